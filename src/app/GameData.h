@@ -1,0 +1,35 @@
+#pragma once
+// The one process-wide game state: enemy and scroll pace, battle mode, best results, sound switches.
+// Also the host-platform hooks and the key-value store keys.
+#include <cstdint>
+
+class GameData {
+public:
+    static GameData* Inst();
+    // Start pace: 5, 10, 15, 25 and scroll step 1; other fields untouched.
+    void resetSpeed();
+    // Host-platform hooks; they do nothing here.
+    static void showInsert();
+    static void Share();
+
+    float enemyMinTime = 5.0f;
+    float enemyMaxTime = 10.0f;
+    float bigEnemyMinTime = 15.0f;
+    float bigEnemyMaxTime = 25.0f;
+    int32_t scrollStep = 1;
+    int32_t gameMode = 0;
+    int32_t bestScore = 0;
+    int32_t bestKm = 0;
+    bool effectOn = false;
+    bool bgMusicOn = false;
+
+    static GameData* s_pcIf;
+
+private:
+    GameData() = default;
+};
+
+// Key-value store keys.
+inline constexpr const char* kKeyHaveSaveFile = "isHaveSaveFileXml";
+inline constexpr const char* kKeyBgMusic = "isBgMusic";
+inline constexpr const char* kKeyEffectMusic = "isEffectMusic";

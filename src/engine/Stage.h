@@ -1,0 +1,146 @@
+#pragma once
+// The stage manager: the running scene, scene changes (direct or through a transition), pause,
+// the frame loop switch, the design resolution, and the services of one running game. One stage is
+// reached through Stage::current(), installed by the composition root (or a test).
+//
+// One frame (tick): a pending scene change is applied, then, unless paused or stopped, running
+// actions advance, then per-frame steps run, then due timers. Drawing is separate and read-only.
+#include <memory>
+#include <string>
+
+#include "engine/Action.h"
+#include "engine/Animation.h"
+#include "engine/FrameCache.h"
+#include "engine/Ref.h"
+#include "engine/Scheduler.h"
+#include "engine/Texture.h"
+#include "engine/Touch.h"
+#include "engine/Types.h"
+
+namespace engine {
+
+class AudioPlayer;
+class DrawList;
+class FileUtils;
+class KeyValueStore;
+class Scene;
+class TextRasterizer;
+
+// The surface the game is shown on; its frame size is in pixels.
+class View : public Object {
+public:
+    View(std::string name, Size frameSize) : name_(std::move(name)), frame_(frameSize) {}
+    const std::string& getName() const { return name_; }
+    Size getFrameSize() const { return frame_; }
+    void setFrameSize(Size s) { frame_ = s; }
+
+private:
+    std::string name_;
+    Size frame_;
+};
+
+// What a backend provides to a stage.
+class Platform {
+public:
+    virtual ~Platform() = default;
+    // Creates the view (a window, or nothing visible); empty when there is no display.
+    virtual Ref<View> createView(const std::string& name) = 0;
+};
+
+enum class ResolutionPolicy { FixedWidth };
+
+// Fixed-width policy: scale = frame width / design width, height = ceil(frame height / scale).
+Size fixedWidthDesignSize(Size frameSize, float designWidth);
+
+struct StageServices {
+    Platform* platform = nullptr;
+    AudioPlayer* audio = nullptr;
+    TextRasterizer* text = nullptr;
+    std::string resourceRoot;
+    std::string writablePath;  // a separator is appended when missing
+};
+
+class Stage {
+public:
+    explicit Stage(const StageServices& services);
+    ~Stage();
+    Stage(const Stage&) = delete;
+    Stage& operator=(const Stage&) = delete;
+
+    static Stage* current();
+    // Installs the stage Stage::current() returns (null uninstalls).
+    static void install(Stage* stage);
+
+    // --- view and design size ----------------------------------------------------------
+    View* getView() const { return view_.get(); }
+    void setView(Ref<View> view);
+    Platform* getPlatform() const { return services_.platform; }
+    void setDesignResolutionSize(float width, float height, ResolutionPolicy policy);
+    // The window size in design points (540 x 960 until a design resolution is set).
+    Size getWinSize() const { return winSize_; }
+    // From view coordinates (y down) to scene coordinates (y up).
+    Vec2 convertToGL(const Vec2& viewPoint) const { return {viewPoint.x, winSize_.height - viewPoint.y}; }
+
+    // --- scenes ------------------------------------------------------------------------
+    void runWithScene(Ref<Scene> scene);
+    // Takes effect at the start of the next tick; the old scene leaves the stage and is cleaned up.
+    void replaceScene(Ref<Scene> scene);
+    Scene* getRunningScene() const { return running_.get(); }
+    // The scene a pending or running transition leads to, else the running scene.
+    Scene* getTargetScene() const;
+    unsigned getSceneChangeCount() const { return sceneChanges_; }
+
+    // --- loop --------------------------------------------------------------------------
+    void pause();
+    void resume();
+    bool isPaused() const { return paused_; }
+    void stopAnimation();
+    void startAnimation();
+    bool isAnimating() const { return animating_; }
+    void end();
+    bool hasEnded() const { return ended_; }
+
+    void tick(double dt);
+    void draw(DrawList& out) const;
+    uint64_t getFrameCount() const { return frames_; }
+    double getTotalTime() const { return totalTime_; }
+
+    // --- input -------------------------------------------------------------------------
+    // location in scene coordinates (design points, y up).
+    void dispatchTouch(TouchPhase phase, int id, const Vec2& location);
+
+    // --- services ----------------------------------------------------------------------
+    Scheduler& getScheduler() { return scheduler_; }
+    ActionManager& getActionManager() { return actions_; }
+    TouchDispatcher& getTouchDispatcher() { return touches_; }
+    AudioPlayer& getAudioPlayer() { return *services_.audio; }
+    TextRasterizer& getTextRasterizer() { return *services_.text; }
+    FileUtils& getFileUtils() { return *files_; }
+    KeyValueStore& getKeyValueStore() { return *store_; }
+    TextureCache& getTextureCache() { return *textures_; }
+    FrameCache& getFrameCache() { return *frames_cache_; }
+    AnimationCache& getAnimationCache() { return animations_; }
+
+private:
+    void applyPendingScene();
+
+    StageServices services_;
+    std::unique_ptr<FileUtils> files_;
+    std::unique_ptr<KeyValueStore> store_;
+    std::unique_ptr<TextureCache> textures_;
+    std::unique_ptr<FrameCache> frames_cache_;
+    AnimationCache animations_;
+    Scheduler scheduler_;
+    ActionManager actions_;
+    TouchDispatcher touches_;
+    Ref<View> view_;
+    Size winSize_{540, 960};
+    Ref<Scene> running_;
+    Ref<Scene> pending_;
+    bool paused_ = false, animating_ = true, ended_ = false;
+    uint64_t frames_ = 0;
+    double totalTime_ = 0;
+    unsigned sceneChanges_ = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,54 @@
+#pragma once
+// Decoded pictures (RGBA, one pixel per design point) and the cache that loads them by file name.
+// A missing or unreadable file logs one line naming it and yields a visible placeholder.
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/Ref.h"
+
+namespace engine {
+
+class Texture : public Object {
+public:
+    // Pixels are RGBA8, rows from the top.
+    static Ref<Texture> createWithPixels(int width, int height, std::vector<uint8_t> rgba, std::string key);
+    // Decodes PNG or JPEG from memory; empty Ref when the data is not a picture.
+    static Ref<Texture> decode(const std::string& bytes, const std::string& key);
+    // Magenta-and-black checker, so a missing picture is obvious on screen.
+    static Ref<Texture> placeholder(const std::string& key);
+
+    int getWidth() const { return width_; }
+    int getHeight() const { return height_; }
+    const std::vector<uint8_t>& getPixels() const { return pixels_; }
+    const std::string& getKey() const { return key_; }
+    bool isPlaceholder() const { return placeholder_; }
+    // Unique per texture for the life of the process, so backends can cache uploads.
+    uint64_t getId() const { return id_; }
+
+private:
+    Texture() = default;
+    int width_ = 0, height_ = 0;
+    std::vector<uint8_t> pixels_;
+    std::string key_;
+    bool placeholder_ = false;
+    uint64_t id_ = 0;
+};
+
+class FileUtils;
+
+class TextureCache {
+public:
+    explicit TextureCache(FileUtils& files) : files_(files) {}
+    // Loads (once) the picture at this resource name; never null.
+    Texture* addImage(const std::string& name);
+    Texture* getTextureForKey(const std::string& name) const;
+    void removeAll() { textures_.clear(); }
+
+private:
+    FileUtils& files_;
+    std::map<std::string, Ref<Texture>> textures_;
+};
+
+}  // namespace engine

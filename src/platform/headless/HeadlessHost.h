@@ -1,0 +1,62 @@
+#pragma once
+// Headless backend: fixed 1/60 s frames, no window, a recording audio player, frames rendered to
+// PNG through SDL's software renderer. Needs no display and no sound device.
+// Tests and the driver build one host, which installs its stage as Stage::current().
+#include <memory>
+#include <string>
+
+#include "engine/Application.h"
+#include "engine/AudioPlayer.h"
+#include "engine/Stage.h"
+
+namespace platform::headless {
+
+struct HeadlessConfig {
+    std::string resources;   // resource root
+    std::string dataDir;     // writable directory; empty makes a fresh temporary one, removed at the end
+    int frameWidth = 540;    // the view's pixel size
+    int frameHeight = 960;
+    bool echoLog = false;    // echo log lines to stderr
+    bool realText = true;    // SDL_ttf text; false uses fixed metrics without glyphs
+};
+
+class HeadlessHost : public engine::Platform {
+public:
+    static constexpr double kFrame = 1.0 / 60.0;
+
+    explicit HeadlessHost(HeadlessConfig config);
+    ~HeadlessHost() override;
+
+    engine::Stage& stage() { return *stage_; }
+    engine::RecordingAudioPlayer& audio() { return audio_; }
+    const std::string& dataDir() const { return dataDir_; }
+
+    // Calls the application's launch (the stage must have a view: createView is this host's).
+    bool launch(engine::Application& app);
+    void background(engine::Application& app);
+    void foreground(engine::Application& app);
+
+    // Runs n frames of 1/60 s.
+    void step(int frames = 1);
+    // Touch events in design points (y up), delivered at once.
+    void touchDown(const engine::Vec2& p, int id = 0);
+    void touchMove(const engine::Vec2& p, int id = 0);
+    void touchUp(const engine::Vec2& p, int id = 0);
+    // Down, one frame, up.
+    void tap(const engine::Vec2& p);
+
+    // Writes the current frame at design size as PNG; false with a log line on failure.
+    bool screenshot(const std::string& path);
+
+    engine::Ref<engine::View> createView(const std::string& name) override;
+
+private:
+    HeadlessConfig config_;
+    std::string dataDir_;
+    bool ownsDataDir_ = false;
+    engine::RecordingAudioPlayer audio_;
+    std::unique_ptr<engine::TextRasterizer> text_;
+    std::unique_ptr<engine::Stage> stage_;
+};
+
+}  // namespace platform::headless

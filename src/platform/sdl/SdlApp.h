@@ -1,0 +1,27 @@
+#pragma once
+// The windowed game over SDL2: a portrait window showing the design width, SDL_mixer sound and
+// SDL_ttf text. Needs a display; without a sound device it plays silently (one log line).
+#include <functional>
+#include <string>
+
+#include "engine/Application.h"
+
+namespace engine {
+class Stage;
+}
+
+namespace platform::sdl {
+
+struct WindowOptions {
+    std::string resources;
+    std::string dataDir;      // empty: SDL's pref path
+    bool fullscreen = false;  // desktop fullscreen
+    // Called before every fixed frame (the autopilot uses it to send touches).
+    std::function<void(engine::Stage&)> beforeFrame;
+};
+
+// Runs the application until the window closes or the stage ends. Returns the process exit code:
+// 0 on a normal end, 1 when no display is available (after one error line naming --headless).
+int runWindowed(engine::Application& app, const WindowOptions& options);
+
+}  // namespace platform::sdl
