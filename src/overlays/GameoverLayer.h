@@ -1,0 +1,35 @@
+#pragma once
+// The results panel shown over a finished battle: it stores the result in the player record,
+// raises the mode's best when it is beaten, shows result, best and a star rating, and leads back
+// to the main menu. While it is shown it takes every touch, so the battle below stays untouched.
+#include <cstdint>
+
+#include "engine/Label.h"
+#include "engine/Layer.h"
+#include "engine/Touch.h"
+
+class GameoverLayer : public engine::ColorLayer {
+public:
+    // value: the score (classic battle) or the distance (timed battle).
+    static engine::Ref<GameoverLayer> create(int value);
+    bool initWithColor(const engine::Color4B& color) override;
+
+    // litStars/darkStars from resultValue against the mode's best (read after it was raised).
+    void getStarnum();
+    // The row of lit then dark stars.
+    void drawStarnum(int lit, int dark);
+
+    void backMainScene(engine::Object* sender);
+    void shareWeixin(engine::Object* sender);
+
+    bool onTouchBegan(engine::Touch* touch);
+    void onTouchEnded(engine::Touch* touch);
+
+    int32_t resultValue = 0;
+    engine::DigitLabel* resultLabel = nullptr;
+    engine::DigitLabel* bestLabel = nullptr;
+    int32_t litStars = 0;
+    int32_t darkStars = 0;
+
+    GameoverLayer() = default;
+};
