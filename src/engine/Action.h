@@ -4,6 +4,7 @@
 // to the next step, so instant steps (call-backs) run in the frame in which the step before ends.
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/Ref.h"
@@ -194,7 +195,10 @@ public:
 
 private:
     struct Entry;
+    Entry* find(const Node* target) const;
+    void compact();
     std::vector<std::unique_ptr<Entry>> entries_;
+    std::unordered_map<const Node*, Entry*> index_;
     bool updating_ = false;
 };
 

@@ -146,9 +146,12 @@ public:
     void removeTouchListeners();
 
     // --- drawing ---------------------------------------------------------------------
-    // Walks the subtree in draw order; reads state, never changes it.
+    // Walks the subtree in draw order (negative z-order children, the node itself, then the
+    // rest); reads state, never changes it. Invisible nodes are skipped with their subtrees.
+    // Opacity here is a fraction in [0, 1]: parentOpacity times getOpacity() / 255 down the tree.
     void visit(DrawList& out, const Affine& parentToWorld, float parentOpacity) const;
-    // Draws this node alone (children are drawn by visit).
+    // Draws this node alone (children are drawn by visit). toWorld maps the node's content space
+    // (0, 0, w, h) to design points; opacity is the node's effective opacity in [0, 1].
     virtual void draw(DrawList& /*out*/, const Affine& /*toWorld*/, float /*opacity*/) const {}
 
 public:
@@ -179,6 +182,9 @@ private:
     Node* parent_ = nullptr;
     std::vector<Ref<Node>> children_;
     bool running_ = false;
+    // Which stage services know this node, so destruction only unregisters where needed.
+    enum : unsigned char { kHasActions = 1, kHasTimers = 2, kHasUpdate = 4, kHasListeners = 8 };
+    unsigned char registered_ = 0;
     friend class ActionManager;
     friend class TouchDispatcher;
 };

@@ -72,7 +72,7 @@ public:
 private:
     struct Claim {
         int id;
-        std::unique_ptr<Touch> touch;
+        std::shared_ptr<Touch> touch;  // shared: a listener may outlive the claim
         std::vector<Ref<TouchListener>> claimedBy;
     };
     std::vector<Ref<TouchListener>> listeners_;
