@@ -43,6 +43,8 @@ public:
     explicit TextureCache(FileUtils& files) : files_(files) {}
     // Loads (once) the picture at this resource name; never null.
     Texture* addImage(const std::string& name);
+    // Caches an already made texture under its key (replacing one of that name); returns it.
+    Texture* addTexture(Texture* texture);
     Texture* getTextureForKey(const std::string& name) const;
     void removeAll() { textures_.clear(); }
 

@@ -1,0 +1,244 @@
+#include "engine/FrameCache.h"
+
+#include <pugixml.hpp>
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "engine/FileUtils.h"
+#include "engine/Log.h"
+#include "engine/Texture.h"
+
+namespace engine {
+
+Ref<SpriteFrame> SpriteFrame::create(Texture* texture, const Rect& rect, bool rotated, const Vec2& offset,
+                                     const Size& originalSize, const std::string& name) {
+    Ref<SpriteFrame> f(new SpriteFrame());
+    f->texture_ = texture;
+    f->rect_ = rect;
+    f->rotated_ = rotated;
+    f->offset_ = offset;
+    f->originalSize_ = originalSize;
+    f->name_ = name;
+    return f;
+}
+
+Ref<SpriteFrame> SpriteFrame::createWithTexture(Texture* texture, const std::string& name) {
+    Size s = texture ? Size(float(texture->getWidth()), float(texture->getHeight())) : Size();
+    return create(texture, Rect(Vec2(), s), false, Vec2(), s, name);
+}
+
+namespace {
+
+// Numbers of a property-list geometry string such as "{{1,2},{3,4}}", in order.
+std::vector<float> numbersOf(const char* text) {
+    std::vector<float> out;
+    const char* p = text;
+    while (*p) {
+        if ((*p >= '0' && *p <= '9') || *p == '-' || *p == '+' || *p == '.') {
+            char* end = nullptr;
+            float v = std::strtof(p, &end);
+            if (end == p) {
+                ++p;
+                continue;
+            }
+            out.push_back(v);
+            p = end;
+        } else {
+            ++p;
+        }
+    }
+    return out;
+}
+
+bool parseVec2(const char* text, Vec2& out) {
+    auto n = numbersOf(text);
+    if (n.size() != 2) return false;
+    out = Vec2(n[0], n[1]);
+    return true;
+}
+
+bool parseSize(const char* text, Size& out) {
+    Vec2 v;
+    if (!parseVec2(text, v)) return false;
+    out = Size(v.x, v.y);
+    return true;
+}
+
+bool parseRect(const char* text, Rect& out) {
+    auto n = numbersOf(text);
+    if (n.size() != 4) return false;
+    out = Rect(n[0], n[1], n[2], n[3]);
+    return true;
+}
+
+// A plist <dict>: <key> elements each followed by their value element.
+pugi::xml_node dictValue(pugi::xml_node dict, const char* key) {
+    for (pugi::xml_node k = dict.child("key"); k; k = k.next_sibling("key")) {
+        if (std::strcmp(k.child_value(), key) == 0) return k.next_sibling();
+    }
+    return {};
+}
+
+const char* stringValue(pugi::xml_node dict, const char* key) {
+    pugi::xml_node v = dictValue(dict, key);
+    return v ? v.child_value() : nullptr;
+}
+
+bool boolValue(pugi::xml_node dict, const char* key) {
+    pugi::xml_node v = dictValue(dict, key);
+    if (!v) return false;
+    if (std::strcmp(v.name(), "true") == 0) return true;
+    if (std::strcmp(v.name(), "false") == 0) return false;
+    const char* s = v.child_value();
+    return std::strcmp(s, "true") == 0 || std::strcmp(s, "1") == 0;
+}
+
+struct ParsedFrame {
+    std::string name;
+    Rect rect;
+    bool rotated = false;
+    Vec2 offset;
+    Size original;
+    std::vector<std::string> aliases;
+};
+
+// Reads one frame dict of the given format; false when a required key is missing or malformed.
+bool parseFrame(pugi::xml_node d, int format, ParsedFrame& f) {
+    if (format == 3) {
+        const char* rect = stringValue(d, "textureRect");
+        if (!rect || !parseRect(rect, f.rect)) return false;
+        // textureRect's size may be given already swapped for rotated frames; spriteSize is not.
+        if (const char* s = stringValue(d, "spriteSize")) {
+            Size sz;
+            if (!parseSize(s, sz)) return false;
+            f.rect.size = sz;
+        }
+        f.rotated = boolValue(d, "textureRotated");
+        const char* off = stringValue(d, "spriteOffset");
+        if (off && !parseVec2(off, f.offset)) return false;
+        const char* src = stringValue(d, "spriteSourceSize");
+        if (!src || !parseSize(src, f.original)) return false;
+        if (pugi::xml_node a = dictValue(d, "aliases")) {
+            for (pugi::xml_node s = a.child("string"); s; s = s.next_sibling("string"))
+                f.aliases.emplace_back(s.child_value());
+        }
+        return true;
+    }
+    const char* rect = stringValue(d, "frame");
+    if (!rect || !parseRect(rect, f.rect)) return false;
+    f.rotated = boolValue(d, "rotated");
+    const char* off = stringValue(d, "offset");
+    if (off && !parseVec2(off, f.offset)) return false;
+    const char* src = stringValue(d, "sourceSize");
+    if (src) {
+        if (!parseSize(src, f.original)) return false;
+    } else {
+        f.original = f.rect.size;
+    }
+    return true;
+}
+
+// Parses the atlas; fills frames and the texture file name. Error text names the fault.
+bool parseAtlas(const std::string& text, std::vector<ParsedFrame>& frames, std::string& textureFile,
+                std::string& error) {
+    pugi::xml_document doc;
+    pugi::xml_parse_result r = doc.load_buffer(text.data(), text.size());
+    if (!r) {
+        error = std::string("not XML: ") + r.description();
+        return false;
+    }
+    pugi::xml_node root = doc.child("plist").child("dict");
+    if (!root) {
+        error = "no <plist><dict>";
+        return false;
+    }
+    pugi::xml_node framesDict = dictValue(root, "frames");
+    if (!framesDict || std::strcmp(framesDict.name(), "dict") != 0) {
+        error = "no frames dict";
+        return false;
+    }
+    int format = 2;
+    pugi::xml_node meta = dictValue(root, "metadata");
+    if (meta) {
+        if (pugi::xml_node fv = dictValue(meta, "format")) format = std::atoi(fv.child_value());
+        const char* tex = stringValue(meta, "realTextureFileName");
+        if (!tex || !*tex) tex = stringValue(meta, "textureFileName");
+        if (tex) textureFile = tex;
+    }
+    if (format != 1 && format != 2 && format != 3) {
+        error = "unsupported format " + std::to_string(format);
+        return false;
+    }
+    for (pugi::xml_node k = framesDict.child("key"); k; k = k.next_sibling("key")) {
+        pugi::xml_node d = k.next_sibling();
+        ParsedFrame f;
+        f.name = k.child_value();
+        if (!d || std::strcmp(d.name(), "dict") != 0 || !parseFrame(d, format, f)) {
+            error = "malformed frame '" + f.name + "'";
+            return false;
+        }
+        frames.push_back(std::move(f));
+    }
+    return true;
+}
+
+void storeFrames(std::map<std::string, Ref<SpriteFrame>>& into, const std::vector<ParsedFrame>& frames,
+                 Texture* texture) {
+    for (const ParsedFrame& f : frames) {
+        Ref<SpriteFrame> frame = SpriteFrame::create(texture, f.rect, f.rotated, f.offset, f.original, f.name);
+        into[f.name] = frame;
+        for (const std::string& alias : f.aliases) into[alias] = frame;
+    }
+}
+
+}  // namespace
+
+bool FrameCache::addSpriteFramesWithData(const std::string& plistText, Texture* texture) {
+    std::vector<ParsedFrame> frames;
+    std::string textureFile, error;
+    if (!parseAtlas(plistText, frames, textureFile, error)) {
+        log("cannot read sprite atlas: %s", error.c_str());
+        return false;
+    }
+    storeFrames(frames_, frames, texture);
+    return true;
+}
+
+bool FrameCache::addSpriteFramesWithFile(const std::string& plistName) {
+    std::string text;
+    if (!files_.getContents(plistName, text)) {
+        log("cannot load sprite atlas '%s' (missing or unreadable)", plistName.c_str());
+        return false;
+    }
+    std::vector<ParsedFrame> frames;
+    std::string textureFile, error;
+    if (!parseAtlas(text, frames, textureFile, error)) {
+        log("cannot read sprite atlas '%s': %s", plistName.c_str(), error.c_str());
+        return false;
+    }
+    if (textureFile.empty()) {
+        size_t dot = plistName.rfind('.');
+        textureFile = (dot == std::string::npos ? plistName : plistName.substr(0, dot)) + ".png";
+    } else {
+        // The metadata names the picture relative to the atlas file.
+        size_t slash = plistName.rfind('/');
+        if (slash != std::string::npos && textureFile.find('/') == std::string::npos)
+            textureFile = plistName.substr(0, slash + 1) + textureFile;
+    }
+    Texture* texture = textures_.addImage(textureFile);
+    storeFrames(frames_, frames, texture);
+    return true;
+}
+
+SpriteFrame* FrameCache::getSpriteFrameByName(const std::string& name) const {
+    auto it = frames_.find(name);
+    if (it == frames_.end()) {
+        log("no sprite frame named '%s'", name.c_str());
+        return nullptr;
+    }
+    return it->second.get();
+}
+
+}  // namespace engine

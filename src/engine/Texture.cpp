@@ -1,0 +1,93 @@
+#include "engine/Texture.h"
+
+#include <atomic>
+
+#include "engine/FileUtils.h"
+#include "engine/Log.h"
+
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_PNG
+#define STBI_ONLY_JPEG
+#define STBI_NO_STDIO
+#define STBI_FAILURE_USERMSG
+#include <stb_image.h>
+
+namespace engine {
+
+namespace {
+uint64_t nextTextureId() {
+    static std::atomic<uint64_t> next{1};
+    return next++;
+}
+}  // namespace
+
+Ref<Texture> Texture::createWithPixels(int width, int height, std::vector<uint8_t> rgba, std::string key) {
+    if (width < 0 || height < 0 || rgba.size() != size_t(width) * size_t(height) * 4) return {};
+    Ref<Texture> t(new Texture());
+    t->width_ = width;
+    t->height_ = height;
+    t->pixels_ = std::move(rgba);
+    t->key_ = std::move(key);
+    t->id_ = nextTextureId();
+    return t;
+}
+
+Ref<Texture> Texture::decode(const std::string& bytes, const std::string& key) {
+    if (bytes.empty()) return {};
+    int w = 0, h = 0, channels = 0;
+    unsigned char* data = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()), int(bytes.size()),
+                                                &w, &h, &channels, 4);
+    if (!data) return {};
+    std::vector<uint8_t> pixels(data, data + size_t(w) * size_t(h) * 4);
+    stbi_image_free(data);
+    return createWithPixels(w, h, std::move(pixels), key);
+}
+
+Ref<Texture> Texture::placeholder(const std::string& key) {
+    constexpr int kSize = 32, kCell = 8;
+    std::vector<uint8_t> px(size_t(kSize) * kSize * 4);
+    for (int y = 0; y < kSize; ++y) {
+        for (int x = 0; x < kSize; ++x) {
+            bool magenta = ((x / kCell) + (y / kCell)) % 2 == 0;
+            uint8_t* p = &px[(size_t(y) * kSize + x) * 4];
+            p[0] = magenta ? 255 : 0;
+            p[1] = 0;
+            p[2] = magenta ? 255 : 0;
+            p[3] = 255;
+        }
+    }
+    Ref<Texture> t = createWithPixels(kSize, kSize, std::move(px), key);
+    t->placeholder_ = true;
+    return t;
+}
+
+Texture* TextureCache::addImage(const std::string& name) {
+    auto it = textures_.find(name);
+    if (it != textures_.end()) return it->second.get();
+
+    Ref<Texture> tex;
+    std::string bytes;
+    if (!files_.getContents(name, bytes)) {
+        log("cannot load image '%s' (missing or unreadable); showing a placeholder", name.c_str());
+    } else if (!(tex = Texture::decode(bytes, name))) {
+        log("cannot load image '%s' (not a PNG or JPEG picture: %s); showing a placeholder", name.c_str(),
+            stbi_failure_reason() ? stbi_failure_reason() : "unknown");
+    }
+    if (!tex) tex = Texture::placeholder(name);
+    Texture* raw = tex.get();
+    textures_[name] = std::move(tex);
+    return raw;
+}
+
+Texture* TextureCache::addTexture(Texture* texture) {
+    if (!texture) return nullptr;
+    textures_[texture->getKey()] = texture;
+    return texture;
+}
+
+Texture* TextureCache::getTextureForKey(const std::string& name) const {
+    auto it = textures_.find(name);
+    return it == textures_.end() ? nullptr : it->second.get();
+}
+
+}  // namespace engine
