@@ -1,0 +1,24 @@
+#pragma once
+// The splash: shows the start-up picture, settles the stored sound settings (first run or not),
+// fades the picture out over 10 s and then fades into the main menu.
+#include "engine/Layer.h"
+#include "engine/Ref.h"
+
+namespace engine {
+class Sprite;
+}
+
+class logo : public engine::Layer {
+public:
+    static engine::Ref<engine::Scene> scene();
+    static engine::Ref<logo> create();
+    bool init() override;
+
+    // First step of the splash sequence; deliberately empty.
+    void loading();
+    // Last step of the splash sequence: builds the main menu and fades into it.
+    void replace();
+
+    // The splash picture (child of this layer).
+    engine::Sprite* picture = nullptr;
+};
