@@ -1,0 +1,64 @@
+#pragma once
+// The player record store: static operations over one process-wide SQLite connection, and the
+// text of every statement the game runs on the record. Each user opens, runs its statements and
+// closes within one call chain; failures are logged and never stop the game.
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <string>
+
+// The record's file name inside the writable directory.
+inline constexpr const char* kUserInfoFile = "userInfo.db";
+inline constexpr const char* kUserInfoTable = "userInfo";
+
+inline constexpr const char* kCreateUserInfo =
+    "create table userInfo(mId integer primary key autoincrement,name text,lastscore integer,bestscore "
+    "integer,lastkm integer,bestkm integer,jifen integer)";
+inline constexpr const char* kInsertFirstRow =
+    "insert into userInfo (name,lastscore,bestscore,lastkm,bestkm,jifen) values ('admin',0,0,0,0,0)";
+inline constexpr const char* kSelectUserInfo = "select * from userInfo";
+
+// Writable directory + "userInfo.db", built from the running stage's file utilities.
+std::string userInfoPath();
+
+// The existence query for a table. The name goes in as an SQL string literal (quotes doubled),
+// so no name can change what the query does.
+std::string tableExistQuery(const std::string& tableName);
+
+// Updates of the record (there is one row; none has a where-clause).
+std::string updateBestScoreSql(int32_t score);  // new classic best: best and last score
+std::string updateLastScoreSql(int32_t score);  // classic, no new best: last score only
+std::string updateBestKmSql(int32_t km);        // new timed best: best and last distance
+std::string updateLastKmSql(int32_t km);        // timed, no new best: last distance only
+
+// Row call-backs for sqlite3_exec; both return 0 so every row is delivered.
+// para is a bool*: true when column 0 does not start with '0' (a count of 1).
+int isExisted(void* para, int n_column, char** column_value, char** column_name);
+// para is a UserVO*: each row overwrites its seven fields, so the last row wins.
+int loadRecord(void* para, int n_column, char** column_value, char** column_name);
+
+class DBUtil {
+public:
+    // Opens (creating when missing) the file read-write into pDB; the code goes to result.
+    static void initDB(const char* db);
+    // False at once while closed; otherwise asks sqlite_master. A failed query answers false.
+    static bool tableIsExist(std::string name);
+    // Runs sql only when the table does not exist yet.
+    static void createTable(std::string sql, std::string name);
+    static void insertData(std::string sql);
+    static void updateData(std::string sql);
+    // Runs the query with loadRecord into the UserVO that pSend points at; nothing logged.
+    static void getDataInfo(std::string sql, void* pSend);
+    // Closes pDB (when open) and releases the last error text.
+    static void closeDB();
+
+    // Module state, shared by every user of the store.
+    static sqlite3* pDB;
+    static char* errMsg;  // SQLite's text for the last failed statement; null after a success
+    static int result;    // code of the last open or statement of initDB..updateData
+    static std::string sqlstr;  // the last existence query built
+
+private:
+    // sqlite3_exec on pDB with errMsg released first; never touches a null handle.
+    static int exec(const std::string& sql, sqlite3_callback cb, void* ctx);
+};
