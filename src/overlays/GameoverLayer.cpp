@@ -1,0 +1,206 @@
+#include "overlays/GameoverLayer.h"
+
+#include <cstdio>
+
+#include "app/GameData.h"
+#include "app/WelcomeLayer.h"
+#include "engine/Action.h"
+#include "engine/AudioPlayer.h"
+#include "engine/Menu.h"
+#include "engine/Sprite.h"
+#include "engine/Stage.h"
+#include "engine/Transition.h"
+#include "store/DBUtil.h"
+
+namespace {
+
+constexpr engine::Color3B kCaptionColor(54, 179, 175);
+
+// A digit strip of ten equal cells '0'..'9', the glyph size measured on the image itself.
+engine::Ref<engine::DigitLabel> digitRow(int value, const char* image) {
+    auto measure = engine::Sprite::create(image);
+    engine::Size size = measure ? measure->getContentSize() : engine::Size();
+    char text[16];
+    std::snprintf(text, sizeof text, "%d", value);
+    auto label = engine::DigitLabel::create(text, image, static_cast<int>(size.width / 10 + 0.5f),
+                                            static_cast<int>(size.height), '0');
+    if (label) label->setAnchorPoint({0, 1});
+    return label;
+}
+
+engine::Ref<engine::TextLabel> caption(const char* text, float x, float y) {
+    auto label = engine::TextLabel::create(text, "", 28, engine::Size(), engine::TextHAlign::Left,
+                                           engine::TextVAlign::Top);
+    if (label) {
+        label->setColor(kCaptionColor);
+        label->setPosition(x, y);
+    }
+    return label;
+}
+
+}  // namespace
+
+engine::Ref<GameoverLayer> GameoverLayer::create(int value) {
+    engine::Ref<GameoverLayer> p(new GameoverLayer());
+    p->resultValue = value;
+    if (!p->initWithColor({0, 0, 0, 0})) return {};
+    return p;
+}
+
+bool GameoverLayer::initWithColor(const engine::Color4B& color) {
+    if (!engine::ColorLayer::initWithColor(color)) return false;
+    engine::Stage* stage = engine::Stage::current();
+    GameData* data = GameData::Inst();
+    const engine::Size win = stage->getWinSize();
+    const float W = win.width, H = win.height;
+
+    // The battle's effects are over; free them (the music plays on).
+    auto& audio = stage->getAudioPlayer();
+    audio.pauseAllEffects();
+    audio.unloadEffect("sound/enemy1_down.mp3");
+    audio.unloadEffect("sound/enemy3_down.mp3");
+    audio.unloadEffect("sound/big_spaceship_flying.mp3");
+    audio.unloadEffect("sound/game_over.mp3");
+    audio.unloadEffect("sound/get_bomb.mp3");
+
+    auto background = engine::Sprite::create("gamestore.png");
+    if (background) {
+        background->setScale(1.0f);
+        background->setPosition(W / 2, H / 2);
+        addChild(background);
+    }
+
+    DBUtil::initDB(userInfoPath().c_str());
+
+    // The best is raised in memory first; the record follows when its table is there.
+    const bool classic = data->gameMode == 0;
+    const int32_t R = resultValue;
+    if (classic) {
+        if (R > data->bestScore) {
+            data->bestScore = R;
+            if (DBUtil::tableIsExist(kUserInfoTable)) DBUtil::updateData(updateBestScoreSql(R));
+        } else {
+            DBUtil::updateData(updateLastScoreSql(R));
+        }
+    } else {
+        if (R > data->bestKm) {
+            data->bestKm = R;
+            if (DBUtil::tableIsExist(kUserInfoTable)) DBUtil::updateData(updateBestKmSql(R));
+        } else {
+            DBUtil::updateData(updateLastKmSql(R));
+        }
+    }
+
+    auto result = digitRow(R, "number2.png");
+    resultLabel = result.get();
+    auto best = digitRow(classic ? data->bestScore : data->bestKm, "number_green.png");
+    bestLabel = best.get();
+
+    if (bestLabel) {
+        bestLabel->setPosition(W / 2 + 32, H / 2 - 70);
+        bestLabel->setScale(1.0f);
+        addChild(bestLabel);
+    }
+    if (resultLabel) {
+        resultLabel->setPosition(W / 2 + 32, H / 2 + 60);
+        resultLabel->setScale(1.0f);
+        resultLabel->runAction(engine::Sequence::create({engine::Delay::create(1.0),
+                                                         engine::ScaleTo::create(1.0, 3.0f),
+                                                         engine::ScaleTo::create(0.3, 1.3f)}));
+        addChild(resultLabel);
+    }
+
+    const float captionX = classic ? W / 2 + 80 : W / 2 + 130;
+    if (auto c = caption(classic ? "Score:" : "Score(km):", captionX, H / 2 + 90)) addChild(c);
+    if (auto c = caption(classic ? "Highest:" : "Highest(km):", captionX, H / 2 - 35)) addChild(c);
+
+    auto back = engine::ImageButton::create(engine::Sprite::create("btnback1.png"),
+                                            engine::Sprite::create("btnback2.png"), this,
+                                            &GameoverLayer::backMainScene);
+    auto share = engine::ImageButton::create(engine::Sprite::create("showshare1.png"),
+                                             engine::Sprite::create("showshare2.png"), this,
+                                             &GameoverLayer::shareWeixin);
+    std::vector<engine::Ref<engine::MenuItem>> items;
+    if (back) {
+        // The share button sits under the back button, placed by the back button's size.
+        const engine::Size b = back->getContentSize();
+        back->setPosition(W / 2 - b.width / 2 - 60, H / 2 - b.height / 2 - 10);
+        back->setScale(1.0f);
+        items.push_back(back);
+        if (share) share->setPosition(W / 2 - b.width / 2 - 60, H / 2 - 2 * b.height - 19);
+    }
+    if (share) {
+        share->setScale(1.0f);
+        items.push_back(share);
+    }
+    if (auto menu = engine::Menu::create(items)) {
+        menu->setPosition(0, 0);
+        addChild(menu);
+    }
+
+    getStarnum();
+    drawStarnum(litStars, darkStars);
+
+    DBUtil::closeDB();
+    GameData::showInsert();
+
+    // Swallows every touch: the battle underneath, its pause button included, stays untouched.
+    auto listener = engine::TouchListener::create();
+    listener->onTouchBegan = [this](engine::Touch* t) { return onTouchBegan(t); };
+    listener->onTouchEnded = [this](engine::Touch* t) { onTouchEnded(t); };
+    listener->setSwallowTouches(true);
+    addTouchListener(listener);
+    return true;
+}
+
+void GameoverLayer::getStarnum() {
+    const GameData* data = GameData::Inst();
+    const double r = resultValue;
+    const double b = data->gameMode == 0 ? data->bestScore : data->bestKm;
+    // A result exactly on a boundary takes the lower rating.
+    if (r >= b) {
+        litStars = 5;
+    } else if (r > 0.8 * b) {
+        litStars = 4;
+    } else if (r > 0.6 * b) {
+        litStars = 3;
+    } else if (r > 0.4 * b) {
+        litStars = 2;
+    } else if (r > 0.2 * b) {
+        litStars = 1;
+    } else {
+        litStars = 0;
+    }
+    darkStars = 5 - litStars;
+}
+
+void GameoverLayer::drawStarnum(int lit, int dark) {
+    const float y = engine::Stage::current()->getWinSize().height / 2 + 45;
+    for (int i = 0; i < lit; ++i) {
+        auto star = engine::Sprite::create("starPf.png");
+        if (!star) continue;
+        star->setScale(0.8f);
+        star->setPosition(50.0f * i + 105, y);
+        addChild(star);
+    }
+    for (int j = 0; j < dark; ++j) {
+        auto star = engine::Sprite::create("starPf_an.png");
+        if (!star) continue;
+        star->setScale(0.8f);
+        star->setPosition(50.0f * (lit + j) + 105, y);
+        addChild(star);
+    }
+}
+
+void GameoverLayer::backMainScene(engine::Object* /*sender*/) {
+    engine::Stage* stage = engine::Stage::current();
+    if (GameData::Inst()->effectOn) stage->getAudioPlayer().playEffect("sound/button.mp3", false, 1.0f, 0.0f, 1.0f);
+    auto menu = WelcomeLayer::scene();
+    stage->replaceScene(engine::TransitionFade::create(1.0, menu));
+}
+
+void GameoverLayer::shareWeixin(engine::Object* /*sender*/) {}
+
+bool GameoverLayer::onTouchBegan(engine::Touch* /*touch*/) { return true; }
+
+void GameoverLayer::onTouchEnded(engine::Touch* /*touch*/) {}
