@@ -1,0 +1,92 @@
+#pragma once
+// What the two battle modes share: the battlefield they compose, finger steering, the spawn timers
+// and the 8-s check, the per-frame step with the bullet and carrier checks, and the bomb stock.
+// Each mode says what a destroyed enemy pays (payPoints), what a collision with the plane does,
+// and how the battle starts, stops and ends.
+#include <cstdint>
+
+#include "engine/Label.h"
+#include "engine/Layer.h"
+#include "engine/Menu.h"
+#include "engine/ObjectArray.h"
+#include "engine/Touch.h"
+
+#include "battle/ControlLayer.h"
+#include "battlefield/BulletLayer.h"
+#include "battlefield/Enemy.h"
+#include "battlefield/EnemyLayer.h"
+#include "battlefield/MutiBullets.h"
+#include "battlefield/PlaneLayer.h"
+#include "battlefield/UFOLayer.h"
+
+class BattleLayer : public engine::Layer {
+public:
+    static constexpr int kBigBoomMenuTag = 3;
+    static constexpr int kBigBoomCountTag = 4;
+    static constexpr int kLargestCountShown = 10000;
+    // Points per enemy kind, for bullets and bombs alike.
+    static constexpr int kPoints[4] = {0, 2, 5, 10};
+
+    virtual void GameStart() = 0;
+    virtual void GameStop() = 0;
+    virtual void GameOver() = 0;
+
+    // The spawn timers (0.5 s and 10 s) and the 8-s check, the only way into GameOver.
+    void produceGameItem(float dt);
+    void produceGameItem2(float dt);
+    void isGameOver(float dt);
+
+    // Steering: the plane follows the finger's movement while the finger is within 15 points of it.
+    bool onTouchBegan(engine::Touch* touch);
+    void onTouchMoved(engine::Touch* touch);
+
+    // The per-frame step: the hit rules in their fixed order.
+    void update(float dt) override;
+    void SingleBulletCrash();
+    void MutiBulletCrash();
+    void isBulletAndEnemy();
+    void isBullet2AndEnemy();
+    void isBullet3AndEnemy();
+    void MutibulletAndEnemy();
+    void Mutibullet2AndEnemy();
+    void Mutibullet3AndEnemy();
+    void planeAndUFOCrash();
+    void planeAndUFOBoomCrash();
+    virtual void playerAndEnemy() = 0;
+    virtual void playerAndEnemy3() = 0;
+
+    // The bomb button and its count label, in line with the stock.
+    void updateBigBoomItem(int count);
+    void menuBigBoomCallback(engine::Object* sender);
+
+    // Held with a reference of its own: the plane layer leaves the scene after its explosion
+    // while the battle goes on reading isAlive.
+    engine::Ref<PlaneLayer> planeLayer;
+    BulletLayer* bulletLayer = nullptr;
+    EnemyLayer* enemyLayer = nullptr;
+    UFOLayer* ufoLayer = nullptr;
+    MutiBullets* mutiBulletsLayer = nullptr;
+    int32_t bigBoomCount = 0;
+    // Null while not shown.
+    engine::Menu* bigBoomMenu = nullptr;
+    engine::TextLabel* bigBoomCountLabel = nullptr;
+    ControlLayer* controlLayer = nullptr;
+
+protected:
+    // What destroying enemies worth `points` pays in this mode (a bullet kill, or a whole bomb).
+    virtual void payPoints(int points) = 0;
+
+    // Plane, single shots, enemies, double shots, carriers, in this draw order, z-order 0.
+    void addBattlefield();
+    void addTouchSteering();
+    // The first enemy of `enemies` over the plane's hit rectangle, or null.
+    Enemy* enemyOverPlane(const engine::ObjectArray<Enemy>& enemies) const;
+    // Stops the battle and scales the results panel in over everything.
+    void showResults(int value);
+    bool stagePaused() const;
+
+private:
+    template <class Shots>
+    void bulletsAgainst(Shots* shots, const engine::ObjectArray<Enemy>& enemies, int kind, const char* killSound);
+    void blowup(int kind, Enemy* enemy);
+};

@@ -1,0 +1,27 @@
+#pragma once
+// The heads-up display of both battle modes: the pause/resume button in the top-left corner, the
+// panel behind the running number, and the number itself (the score, or the distance followed by
+// the "km.png" mark in the timed battle). It keeps no value of its own: it draws the last one given.
+#include "engine/Label.h"
+#include "engine/Layer.h"
+#include "engine/Menu.h"
+
+class ControlLayer : public engine::Layer {
+public:
+    static constexpr int kScoreLabelTag = 5;
+    static constexpr int kKmTag = 6;
+    static constexpr int kLargestShown = 9999998;
+
+    static engine::Ref<ControlLayer> create();
+    bool init() override;
+
+    // Replaces the number shown; a value outside 1..9999998 leaves the display empty.
+    void updateScore(int value);
+    // Pauses or resumes the stage and the sound, whichever the stage is not in now.
+    void menuPauseCallback(engine::Object* sender);
+
+    engine::ToggleButton* pauseToggle = nullptr;
+    engine::ImageButton* pausedItem = nullptr;
+    engine::ImageButton* runningItem = nullptr;
+    engine::DigitLabel* scoreLabel = nullptr;
+};
