@@ -1,0 +1,44 @@
+#include "app/GameApp.h"
+
+#include "app/GameData.h"
+#include "app/logo.h"
+#include "engine/AudioPlayer.h"
+#include "engine/Layer.h"
+#include "engine/Log.h"
+#include "engine/Stage.h"
+
+bool GameApp::applicationDidFinishLaunching() {
+    engine::Stage* stage = engine::Stage::current();
+    // Hosts whose platform layer made the view already hand it over; only otherwise make one.
+    if (!stage->getView()) {
+        engine::Ref<engine::View> view;
+        if (engine::Platform* platform = stage->getPlatform()) view = platform->createView("Zorvane");
+        if (!view) {
+            engine::log("GameApp: no view could be created, launch abandoned");
+            return false;
+        }
+        stage->setView(view);
+    }
+    stage->setDesignResolutionSize(540, 960, engine::ResolutionPolicy::FixedWidth);
+    stage->runWithScene(logo::scene());
+    return true;
+}
+
+void GameApp::applicationDidEnterBackground() {
+    engine::Stage* stage = engine::Stage::current();
+    stage->stopAnimation();
+    auto& audio = stage->getAudioPlayer();
+    audio.pauseBackgroundMusic();
+    audio.pauseAllEffects();
+}
+
+void GameApp::applicationWillEnterForeground() {
+    engine::Stage* stage = engine::Stage::current();
+    stage->startAnimation();
+    auto& audio = stage->getAudioPlayer();
+    // Both follow the music switch: the effects come back only when the music does.
+    if (GameData::Inst()->bgMusicOn) {
+        audio.rewindBackgroundMusic();
+        audio.resumeAllEffects();
+    }
+}

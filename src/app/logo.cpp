@@ -1,0 +1,57 @@
+#include "app/logo.h"
+
+#include "app/GameData.h"
+#include "app/WelcomeLayer.h"
+#include "engine/Action.h"
+#include "engine/KeyValueStore.h"
+#include "engine/Sprite.h"
+#include "engine/Stage.h"
+#include "engine/Transition.h"
+
+engine::Ref<engine::Scene> logo::scene() {
+    auto scene = engine::Scene::create();
+    if (auto layer = logo::create()) scene->addChild(layer);
+    return scene;
+}
+
+engine::Ref<logo> logo::create() { return engine::create<logo>(); }
+
+bool logo::init() {
+    if (!engine::Layer::init()) return false;
+    engine::Stage* stage = engine::Stage::current();
+    const engine::Size win = stage->getWinSize();
+
+    auto pic = engine::Sprite::create("firstload.jpg");
+    pic->setPosition(win.width / 2, win.height / 2);
+    addChild(pic);
+    picture = pic;
+
+    GameData* data = GameData::Inst();
+    engine::KeyValueStore& store = stage->getKeyValueStore();
+    if (!store.getBoolForKey(kKeyHaveSaveFile)) {
+        // Each key is flushed on its own, so an interrupted first run leaves whole keys only.
+        store.setBoolForKey(kKeyHaveSaveFile, true);
+        store.flush();
+        store.setBoolForKey(kKeyBgMusic, true);
+        store.flush();
+        store.setBoolForKey(kKeyEffectMusic, true);
+        store.flush();
+        data->bgMusicOn = true;
+        data->effectOn = true;
+    } else {
+        data->bgMusicOn = store.getBoolForKey(kKeyBgMusic);
+        data->effectOn = store.getBoolForKey(kKeyEffectMusic);
+    }
+
+    pic->runAction(engine::Sequence::create({engine::Call::create(this, &logo::loading),
+                                             engine::FadeOut::create(10.0),
+                                             engine::Call::create(this, &logo::replace)}));
+    return true;
+}
+
+void logo::loading() {}
+
+void logo::replace() {
+    auto menu = WelcomeLayer::scene();
+    engine::Stage::current()->replaceScene(engine::TransitionFade::create(0.5, menu));
+}
