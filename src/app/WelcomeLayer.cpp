@@ -1,0 +1,187 @@
+#include "app/WelcomeLayer.h"
+
+#include "app/GameData.h"
+#include "app/setLayer.h"
+#include "battle/GameSpeed.h"
+#include "battle/MainScene.h"
+#include "engine/Action.h"
+#include "engine/Animation.h"
+#include "engine/AudioPlayer.h"
+#include "engine/FrameCache.h"
+#include "engine/Menu.h"
+#include "engine/Sprite.h"
+#include "engine/Stage.h"
+#include "engine/Transition.h"
+#include "store/DBUtil.h"
+
+namespace {
+
+void buttonSound() {
+    if (GameData::Inst()->effectOn)
+        engine::Stage::current()->getAudioPlayer().playEffect("sound/button.mp3", false, 1.0f, 0.0f, 1.0f);
+}
+
+// Every effect the game plays, loaded before the first battle needs it.
+const char* const kEffects[] = {
+    "sound/button.mp3",      "sound/enemy1_down.mp3", "sound/enemy3_down.mp3", "sound/big_spaceship_flying.mp3",
+    "sound/game_over.mp3",   "sound/get_bomb.mp3",    "sound/bullet.wav",
+};
+
+}  // namespace
+
+engine::Ref<engine::Scene> WelcomeLayer::scene() {
+    auto scene = engine::Scene::create();
+    if (auto layer = WelcomeLayer::create()) scene->addChild(layer);
+    return scene;
+}
+
+engine::Ref<WelcomeLayer> WelcomeLayer::create() { return engine::create<WelcomeLayer>(); }
+
+bool WelcomeLayer::init() {
+    if (!engine::Layer::init()) return false;
+    engine::Stage* stage = engine::Stage::current();
+    auto& audio = stage->getAudioPlayer();
+    GameData* data = GameData::Inst();
+
+    auto bg = engine::Sprite::create("welcomebg.jpg");
+    bg->setAnchorPoint({0, 0});
+    bg->setPosition(0, 0);
+    addChild(bg, -99);
+
+    // Music already playing (back from a battle) goes on undisturbed.
+    if (!audio.isBackgroundMusicPlaying() && data->bgMusicOn) audio.playBackgroundMusic("sound/game_music.mp3", true);
+    for (const char* effect : kEffects) audio.preloadEffect(effect);
+
+    stage->getFrameCache().addSpriteFramesWithFile("shoot.plist");
+
+    const engine::Size win = stage->getWinSize();
+    const float W = win.width, H = win.height;
+
+    record = UserVO();
+    DBUtil::initDB(userInfoPath().c_str());
+    if (!DBUtil::tableIsExist(kUserInfoTable)) {
+        DBUtil::createTable(kCreateUserInfo, kUserInfoTable);
+        DBUtil::insertData(kInsertFirstRow);
+    }
+    getHighestHistorySorce();
+
+    auto title = engine::Sprite::create("logoWord.png");
+    title->setPosition(W / 2, H / 2 + 300);
+    addChild(title, 10);
+
+    auto makeButton = [this](const char* normal, const char* pressed, void (WelcomeLayer::*fn)(engine::Object*)) {
+        return engine::ImageButton::create(engine::Sprite::create(normal), engine::Sprite::create(pressed), this, fn);
+    };
+    auto play = makeButton("fight1.png", "fight2.png", &WelcomeLayer::playGame);
+    auto play2 = makeButton("fight2_1.png", "fight2_2.png", &WelcomeLayer::playGame2);
+    auto set = makeButton("set1.png", "set2.png", &WelcomeLayer::menuSetCallback);
+    auto exit = makeButton("exit1.png", "exit2.png", &WelcomeLayer::menuExitCallback);
+    auto share = makeButton("share1.png", "share2.png", &WelcomeLayer::menuShareCallback);
+
+    const engine::Size playSize = play->getContentSize();
+    play->setPosition(W / 2, playSize.height + 180);
+    play2->setPosition(W / 2, playSize.height / 2 + 125);
+    const engine::Size setSize = set->getContentSize();
+    set->setPosition(setSize.width / 2 + 100, setSize.height / 2);
+    const engine::Size exitSize = exit->getContentSize();
+    exit->setPosition(W - exitSize.width / 2 - 100, exitSize.height / 2);
+    share->setPosition(W / 2, exitSize.height / 2);
+    playItem = play;
+    play2Item = play2;
+    setItem = set;
+    exitItem = exit;
+    shareItem = share;
+
+    auto buttons = engine::Menu::create({play2, play, set, exit, share});
+    buttons->setPosition(0, 0);
+    addChild(buttons);
+    menu = buttons;
+
+    engine::FrameCache& frames = stage->getFrameCache();
+    auto makePlane = [&](float x, float y) {
+        auto plane = engine::Sprite::createWithSpriteFrameName("plane1.png");
+        plane->setPosition(x, y);
+        addChild(plane, 1, 1);
+        auto animation = engine::Animation::create(
+            {frames.getSpriteFrameByName("plane1.png"), frames.getSpriteFrameByName("plane2.png")}, 0.1f,
+            4294967295u);
+        plane->runAction(engine::Blink::create(1.0, 3));
+        plane->runAction(engine::Animate::create(animation));
+        return plane.get();
+    };
+    centerPlane = makePlane(W / 2, H / 2);
+    leftPlane = makePlane(W / 2 - 70, H / 2 - 100);
+    rightPlane = makePlane(W / 2 + 70, H / 2 - 100);
+
+    DBUtil::closeDB();
+    return true;
+}
+
+void WelcomeLayer::getHighestHistorySorce() {
+    DBUtil::getDataInfo(kSelectUserInfo, &record);
+    GameData* data = GameData::Inst();
+    data->bestScore = record.bestscore;
+    data->bestKm = record.bestkm;
+}
+
+namespace {
+
+void flyOut(WelcomeLayer* menu, int mode) {
+    GameData::Inst()->gameMode = mode;
+    buttonSound();
+    const engine::Size win = engine::Stage::current()->getWinSize();
+    const float W = win.width, H = win.height;
+    // The centre plane is gone once the scene change has started; a late tap only sets the mode.
+    if (engine::Sprite* plane = menu->centerPlane) {
+        const float c = plane->getContentSize().height;
+        plane->runAction(engine::Sequence::create({engine::MoveTo::create(1.0, {W / 2, H + c / 2}),
+                                                   engine::Call::create(menu, &WelcomeLayer::changeScene)}));
+    }
+    if (engine::Sprite* left = menu->leftPlane) {
+        left->setRotation(-40);
+        left->runAction(engine::MoveTo::create(1.0, {0, H - 20}));
+    }
+    if (engine::Sprite* right = menu->rightPlane) {
+        right->setRotation(40);
+        right->runAction(engine::MoveTo::create(1.0, {W, H - 20}));
+    }
+}
+
+}  // namespace
+
+void WelcomeLayer::playGame(engine::Object*) { flyOut(this, 0); }
+
+void WelcomeLayer::playGame2(engine::Object*) { flyOut(this, 1); }
+
+void WelcomeLayer::changeScene(engine::Node* node) {
+    engine::Stage* stage = engine::Stage::current();
+    stage->getAudioPlayer().setBackgroundMusicVolume(0.5f);
+    // Clean-up also stops a second fly-out started by a later tap, so only one change happens.
+    if (node == centerPlane) centerPlane = nullptr;
+    removeChild(node, true);
+    // Read now, not at the tap: the last battle button pressed before the move ends decides.
+    engine::Ref<engine::Scene> next = GameData::Inst()->gameMode == 0 ? MainScene::scene() : GameSpeed::scene();
+    stage->replaceScene(engine::TransitionSlideInT::create(1.0, next));
+}
+
+void WelcomeLayer::menuSetCallback(engine::Object*) {
+    buttonSound();
+    auto panel = setLayer::create();
+    if (!panel) return;
+    panel->setScale(0.1f);
+    panel->runAction(engine::Sequence::create({engine::ScaleTo::create(0.1, 0.3f), engine::ScaleTo::create(0.1, 0.6f),
+                                               engine::ScaleTo::create(0.1, 0.8f),
+                                               engine::ScaleTo::create(0.1, 1.0f)}));
+    addChild(panel, 100);
+}
+
+void WelcomeLayer::menuShareCallback(engine::Object*) {
+    buttonSound();
+    GameData::Share();
+}
+
+void WelcomeLayer::menuExitCallback(engine::Object*) {
+    buttonSound();
+    GameData::showInsert();
+    engine::Stage::current()->end();
+}
