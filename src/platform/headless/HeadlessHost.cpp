@@ -1,0 +1,149 @@
+// The headless host: a stage on a fixed clock with null devices. Needs no display and no sound card
+// (SDL is used only for its software renderer and SDL_ttf); it cannot play sound or open a window.
+#include "platform/headless/HeadlessHost.h"
+
+#include <SDL.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+#include "engine/DrawList.h"
+#include "engine/Log.h"
+#include "engine/TextRasterizer.h"
+#include "platform/sdl/SdlRenderer.h"
+#include "platform/sdl/TtfTextRasterizer.h"
+
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb_image_write.h>
+
+namespace platform::headless {
+
+namespace {
+
+std::string makeTempDir() {
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = std::string(base && *base ? base : "/tmp") + "/zorvane-XXXXXX";
+    std::vector<char> buf(pattern.begin(), pattern.end());
+    buf.push_back('\0');
+    if (!mkdtemp(buf.data())) return {};
+    return std::string(buf.data());
+}
+
+}  // namespace
+
+HeadlessHost::HeadlessHost(HeadlessConfig config) : config_(std::move(config)) {
+    engine::Log::setEcho(config_.echoLog);
+    dataDir_ = config_.dataDir;
+    if (dataDir_.empty()) {
+        dataDir_ = makeTempDir();
+        ownsDataDir_ = !dataDir_.empty();
+        if (dataDir_.empty()) {
+            engine::log("cannot make a temporary data directory; using the working directory");
+            dataDir_ = ".";
+        }
+    }
+    if (config_.realText)
+        text_ = std::make_unique<platform::sdl::TtfTextRasterizer>();
+    else
+        text_ = std::make_unique<engine::FixedTextRasterizer>();
+
+    engine::StageServices services;
+    services.platform = this;
+    services.audio = &audio_;
+    services.text = text_.get();
+    services.resourceRoot = config_.resources;
+    services.writablePath = dataDir_;
+    stage_ = std::make_unique<engine::Stage>(services);
+    engine::Stage::install(stage_.get());
+    // The window size is right even for tests that never launch an application (and so never get a view).
+    engine::Size frame(float(config_.frameWidth), float(config_.frameHeight));
+    stage_->setDesignResolutionSize(540, engine::fixedWidthDesignSize(frame, 540).height,
+                                    engine::ResolutionPolicy::FixedWidth);
+}
+
+HeadlessHost::~HeadlessHost() {
+    engine::Stage* stage = stage_.get();
+    // The stage tears its scene down while it is still the current one (nodes unregister from it).
+    stage_.reset();
+    if (engine::Stage::current() == stage) engine::Stage::install(nullptr);
+    text_.reset();
+    if (ownsDataDir_) {
+        std::error_code ec;
+        std::filesystem::remove_all(dataDir_, ec);
+    }
+}
+
+bool HeadlessHost::launch(engine::Application& app) { return app.applicationDidFinishLaunching(); }
+
+void HeadlessHost::background(engine::Application& app) { app.applicationDidEnterBackground(); }
+
+void HeadlessHost::foreground(engine::Application& app) { app.applicationWillEnterForeground(); }
+
+void HeadlessHost::step(int frames) {
+    for (int i = 0; i < frames; ++i) stage_->tick(kFrame);
+}
+
+void HeadlessHost::touchDown(const engine::Vec2& p, int id) {
+    stage_->dispatchTouch(engine::TouchPhase::Began, id, p);
+}
+
+void HeadlessHost::touchMove(const engine::Vec2& p, int id) {
+    stage_->dispatchTouch(engine::TouchPhase::Moved, id, p);
+}
+
+void HeadlessHost::touchUp(const engine::Vec2& p, int id) {
+    stage_->dispatchTouch(engine::TouchPhase::Ended, id, p);
+}
+
+void HeadlessHost::tap(const engine::Vec2& p) {
+    touchDown(p);
+    step(1);
+    touchUp(p);
+}
+
+engine::Ref<engine::View> HeadlessHost::createView(const std::string& name) {
+    return engine::Ref<engine::View>(
+        new engine::View(name, engine::Size(float(config_.frameWidth), float(config_.frameHeight))));
+}
+
+bool HeadlessHost::screenshot(const std::string& path) {
+    engine::Size design = stage_->getWinSize();
+    int w = int(std::ceil(design.width)), h = int(std::ceil(design.height));
+    if (w <= 0 || h <= 0) {
+        engine::log("cannot write screenshot '%s': empty window size", path.c_str());
+        return false;
+    }
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_Renderer* sw = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
+    if (!sw) {
+        engine::log("cannot write screenshot '%s': no software renderer (%s)", path.c_str(), SDL_GetError());
+        if (surface) SDL_FreeSurface(surface);
+        return false;
+    }
+    std::vector<uint8_t> pixels(size_t(w) * size_t(h) * 4);
+    bool ok = false;
+    {
+        platform::sdl::SdlRenderer renderer(sw);
+        engine::DrawList list;
+        stage_->draw(list);
+        renderer.render(list, design);
+        ok = SDL_RenderReadPixels(sw, nullptr, SDL_PIXELFORMAT_RGBA32, pixels.data(), w * 4) == 0;
+    }
+    SDL_DestroyRenderer(sw);
+    SDL_FreeSurface(surface);
+    if (!ok) {
+        engine::log("cannot write screenshot '%s': %s", path.c_str(), SDL_GetError());
+        return false;
+    }
+    for (size_t i = 3; i < pixels.size(); i += 4) pixels[i] = 255;  // the frame is opaque
+    if (!stbi_write_png(path.c_str(), w, h, 4, pixels.data(), w * 4)) {
+        engine::log("cannot write screenshot '%s' (unwritable path)", path.c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace platform::headless

@@ -1,0 +1,180 @@
+// Music and effects over SDL_mixer. Needs a sound device and SDL_mixer's mp3/wav decoders; it cannot
+// change an effect's pitch (played at its own), and a missing file is silence after one log line.
+#include "platform/sdl/SdlAudioPlayer.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/Log.h"
+
+namespace platform::sdl {
+
+namespace {
+constexpr int kChannels = 32;
+
+int mixVolume(float v) {
+    return int(std::lround(std::clamp(v, 0.f, 1.f) * MIX_MAX_VOLUME));
+}
+}  // namespace
+
+std::unique_ptr<SdlAudioPlayer> SdlAudioPlayer::open(const std::string& resourceRoot, std::string& error) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        error = SDL_GetError();
+        return nullptr;
+    }
+    Mix_Init(MIX_INIT_MP3);
+    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+        error = Mix_GetError();
+        Mix_Quit();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return nullptr;
+    }
+    Mix_AllocateChannels(kChannels);
+    std::unique_ptr<SdlAudioPlayer> p(new SdlAudioPlayer(resourceRoot));
+    p->channelIds_.assign(kChannels, 0);
+    return p;
+}
+
+SdlAudioPlayer::~SdlAudioPlayer() {
+    Mix_HaltChannel(-1);
+    Mix_HaltMusic();
+    for (auto& [file, c] : chunks_)
+        if (c) Mix_FreeChunk(c);
+    if (music_) Mix_FreeMusic(music_);
+    Mix_CloseAudio();
+    Mix_Quit();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+std::string SdlAudioPlayer::pathOf(const std::string& file) const {
+    if (file.empty() || file[0] == '/' || root_.empty()) return file;
+    return root_.back() == '/' ? root_ + file : root_ + "/" + file;
+}
+
+void SdlAudioPlayer::reportMissing(const std::string& file, const char* what, const char* reason) {
+    if (missing_.insert(file).second) engine::log("cannot load %s '%s' (%s); playing silence", what, file.c_str(), reason);
+}
+
+// --- music -----------------------------------------------------------------------------
+
+bool SdlAudioPlayer::isBackgroundMusicPlaying() const {
+    return musicStarted_ && !musicPaused_ && Mix_PlayingMusic();
+}
+
+void SdlAudioPlayer::playBackgroundMusic(const std::string& file, bool loop) {
+    if (file != musicFile_ || !music_) {
+        Mix_HaltMusic();
+        if (music_) Mix_FreeMusic(music_);
+        music_ = Mix_LoadMUS(pathOf(file).c_str());
+        musicFile_ = file;
+        if (!music_) reportMissing(file, "music", Mix_GetError());
+    }
+    musicLoop_ = loop;
+    musicPaused_ = false;
+    musicStarted_ = music_ && Mix_PlayMusic(music_, loop ? -1 : 1) == 0;
+    if (music_) Mix_VolumeMusic(mixVolume(volume_));
+}
+
+void SdlAudioPlayer::stopBackgroundMusic() {
+    Mix_HaltMusic();
+    musicStarted_ = musicPaused_ = false;
+}
+
+void SdlAudioPlayer::pauseBackgroundMusic() {
+    if (!musicStarted_) return;
+    Mix_PauseMusic();
+    musicPaused_ = true;
+}
+
+void SdlAudioPlayer::resumeBackgroundMusic() {
+    if (!musicStarted_) return;
+    Mix_ResumeMusic();
+    musicPaused_ = false;
+}
+
+void SdlAudioPlayer::rewindBackgroundMusic() {
+    if (!music_) return;
+    if (Mix_PlayingMusic()) {
+        Mix_RewindMusic();
+        if (musicPaused_) Mix_ResumeMusic();
+    } else {
+        // A finished or halted stream cannot rewind: start it again.
+        musicStarted_ = Mix_PlayMusic(music_, musicLoop_ ? -1 : 1) == 0;
+    }
+    musicPaused_ = false;
+}
+
+void SdlAudioPlayer::setBackgroundMusicVolume(float volume) {
+    volume_ = std::clamp(volume, 0.f, 1.f);
+    Mix_VolumeMusic(mixVolume(volume_));
+}
+
+// --- effects ---------------------------------------------------------------------------
+
+Mix_Chunk* SdlAudioPlayer::chunk(const std::string& file) {
+    auto it = chunks_.find(file);
+    if (it != chunks_.end()) return it->second;
+    Mix_Chunk* c = Mix_LoadWAV(pathOf(file).c_str());
+    if (!c) {
+        reportMissing(file, "sound", Mix_GetError());
+        return nullptr;  // not cached, so a file that appears later still plays
+    }
+    chunks_[file] = c;
+    return c;
+}
+
+void SdlAudioPlayer::preloadEffect(const std::string& file) { chunk(file); }
+
+unsigned SdlAudioPlayer::playEffect(const std::string& file, bool loop, float /*pitch*/, float pan, float gain) {
+    Mix_Chunk* c = chunk(file);
+    if (!c) return 0;
+    int ch = Mix_PlayChannel(-1, c, loop ? -1 : 0);
+    if (ch < 0 || ch >= int(channelIds_.size())) return 0;
+    Mix_Volume(ch, mixVolume(gain));
+    float p = std::clamp(pan, -1.f, 1.f);
+    if (p == 0.f) {
+        Mix_SetPanning(ch, 255, 255);
+    } else {
+        auto left = uint8_t(std::lround(255 * std::min(1.f, 1.f - p)));
+        auto right = uint8_t(std::lround(255 * std::min(1.f, 1.f + p)));
+        Mix_SetPanning(ch, left, right);
+    }
+    unsigned id = nextId_++;
+    if (nextId_ == 0) nextId_ = 1;
+    channelIds_[size_t(ch)] = id;
+    return id;
+}
+
+void SdlAudioPlayer::stopEffect(unsigned id) {
+    if (id == 0) return;
+    for (size_t ch = 0; ch < channelIds_.size(); ++ch) {
+        if (channelIds_[ch] == id) {
+            // The channel may since have been reused by a newer effect; then its id differs.
+            if (Mix_Playing(int(ch))) Mix_HaltChannel(int(ch));
+            channelIds_[ch] = 0;
+        }
+    }
+}
+
+void SdlAudioPlayer::pauseAllEffects() { Mix_Pause(-1); }
+
+void SdlAudioPlayer::resumeAllEffects() { Mix_Resume(-1); }
+
+void SdlAudioPlayer::unloadEffect(const std::string& file) {
+    missing_.erase(file);
+    auto it = chunks_.find(file);
+    if (it == chunks_.end()) return;
+    for (int ch = 0; ch < int(channelIds_.size()); ++ch) {
+        if (Mix_GetChunk(ch) == it->second && (Mix_Playing(ch) || Mix_Paused(ch))) {
+            Mix_HaltChannel(ch);
+            channelIds_[size_t(ch)] = 0;
+        }
+    }
+    Mix_FreeChunk(it->second);
+    chunks_.erase(it);
+}
+
+}  // namespace platform::sdl
