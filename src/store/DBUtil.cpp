@@ -91,7 +91,10 @@ int DBUtil::exec(const std::string& sql, sqlite3_callback cb, void* ctx) {
         errMsg = sqlite3_mprintf("no database connection");
         return SQLITE_MISUSE;
     }
-    return sqlite3_exec(pDB, sql.c_str(), cb, ctx, &errMsg);
+    int rc = sqlite3_exec(pDB, sql.c_str(), cb, ctx, &errMsg);
+    // A connection whose open failed answers without a text; the code's own words still help.
+    if (rc != SQLITE_OK && !errMsg) errMsg = sqlite3_mprintf("%s", sqlite3_errstr(rc));
+    return rc;
 }
 
 void DBUtil::initDB(const char* db) {

@@ -1,0 +1,338 @@
+// The player record store on a fresh writable directory per test.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/Log.h"
+#include "platform/headless/HeadlessHost.h"
+#include "store/DBUtil.h"
+#include "store/UserVO.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::headless::HeadlessHost;
+
+// Log lines since the fixture started that contain `needle`.
+int countLogLines(const std::string& needle, size_t from) {
+    const auto& all = engine::Log::all();
+    int n = 0;
+    for (size_t i = from; i < all.size(); ++i)
+        if (all[i].find(needle) != std::string::npos) ++n;
+    return n;
+}
+
+// The main menu's use of the store: open, create table and first row when missing, load, close.
+UserVO menuLaunch() {
+    UserVO user;
+    DBUtil::initDB(userInfoPath().c_str());
+    if (!DBUtil::tableIsExist(kUserInfoTable)) {
+        DBUtil::createTable(kCreateUserInfo, kUserInfoTable);
+        DBUtil::insertData(kInsertFirstRow);
+    }
+    DBUtil::getDataInfo(kSelectUserInfo, &user);
+    DBUtil::closeDB();
+    return user;
+}
+
+// Rows of a query through a connection of its own (not the store's).
+std::vector<std::string> rawRows(const std::string& file, const std::string& sql) {
+    std::vector<std::string> rows;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return rows;
+    }
+    sqlite3_exec(
+        db, sql.c_str(),
+        [](void* ctx, int n, char** v, char**) {
+            std::string row;
+            for (int i = 0; i < n; ++i) row += (i ? "|" : "") + std::string(v[i] ? v[i] : "NULL");
+            static_cast<std::vector<std::string>*>(ctx)->push_back(row);
+            return 0;
+        },
+        &rows, nullptr);
+    sqlite3_close(db);
+    return rows;
+}
+
+class DBUtilTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        DBUtil::closeDB();
+        logStart = engine::Log::all().size();
+    }
+    void TearDown() override { DBUtil::closeDB(); }
+    int logged(const std::string& needle) const { return countLogLines(needle, logStart); }
+    std::string file() const { return userInfoPath(); }
+
+    HeadlessHost host{{ZORVANE_RESOURCES}};
+    size_t logStart = 0;
+};
+
+TEST_F(DBUtilTest, FirstLaunchCreatesFileTableAndAdminRow) {
+    ASSERT_EQ(fs::path(file()).filename(), "userInfo.db");
+    ASSERT_EQ(fs::path(file()).parent_path(), fs::path(host.dataDir() + "/").parent_path());
+    ASSERT_FALSE(fs::exists(file()));
+
+    UserVO user = menuLaunch();
+
+    EXPECT_TRUE(fs::exists(file()));
+    EXPECT_EQ(user.mId, 1);
+    EXPECT_EQ(user.name, "admin");
+    EXPECT_EQ(user.lastscore, 0);
+    EXPECT_EQ(user.bestscore, 0);
+    EXPECT_EQ(user.lastkm, 0);
+    EXPECT_EQ(user.bestkm, 0);
+    EXPECT_EQ(user.jifen, 0);
+    EXPECT_EQ(DBUtil::sqlstr, "select count(type) from sqlite_master where type='table' and name ='userInfo'");
+    EXPECT_EQ(DBUtil::result, SQLITE_OK);
+    EXPECT_EQ(DBUtil::pDB, nullptr);
+    EXPECT_EQ(logged("失败"), 0);
+    EXPECT_EQ(logged("n_column:7"), 1);
+    EXPECT_EQ(rawRows(file(), "select sql from sqlite_master where name='userInfo'"),
+              std::vector<std::string>{kCreateUserInfo});
+}
+
+TEST_F(DBUtilTest, LaterLaunchLeavesTheRowAlone) {
+    menuLaunch();
+    DBUtil::initDB(file().c_str());
+    DBUtil::updateData(updateBestScoreSql(120));
+    DBUtil::updateData(updateLastKmSql(7));
+    DBUtil::closeDB();
+
+    UserVO again = menuLaunch();
+    UserVO third = menuLaunch();
+
+    EXPECT_EQ(rawRows(file(), "select * from userInfo"), std::vector<std::string>{"1|admin|120|120|7|0|0"});
+    for (const UserVO& u : {again, third}) {
+        EXPECT_EQ(u.mId, 1);
+        EXPECT_EQ(u.bestscore, 120);
+        EXPECT_EQ(u.lastkm, 7);
+    }
+    EXPECT_EQ(logged("失败"), 0);
+}
+
+TEST_F(DBUtilTest, TableWithoutRowsLeavesTheRecordAsItWas) {
+    DBUtil::initDB(file().c_str());
+    DBUtil::createTable(kCreateUserInfo, kUserInfoTable);
+    UserVO user;
+    DBUtil::getDataInfo(kSelectUserInfo, &user);
+    EXPECT_EQ(user.mId, 0);
+    EXPECT_EQ(user.name, "");
+    EXPECT_EQ(user.bestscore, 0);
+    EXPECT_EQ(user.bestkm, 0);
+    EXPECT_EQ(logged("n_column"), 0);
+
+    // Two rows: each overwrites the record, the last one wins.
+    DBUtil::insertData(kInsertFirstRow);
+    DBUtil::insertData("insert into userInfo (name,lastscore,bestscore,lastkm,bestkm,jifen) values ('b',1,2,3,4,5)");
+    DBUtil::getDataInfo(kSelectUserInfo, &user);
+    EXPECT_EQ(user.mId, 2);
+    EXPECT_EQ(user.name, "b");
+    EXPECT_EQ(user.jifen, 5);
+}
+
+TEST_F(DBUtilTest, CreateTableRunsOnlyWhenTheTableIsMissing) {
+    DBUtil::initDB(file().c_str());
+    DBUtil::createTable(kCreateUserInfo, kUserInfoTable);
+    EXPECT_TRUE(DBUtil::tableIsExist(kUserInfoTable));
+    // A second create would fail ("table already exists") and log; it must not run.
+    DBUtil::createTable(kCreateUserInfo, kUserInfoTable);
+    EXPECT_EQ(DBUtil::result, SQLITE_OK);
+    EXPECT_EQ(logged("创建表失败"), 0);
+}
+
+TEST_F(DBUtilTest, TableIsExistWhileClosedAnswersFalseAndRunsNothing) {
+    menuLaunch();
+    DBUtil::sqlstr = "untouched";
+    DBUtil::result = 12345;
+    EXPECT_FALSE(DBUtil::tableIsExist(kUserInfoTable));
+    EXPECT_EQ(DBUtil::sqlstr, "untouched");
+    EXPECT_EQ(DBUtil::result, 12345);
+}
+
+TEST_F(DBUtilTest, TableNameIsQuotedAsALiteral) {
+    EXPECT_EQ(tableExistQuery("userInfo"),
+              "select count(type) from sqlite_master where type='table' and name ='userInfo'");
+    EXPECT_EQ(tableExistQuery("it's"), "select count(type) from sqlite_master where type='table' and name ='it''s'");
+
+    menuLaunch();
+    DBUtil::initDB(file().c_str());
+    // Would answer true for any name if the quote ended the literal.
+    EXPECT_FALSE(DBUtil::tableIsExist("nope' or '1'='1"));
+    EXPECT_EQ(DBUtil::result, SQLITE_OK);
+    EXPECT_FALSE(DBUtil::tableIsExist("x'; drop table userInfo; --"));
+    EXPECT_TRUE(DBUtil::tableIsExist(kUserInfoTable));
+    // A table whose name really holds a quote is found.
+    DBUtil::createTable("create table \"it's\"(a integer)", "it's");
+    EXPECT_TRUE(DBUtil::tableIsExist("it's"));
+    EXPECT_EQ(logged("失败"), 0);
+}
+
+TEST(DBUtilStatements, TextsAreExact) {
+    struct Case {
+        std::string got, want;
+    };
+    const Case cases[] = {
+        {updateBestScoreSql(850), "update userInfo set bestscore =850,lastscore=850;"},
+        {updateLastScoreSql(0), "update userInfo set lastscore =0;"},
+        {updateBestKmSql(35), "update userInfo set bestkm =35,lastkm=35;"},
+        {updateLastKmSql(-7), "update userInfo set lastkm =-7;"},
+        {updateLastScoreSql(1234567), "update userInfo set lastscore =1234567;"},  // no grouping
+        {updateBestScoreSql(INT32_MIN), "update userInfo set bestscore =-2147483648,lastscore=-2147483648;"},
+        {updateLastKmSql(INT32_MAX), "update userInfo set lastkm =2147483647;"},
+        {kCreateUserInfo,
+         "create table userInfo(mId integer primary key autoincrement,name text,lastscore integer,bestscore "
+         "integer,lastkm integer,bestkm integer,jifen integer)"},
+        {kInsertFirstRow,
+         "insert into userInfo (name,lastscore,bestscore,lastkm,bestkm,jifen) values ('admin',0,0,0,0,0)"},
+        {kSelectUserInfo, "select * from userInfo"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.got, c.want);
+}
+
+TEST(DBUtilCallbacks, RowTextsConvertLikeAtoi) {
+    char c0[] = "  -12abc", c1[] = "bob", c2[] = "+7", c3[] = "x9", c5[] = "2147483647";
+    char* values[] = {c0, c1, c2, c3, nullptr, c5, nullptr};
+    UserVO user;
+    user.name = "old";
+    user.lastkm = 99;
+    EXPECT_EQ(loadRecord(&user, 7, values, nullptr), 0);
+    EXPECT_EQ(user.mId, -12);
+    EXPECT_EQ(user.name, "bob");
+    EXPECT_EQ(user.lastscore, 7);
+    EXPECT_EQ(user.bestscore, 0);
+    EXPECT_EQ(user.lastkm, 0);  // null column
+    EXPECT_EQ(user.bestkm, 2147483647);
+    EXPECT_EQ(user.jifen, 0);
+
+    char* noName[] = {c2, nullptr, c2, c2, c2, c2, c2};
+    loadRecord(&user, 7, noName, nullptr);
+    EXPECT_EQ(user.name, "");
+
+    struct Case {
+        const char* text;
+        bool want;
+    };
+    for (Case c : {Case{"1", true}, Case{"0", false}, Case{"2", true}, Case{nullptr, false}}) {
+        char* v[] = {const_cast<char*>(c.text)};
+        bool flag = !c.want;
+        EXPECT_EQ(isExisted(&flag, 1, v, nullptr), 0);
+        EXPECT_EQ(flag, c.want) << (c.text ? c.text : "null");
+    }
+}
+
+TEST_F(DBUtilTest, UpdateOnMissingTableIsLoggedAndCarriesOn) {
+    DBUtil::initDB(file().c_str());
+    DBUtil::updateData(updateLastScoreSql(5));
+    EXPECT_EQ(DBUtil::result, SQLITE_ERROR);
+    DBUtil::updateData(updateLastKmSql(5));
+    EXPECT_EQ(logged("插入记录失败，错误码:1 ，错误原因:no such table: userInfo"), 2);
+    UserVO user;
+    user.bestkm = 42;
+    DBUtil::getDataInfo(kSelectUserInfo, &user);  // failed load: record unchanged, nothing logged
+    EXPECT_EQ(user.bestkm, 42);
+    EXPECT_EQ(logged("失败"), 2);
+}
+
+TEST_F(DBUtilTest, CorruptFileIsLoggedAndTheGameCarriesOn) {
+    {
+        std::ofstream out(file(), std::ios::binary);
+        out << std::string(4096, 'Z');
+    }
+    UserVO user = menuLaunch();
+    EXPECT_EQ(user.mId, 0);
+    EXPECT_EQ(user.name, "");
+    EXPECT_EQ(logged("创建表失败，错误码:26 ，错误原因:file is not a database"), 1);
+    EXPECT_EQ(logged("插入记录失败，错误码:26 ，错误原因:file is not a database"), 1);
+    EXPECT_EQ(DBUtil::pDB, nullptr);
+    EXPECT_EQ(DBUtil::errMsg, nullptr);
+}
+
+TEST_F(DBUtilTest, UnopenableFileIsLoggedAndTheGameCarriesOn) {
+    fs::create_directories(file());  // a directory where the file should be: cannot be opened
+    UserVO user = menuLaunch();
+    EXPECT_EQ(user.mId, 0);
+    EXPECT_EQ(logged("打开数据库失败，错误码:14 ，错误原因:unable to open database file"), 1);
+    // SQLite keeps a handle that refuses every statement; each failure is logged with its words.
+    EXPECT_EQ(logged("创建表失败，错误码:21 ，错误原因:bad parameter or other API misuse"), 1);
+    EXPECT_EQ(logged("插入记录失败，错误码:21 ，错误原因:bad parameter or other API misuse"), 1);
+    EXPECT_EQ(DBUtil::pDB, nullptr);
+    EXPECT_EQ(DBUtil::errMsg, nullptr);
+}
+
+TEST_F(DBUtilTest, NoHandleIsNeverUsed) {
+    // The closed state stands for an open that ran out of memory and left no handle.
+    ASSERT_EQ(DBUtil::pDB, nullptr);
+    DBUtil::createTable(kCreateUserInfo, kUserInfoTable);
+    DBUtil::insertData(kInsertFirstRow);
+    DBUtil::updateData(updateLastScoreSql(1));
+    UserVO user;
+    DBUtil::getDataInfo(kSelectUserInfo, &user);
+    EXPECT_EQ(DBUtil::result, SQLITE_MISUSE);
+    EXPECT_EQ(logged("创建表失败，错误码:21 ，错误原因:no database connection"), 1);
+    EXPECT_EQ(logged("插入记录失败，错误码:21 ，错误原因:no database connection"), 2);
+    EXPECT_FALSE(fs::exists(file()));
+    DBUtil::closeDB();
+    EXPECT_EQ(DBUtil::errMsg, nullptr);
+}
+
+TEST_F(DBUtilTest, ErrorTextIsReleasedAndClearedOnSuccessAndClose) {
+    menuLaunch();
+    DBUtil::initDB(file().c_str());
+    DBUtil::updateData("update nowhere set a=1;");
+    ASSERT_NE(DBUtil::errMsg, nullptr);
+    DBUtil::updateData("update elsewhere set a=1;");  // the first text is released here (LSan sees it)
+    ASSERT_NE(DBUtil::errMsg, nullptr);
+    EXPECT_STREQ(DBUtil::errMsg, "no such table: elsewhere");
+    DBUtil::updateData(updateLastScoreSql(3));
+    EXPECT_EQ(DBUtil::errMsg, nullptr);
+    DBUtil::updateData("update nowhere set a=1;");
+    DBUtil::updateData("update nowhere set a=1;");
+    DBUtil::closeDB();
+    EXPECT_EQ(DBUtil::errMsg, nullptr);
+    EXPECT_EQ(DBUtil::pDB, nullptr);
+}
+
+TEST_F(DBUtilTest, FailureMessagesAreUtf8) {
+    DBUtil::initDB(file().c_str());
+    DBUtil::createTable("create table broken(", "broken");
+    DBUtil::insertData("insert into nowhere values (1)");
+    DBUtil::closeDB();
+    fs::create_directories(host.dataDir() + "/dir.db");
+    DBUtil::initDB((host.dataDir() + "/dir.db").c_str());
+    DBUtil::closeDB();
+    // The words in UTF-8 bytes (GBK would give other bytes).
+    const char* words[] = {"\xe5\x88\x9b\xe5\xbb\xba\xe8\xa1\xa8\xe5\xa4\xb1\xe8\xb4\xa5",   // 创建表失败
+                           "\xe6\x8f\x92\xe5\x85\xa5\xe8\xae\xb0\xe5\xbd\x95\xe5\xa4\xb1\xe8\xb4\xa5",  // 插入记录失败
+                           "\xe6\x89\x93\xe5\xbc\x80\xe6\x95\xb0\xe6\x8d\xae\xe5\xba\x93\xe5\xa4\xb1\xe8\xb4\xa5"};  // 打开数据库失败
+    for (const char* w : words) EXPECT_EQ(logged(std::string(w) + "，错误码:"), 1) << w;
+}
+
+// The record is an ordinary SQLite file: the command-line tool reads ours and we read its writes.
+TEST_F(DBUtilTest, RecordIsSharedWithTheSqliteTool) {
+    if (std::system("command -v sqlite3 >/dev/null 2>&1") != 0) GTEST_SKIP() << "sqlite3 not on PATH";
+    menuLaunch();
+    const std::string out = host.dataDir() + "/cli.txt";
+    const std::string db = "'" + file() + "'";
+    ASSERT_EQ(std::system(("sqlite3 " + db + " 'select * from userInfo' > '" + out + "'").c_str()), 0);
+    std::ifstream in(out);
+    std::string line;
+    std::getline(in, line);
+    EXPECT_EQ(line, "1|admin|0|0|0|0|0");
+
+    ASSERT_EQ(std::system(("sqlite3 " + db + " 'update userInfo set bestscore=120, bestkm=35'").c_str()), 0);
+    UserVO user = menuLaunch();
+    EXPECT_EQ(user.bestscore, 120);
+    EXPECT_EQ(user.bestkm, 35);
+    EXPECT_EQ(user.name, "admin");
+}
+
+}  // namespace
