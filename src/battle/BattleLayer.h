@@ -77,10 +77,13 @@ protected:
     virtual void payPoints(int points) = 0;
 
     // Plane, single shots, enemies, double shots, carriers, in this draw order, z-order 0.
-    void addBattlefield();
+    // False when one of them cannot be made.
+    bool addBattlefield();
     void addTouchSteering();
     // The first enemy of `enemies` over the plane's hit rectangle, or null.
     Enemy* enemyOverPlane(const engine::ObjectArray<Enemy>& enemies) const;
+    // The plane to explode: the bullet streams' plane (the latest one made), else this battle's own.
+    PlaneLayer* sharedOrOwnPlane() const;
     // Stops the battle and scales the results panel in over everything.
     void showResults(int value);
     bool stagePaused() const;

@@ -1,0 +1,291 @@
+#include "battle/BattleLayer.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "engine/Action.h"
+#include "engine/AudioPlayer.h"
+#include "engine/Log.h"
+#include "engine/Sprite.h"
+#include "engine/Stage.h"
+
+#include "app/GameData.h"
+#include "overlays/GameoverLayer.h"
+
+namespace {
+
+void playEffect(const char* file) {
+    if (!GameData::Inst()->effectOn) return;
+    engine::Stage::current()->getAudioPlayer().playEffect(file, false, 1.0f, 0.0f, 1.0f);
+}
+
+}  // namespace
+
+bool BattleLayer::stagePaused() const { return engine::Stage::current()->isPaused(); }
+
+bool BattleLayer::addBattlefield() {
+    planeLayer = PlaneLayer::create();
+    auto bullets = BulletLayer::create();
+    auto enemies = EnemyLayer::create();
+    auto muti = MutiBullets::create();
+    auto ufo = UFOLayer::create();
+    if (!planeLayer || !bullets || !enemies || !muti || !ufo) return false;
+    bulletLayer = bullets;
+    enemyLayer = enemies;
+    mutiBulletsLayer = muti;
+    ufoLayer = ufo;
+    addChild(planeLayer, 0);
+    addChild(bulletLayer, 0);
+    addChild(enemyLayer, 0);
+    addChild(mutiBulletsLayer, 0);
+    addChild(ufoLayer, 0);
+    return true;
+}
+
+void BattleLayer::addTouchSteering() {
+    auto listener = engine::TouchListener::create();
+    listener->onTouchBegan = [this](engine::Touch* t) { return onTouchBegan(t); };
+    listener->onTouchMoved = [this](engine::Touch* t) { onTouchMoved(t); };
+    listener->onTouchEnded = [](engine::Touch*) {};
+    listener->setSwallowTouches(false);
+    addTouchListener(listener);
+}
+
+// --- timers ----------------------------------------------------------------------------------
+
+void BattleLayer::produceGameItem(float /*dt*/) {
+    if (!planeLayer->isAlive || stagePaused()) return;
+    // The draw only advances the generator: this timer spawns small enemies whatever it gives.
+    int n = std::rand() % 1000 + 1;
+    (void)n;
+    enemyLayer->addEnemy1(1.0f);
+}
+
+void BattleLayer::produceGameItem2(float /*dt*/) {
+    if (!planeLayer->isAlive || stagePaused()) return;
+    int n = std::rand() % 100 + 1;
+    if (n <= 50) {
+        enemyLayer->addEnemy3(1.0f);
+    } else if (n >= 61 && n <= 80) {
+        ufoLayer->AddBigBoomItem(0.1f);
+    } else {
+        ufoLayer->AddMutiBullets(0.1f);
+    }
+}
+
+void BattleLayer::isGameOver(float /*dt*/) {
+    if (planeLayer->isAlive && !stagePaused()) {
+        enemyLayer->addEnemy1(1.0f);
+    } else {
+        GameOver();
+    }
+}
+
+// --- steering --------------------------------------------------------------------------------
+
+bool BattleLayer::onTouchBegan(engine::Touch* /*touch*/) { return true; }
+
+void BattleLayer::onTouchMoved(engine::Touch* touch) {
+    if (!planeLayer->isAlive || stagePaused()) return;
+    auto* stage = engine::Stage::current();
+    engine::Node* plane = planeLayer->getChildByTag(1);
+    if (!plane) return;
+    const engine::Vec2 t = stage->convertToGL(touch->getLocationInView());
+    const engine::Rect box = plane->getBoundingBox();
+    const engine::Rect grown(box.origin.x - 15, box.origin.y - 15, box.size.width + 30, box.size.height + 30);
+    if (!grown.containsPoint(t)) return;
+    const engine::Vec2 p = stage->convertToGL(touch->getPreviousLocationInView());
+    planeLayer->MoveTo(plane->getPosition() + (t - p));
+}
+
+// --- the per-frame step ----------------------------------------------------------------------
+
+void BattleLayer::update(float /*dt*/) {
+    if (!planeLayer->isAlive) return;
+    SingleBulletCrash();
+    MutiBulletCrash();
+    planeAndUFOCrash();
+    planeAndUFOBoomCrash();
+    playerAndEnemy();
+    playerAndEnemy3();
+}
+
+void BattleLayer::SingleBulletCrash() {
+    isBullet2AndEnemy();
+    isBulletAndEnemy();
+    isBullet3AndEnemy();
+}
+
+void BattleLayer::MutiBulletCrash() {
+    MutibulletAndEnemy();
+    Mutibullet2AndEnemy();
+    Mutibullet3AndEnemy();
+}
+
+void BattleLayer::isBulletAndEnemy() { bulletsAgainst(bulletLayer, enemyLayer->enemies1, 1, "sound/enemy1_down.mp3"); }
+void BattleLayer::isBullet2AndEnemy() { bulletsAgainst(bulletLayer, enemyLayer->enemies2, 2, nullptr); }
+void BattleLayer::isBullet3AndEnemy() { bulletsAgainst(bulletLayer, enemyLayer->enemies3, 3, "sound/enemy3_down.mp3"); }
+void BattleLayer::MutibulletAndEnemy() { bulletsAgainst(mutiBulletsLayer, enemyLayer->enemies1, 1, nullptr); }
+void BattleLayer::Mutibullet2AndEnemy() { bulletsAgainst(mutiBulletsLayer, enemyLayer->enemies2, 2, nullptr); }
+void BattleLayer::Mutibullet3AndEnemy() { bulletsAgainst(mutiBulletsLayer, enemyLayer->enemies3, 3, nullptr); }
+
+void BattleLayer::blowup(int kind, Enemy* enemy) {
+    switch (kind) {
+        case 1: enemyLayer->enemy1Blowup(enemy); break;
+        case 2: enemyLayer->enemy2Blowup(enemy); break;
+        default: enemyLayer->enemy3Blowup(enemy); break;
+    }
+}
+
+// A bullet touches at most one enemy per check: the first one it overlaps. An enemy already at
+// life 0 (still exploding) stops the bullet's walk without spending it. Nothing walked here
+// changes during the walk: spent bullets go after it, explosions end later.
+template <class Shots>
+void BattleLayer::bulletsAgainst(Shots* shots, const engine::ObjectArray<Enemy>& enemies, int kind,
+                                 const char* killSound) {
+    engine::ObjectArray<engine::Sprite> spent;
+    for (const auto& bullet : shots->bullets) {
+        const engine::Rect b = bullet->getBoundingBox();
+        engine::ObjectArray<Enemy> killed;
+        for (const auto& enemy : enemies) {
+            if (!b.intersectsRect(enemy->getBoundingBox())) continue;
+            if (enemy->getLife() > 1) {
+                enemy->lostLife(1);
+                spent.pushBack(bullet.get());
+            } else if (enemy->getLife() == 1) {
+                if (killSound) playEffect(killSound);
+                enemy->lostLife(1);
+                spent.pushBack(bullet.get());
+                killed.pushBack(enemy.get());
+                payPoints(kPoints[kind]);
+            }
+            break;
+        }
+        for (const auto& enemy : killed) blowup(kind, enemy.get());
+    }
+    for (const auto& bullet : spent) shots->RemoveBullet(bullet.get());
+}
+
+// --- carriers --------------------------------------------------------------------------------
+
+void BattleLayer::planeAndUFOCrash() {
+    const engine::Rect plane = planeLayer->getBoundingBox();
+    engine::Ref<engine::Sprite> caught;
+    for (const auto& carrier : ufoLayer->mutiBulletsItems) {
+        if (carrier->getBoundingBox().intersectsRect(plane)) {
+            caught = carrier;
+            break;
+        }
+    }
+    if (!caught) return;
+    playEffect("sound/get_bomb.mp3");
+    const engine::Vec2 p = caught->getPosition();
+    mutiBulletsLayer->StartShoot(0.1f);
+    planeLayer->addJumpWord1(p);
+    ufoLayer->RemoveMutiBullets(caught);
+}
+
+void BattleLayer::planeAndUFOBoomCrash() {
+    const engine::Rect plane = planeLayer->getBoundingBox();
+    engine::Ref<engine::Sprite> caught;
+    for (const auto& carrier : ufoLayer->bigBoomItems) {
+        if (carrier->getBoundingBox().intersectsRect(plane)) {
+            caught = carrier;
+            break;
+        }
+    }
+    if (!caught) return;
+    playEffect("sound/get_bomb.mp3");
+    planeLayer->addJumpWord2(caught->getPosition());
+    ufoLayer->RemoveBigBoomItem(caught);
+    bigBoomCount = bigBoomCount + 1;
+    updateBigBoomItem(bigBoomCount);
+}
+
+Enemy* BattleLayer::enemyOverPlane(const engine::ObjectArray<Enemy>& enemies) const {
+    // The enemy's life does not matter: an exploding wreck still destroys the plane.
+    const engine::Rect plane = planeLayer->getBoundingBox();
+    for (const auto& enemy : enemies) {
+        if (enemy->getBoundingBox().intersectsRect(plane)) return enemy.get();
+    }
+    return nullptr;
+}
+
+PlaneLayer* BattleLayer::sharedOrOwnPlane() const {
+    return PlaneLayer::sharedPlane ? PlaneLayer::sharedPlane : planeLayer.get();
+}
+
+// --- bomb stock ------------------------------------------------------------------------------
+
+void BattleLayer::updateBigBoomItem(int count) {
+    auto normal = engine::Sprite::createWithSpriteFrameName("boom.png");
+    auto pressed = engine::Sprite::createWithSpriteFrameName("boom.png");
+    const float w = normal->getContentSize().width;
+    const float h = normal->getContentSize().height;
+    if (count < 0) return;
+
+    auto dropLabel = [this] {
+        if (getChildByTag(kBigBoomCountTag)) removeChildByTag(kBigBoomCountTag, true);
+        bigBoomCountLabel = nullptr;
+    };
+
+    if (count == 0) {
+        if (getChildByTag(kBigBoomMenuTag)) removeChildByTag(kBigBoomMenuTag, true);
+        bigBoomMenu = nullptr;
+        dropLabel();
+        return;
+    }
+    if (count == 1) {
+        if (!getChildByTag(kBigBoomMenuTag)) {
+            auto button = engine::ImageButton::create(normal, pressed, this, &BattleLayer::menuBigBoomCallback);
+            button->setPosition(w / 2 + 10, h / 2 + 10);
+            auto menu = engine::Menu::create({button});
+            menu->setPosition(0, 0);
+            bigBoomMenu = menu;
+            addChild(menu, 0, kBigBoomMenuTag);
+        }
+        dropLabel();
+        return;
+    }
+    // The stock changes by one at a time, so the button made at 1 is already there.
+    dropLabel();
+    if (count > kLargestCountShown) return;
+    char text[16];
+    std::snprintf(text, sizeof text, "%d", count);
+    auto label = engine::TextLabel::create(text, "", 24);
+    label->setColor({143, 146, 147});
+    label->setAnchorPoint({0, 0.5f});
+    label->setPosition(w + 15, h / 2 + 5);
+    bigBoomCountLabel = label;
+    addChild(label, 0, kBigBoomCountTag);
+}
+
+void BattleLayer::menuBigBoomCallback(engine::Object* /*sender*/) {
+    // The plane need not be alive: a bomb between the collision and the 8-s check still pays.
+    if (bigBoomCount <= 0 || stagePaused()) return;
+    bigBoomCount = bigBoomCount - 1;
+    // Every entry pays, exploding ones included.
+    const int points = kPoints[1] * int(enemyLayer->enemies1.size()) + kPoints[2] * int(enemyLayer->enemies2.size()) +
+                       kPoints[3] * int(enemyLayer->enemies3.size());
+    payPoints(points);
+    enemyLayer->removeAllEnemy();
+    updateBigBoomItem(bigBoomCount);
+}
+
+// --- the end ---------------------------------------------------------------------------------
+
+void BattleLayer::showResults(int value) {
+    GameStop();
+    auto panel = GameoverLayer::create(value);
+    // After the panel: its set-up pauses all effects and unloads this one, which would otherwise
+    // silence the game-over sound in the frame it starts.
+    playEffect("sound/game_over.mp3");
+    if (!panel) {
+        engine::log("BattleLayer: the results panel could not be created");
+        return;
+    }
+    panel->setScale(0.1f);
+    panel->runAction(engine::Sequence::create({engine::ScaleTo::create(0.1, 0.3f), engine::ScaleTo::create(0.1, 0.6f),
+                                               engine::ScaleTo::create(0.1, 0.8f), engine::ScaleTo::create(0.1, 1.0f)}));
+    addChild(panel, 100);
+}

@@ -1,0 +1,102 @@
+#include "battle/ControlLayer.h"
+
+#include <cstdio>
+
+#include "engine/Action.h"
+#include "engine/AudioPlayer.h"
+#include "engine/Log.h"
+#include "engine/Sprite.h"
+#include "engine/Stage.h"
+
+#include "app/GameData.h"
+
+engine::Ref<ControlLayer> ControlLayer::create() { return engine::create<ControlLayer>(); }
+
+bool ControlLayer::init() {
+    if (!engine::Layer::init()) return false;
+    auto* stage = engine::Stage::current();
+    const engine::Size win = stage->getWinSize();
+
+    // Measured only, never shown.
+    auto measure = engine::Sprite::create("normalpause.png");
+    const float pw = measure->getContentSize().width;
+    const float ph = measure->getContentSize().height;
+
+    auto panel = engine::Sprite::create("scorebg.png");
+    panel->setAnchorPoint({0, 0});
+    panel->setPosition(6, win.height - ph / 2 - 50);
+    addChild(panel, 0);
+
+    auto paused = engine::ImageButton::create("normalpause.png", "presspause.png");
+    auto running = engine::ImageButton::create("presspause.png", "normalpause.png");
+    pausedItem = paused;
+    runningItem = running;
+
+    // The first item is the face on show: it matches the stage's state now.
+    std::vector<engine::Ref<engine::MenuItem>> items;
+    if (stage->isPaused()) {
+        items = {paused, running};
+    } else {
+        items = {running, paused};
+    }
+    auto toggle = engine::ToggleButton::create(std::move(items), this, &ControlLayer::menuPauseCallback);
+    pauseToggle = toggle;
+    pauseToggle->setPosition(pw / 2 + 10, win.height - ph / 2 - 10);
+
+    auto menu = engine::Menu::create({toggle});
+    menu->setPosition(0, 0);
+    addChild(menu, 0);
+    return true;
+}
+
+void ControlLayer::menuPauseCallback(engine::Object* /*sender*/) {
+    auto* stage = engine::Stage::current();
+    auto& audio = stage->getAudioPlayer();
+    if (!stage->isPaused()) {
+        GameData::showInsert();
+        stage->pause();
+        audio.pauseBackgroundMusic();
+        audio.pauseAllEffects();
+    } else {
+        stage->resume();
+        audio.rewindBackgroundMusic();
+        audio.resumeAllEffects();
+    }
+}
+
+void ControlLayer::updateScore(int value) {
+    if (getChildByTag(kScoreLabelTag)) {
+        removeChildByTag(kScoreLabelTag, true);
+        scoreLabel = nullptr;
+        if (getChildByTag(kKmTag)) removeChildByTag(kKmTag, true);
+    }
+    if (value < 1 || value > kLargestShown) return;
+
+    char text[16];
+    std::snprintf(text, sizeof text, "%d", value);
+
+    const float H = engine::Stage::current()->getWinSize().height;
+    auto strip = engine::Sprite::create("number.png");
+    const float gw = strip->getContentSize().width;
+    const float gh = strip->getContentSize().height;
+    auto label = engine::DigitLabel::create(text, "number.png", (int)(gw / 10), (int)gh, '0');
+    if (!label) {
+        engine::log("ControlLayer: cannot show %s with number.png", text);
+        return;
+    }
+    label->setAnchorPoint({0, 0.5f});
+    label->setScale(1.4f);
+
+    const float tw = pauseToggle->getContentSize().width;
+    const float lw = label->getContentSize().width;
+    const float lh = label->getContentSize().height;
+    auto km = engine::Sprite::create("km.png");
+    km->setAnchorPoint({0, 0.5f});
+    km->setPosition(tw + lw + 40, H - lh / 2 - 35);
+    if (GameData::Inst()->gameMode == 1) addChild(km, 0, kKmTag);
+
+    label->setPosition(tw + 15, H - lh / 2 - 35);
+    addChild(label, 0, kScoreLabelTag);
+    label->runAction(engine::Sequence::create({engine::ScaleTo::create(0.6, 2.5f), engine::ScaleTo::create(0.2, 1.4f)}));
+    scoreLabel = label;
+}

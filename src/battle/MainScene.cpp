@@ -1,0 +1,86 @@
+#include "battle/MainScene.h"
+
+#include "engine/Layer.h"
+
+#include "app/GameData.h"
+#include "battlefield/GameScene.h"
+
+engine::Ref<engine::Scene> MainScene::scene() {
+    auto scene = engine::Scene::create();
+    auto layer = MainScene::create();
+    if (layer) scene->addChild(layer);
+    return scene;
+}
+
+engine::Ref<MainScene> MainScene::create() { return engine::create<MainScene>(); }
+
+bool MainScene::init() {
+    if (!engine::Layer::init()) return false;
+    bigBoomCount = 0;
+    score = 0;
+
+    auto background = GameScene::create();
+    if (background) addChild(background, 0);
+    auto hud = ControlLayer::create();
+    if (!hud) return false;
+    controlLayer = hud;
+    addChild(controlLayer, 100);
+    if (!addBattlefield()) return false;
+
+    GameStart();
+    GameData::Inst()->resetSpeed();
+    addTouchSteering();
+    return true;
+}
+
+void MainScene::GameStart() {
+    scheduleUpdate();
+    bulletLayer->StartShoot(0.1f);
+    schedule(&MainScene::produceGameItem, 0.5f);
+    schedule(&MainScene::isGameOver, 8.0f);
+    schedule(&MainScene::produceGameItem2, 10.0f);
+}
+
+void MainScene::GameStop() {
+    unscheduleUpdate();
+    bulletLayer->StopShoot();
+    unschedule(&MainScene::produceGameItem);
+    unschedule(&MainScene::produceGameItem2);
+    unschedule(&MainScene::isGameOver);
+}
+
+void MainScene::GameOver() { showResults(score); }
+
+void MainScene::payPoints(int points) {
+    score = score + points;
+    controlLayer->updateScore(score);
+}
+
+void MainScene::playerAndEnemy() {
+    engine::ObjectArray<Enemy> collected;
+    if (Enemy* enemy = enemyOverPlane(enemyLayer->enemies1)) {
+        collected.pushBack(enemy);
+        bulletLayer->StopShoot();
+        mutiBulletsLayer->StopShoot();
+        unschedule(&MainScene::produceGameItem);
+        unschedule(&MainScene::produceGameItem2);
+        planeLayer->PlayerBlowup(sharedOrOwnPlane()->getPlayerPlane());
+        planeLayer->isAlive = false;
+    }
+    for (const auto& enemy : collected) enemyLayer->enemy1Blowup(enemy.get());
+}
+
+void MainScene::playerAndEnemy3() {
+    engine::ObjectArray<Enemy> collected;
+    if (Enemy* enemy = enemyOverPlane(enemyLayer->enemies3)) {
+        collected.pushBack(enemy);
+        planeLayer->isAlive = false;
+        bulletLayer->StopShoot();
+        mutiBulletsLayer->StopShoot();
+        // The spawn timers test isAlive themselves; the small enemies vanish without explosion.
+        enemyLayer->removeAllEnemyNow1();
+        enemyLayer->removeAllEnemyNow3();
+        planeLayer->PlayerBlowup(sharedOrOwnPlane()->getPlayerPlane());
+    }
+    for (const auto& enemy : collected) enemyLayer->enemy3Blowup(enemy.get());
+}
