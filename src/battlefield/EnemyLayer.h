@@ -51,4 +51,12 @@ public:
     engine::ObjectArray<Enemy> enemies3;
     engine::ObjectArray<engine::Sprite> stars;
     engine::Vec2 lastBlowupPos;
+
+private:
+    void spawn(const char* picture, const char* secondFrame, int life, float minTime, float maxTime,
+               engine::ObjectArray<Enemy>& enemies, void (EnemyLayer::*moveFinished)(engine::Node*));
+    void takeAway(engine::ObjectArray<Enemy>& enemies, const engine::Node* node);
+    void takeAwayLive(engine::ObjectArray<Enemy>& enemies);
+    void blowup(Enemy* enemy, engine::ObjectArray<Enemy>& enemies, void (EnemyLayer::*buildAnimation)(),
+                const char* animationName, void (EnemyLayer::*removal)(engine::Node*, void*), int starCount);
 };

@@ -22,4 +22,9 @@ public:
 
     engine::ObjectArray<engine::Sprite> mutiBulletsItems;
     engine::ObjectArray<engine::Sprite> bigBoomItems;
+
+private:
+    // The drop shared by both carriers.
+    void drop(const char* frame, void (UFOLayer::*buildAnimation)(), const char* animationName,
+              engine::ObjectArray<engine::Sprite>& items, void (UFOLayer::*fallFinished)(engine::Node*));
 };
