@@ -1,0 +1,46 @@
+#pragma once
+// A fair player for attract mode and long headless runs. It only looks at what is on screen and
+// only acts through Stage::dispatchTouch, the path a finger takes, so the game's own rules apply:
+// it opens the classic and the timed battle in turn from the main menu, steers the plane in small
+// steps away from the enemies about to cross its column and toward falling carriers, fires a bomb
+// when it holds one and the screen is crowded, and goes back from the results panel.
+// Deterministic: it keeps no clock and draws no random numbers, so a seeded run replays exactly.
+#include <string>
+
+#include "engine/Types.h"
+
+namespace engine {
+class Stage;
+}
+class BattleLayer;
+
+class Autopilot {
+public:
+    static constexpr int kSteerTouch = 1;  // held down on the plane during a battle
+    static constexpr int kTapTouch = 2;    // buttons
+    static constexpr float kMaxStep = 12.f;
+    static constexpr int kCrowd = 6;       // enemies on screen that make a bomb worth it
+
+    // Call once before every frame.
+    void beforeFrame(engine::Stage& stage);
+
+    int battlesStarted() const { return battles_; }
+
+private:
+    void tap(engine::Stage& stage, const engine::Vec2& p);
+    bool tapButton(engine::Stage& stage, const std::string& image);
+    void release(engine::Stage& stage);
+    void steer(engine::Stage& stage, BattleLayer& battle);
+    float chooseX(engine::Stage& stage, BattleLayer& battle) const;
+
+    std::string scene_;
+    int sceneFrames_ = 0;
+    int resultsFrames_ = 0;
+    bool acted_ = false;  // the menu's battle button or the panel's back button was tapped
+    int battles_ = 0;
+    bool tapDown_ = false;
+    engine::Vec2 tapAt_;
+    bool steering_ = false;
+    engine::Vec2 finger_;
+    int bombCooldown_ = 0;
+};

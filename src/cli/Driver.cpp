@@ -1,0 +1,219 @@
+#include "cli/Driver.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <sstream>
+
+#include "app/GameApp.h"
+#include "app/GameData.h"
+#include "cli/Autopilot.h"
+#include "cli/SceneProbe.h"
+#include "cli/Snapshot.h"
+#include "engine/Log.h"
+#include "engine/Stage.h"
+#include "platform/headless/HeadlessHost.h"
+
+namespace {
+
+std::string where(int line) { return line > 0 ? "line " + std::to_string(line) + ": " : std::string(); }
+
+}  // namespace
+
+Driver::Driver(Options options) : options_(std::move(options)) {}
+
+Driver::~Driver() {
+    // The game goes before its host, which owns the stage it lives on.
+    snapshot_.reset();
+    autopilot_.reset();
+    host_.reset();
+    app_.reset();
+}
+
+void Driver::resetGameState() {
+    GameData* g = GameData::Inst();
+    g->resetSpeed();
+    g->gameMode = 0;
+    g->bestScore = 0;
+    g->bestKm = 0;
+    g->effectOn = false;
+    g->bgMusicOn = false;
+}
+
+bool Driver::start(std::ostream& err) {
+    resetGameState();
+    engine::Log::take();  // lines from before this run belong to no snapshot of it
+    std::srand(options_.seedGiven ? options_.seed : 1u);
+
+    platform::headless::HeadlessConfig config;
+    config.resources = options_.resources;
+    config.dataDir = options_.dataDir;
+    host_ = std::make_unique<platform::headless::HeadlessHost>(config);
+    app_ = std::make_unique<GameApp>();
+    if (!host_->launch(*app_)) {
+        err << "zorvane: the game did not start\n";
+        return false;
+    }
+    snapshot_ = std::make_unique<Snapshot>(host_->stage(), host_->audio());
+    snapshot_->setDataDir(host_->dataDir());
+    snapshot_->setResourceDir(options_.resources);
+    if (options_.autoplay) autopilot_ = std::make_unique<Autopilot>();
+    return true;
+}
+
+void Driver::frame() {
+    engine::Stage& stage = host_->stage();
+    for (const auto& t : pending_) stage.dispatchTouch(t.phase, kScriptTouch, t.at);
+    pending_.clear();
+    if (autopilot_) autopilot_->beforeFrame(stage);
+    host_->step(1);
+    ++framesRun_;
+    if (options_.dumpEvery > 0 && framesRun_ % options_.dumpEvery == 0) dump("every");
+}
+
+void Driver::frames(int n) {
+    for (int i = 0; i < n && !host_->stage().hasEnded(); ++i) frame();
+}
+
+void Driver::dump(const std::string& label) {
+    if (!dumpOut_) return;
+    *dumpOut_ << snapshot_->capture(label) << '\n';
+    dumpOut_->flush();
+}
+
+bool Driver::screenshot(const std::string& path, std::ostream& err, int line) {
+    if (host_->screenshot(path)) return true;
+    err << "zorvane: " << where(line) << "could not write the screenshot " << path << '\n';
+    return false;
+}
+
+int Driver::execute(const ScriptCommand& c, std::ostream& err) {
+    using Op = ScriptCommand::Op;
+    engine::Stage& stage = host_->stage();
+    switch (c.op) {
+        case Op::Wait:
+            frames(c.count);
+            return -1;
+        case Op::WaitScene:
+            for (int i = 0; !SceneProbe::isOnScreen(stage, c.text); ++i) {
+                if (i >= c.count || stage.hasEnded()) {
+                    err << "zorvane: " << where(c.line) << "wait-scene " << c.text << ": not on screen after "
+                        << c.count << " frames (on screen: " << SceneProbe::sceneName(stage) << ")\n";
+                    dump("timeout");
+                    return 3;
+                }
+                frame();
+            }
+            return -1;
+        case Op::Down:
+            pending_.push_back({engine::TouchPhase::Began, {c.x1, c.y1}});
+            return -1;
+        case Op::Move:
+            pending_.push_back({engine::TouchPhase::Moved, {c.x1, c.y1}});
+            return -1;
+        case Op::Up:
+            pending_.push_back({engine::TouchPhase::Ended, {c.x1, c.y1}});
+            return -1;
+        case Op::Tap:
+            pending_.push_back({engine::TouchPhase::Began, {c.x1, c.y1}});
+            frames(1);
+            pending_.push_back({engine::TouchPhase::Ended, {c.x1, c.y1}});
+            return -1;
+        case Op::Drag: {
+            pending_.push_back({engine::TouchPhase::Began, {c.x1, c.y1}});
+            frames(1);
+            for (int i = 1; i <= c.count; ++i) {
+                float f = static_cast<float>(i) / static_cast<float>(c.count);
+                pending_.push_back({engine::TouchPhase::Moved, {c.x1 + (c.x2 - c.x1) * f, c.y1 + (c.y2 - c.y1) * f}});
+                frames(1);
+            }
+            pending_.push_back({engine::TouchPhase::Ended, {c.x2, c.y2}});
+            return -1;
+        }
+        case Op::TapButton: {
+            SceneProbe::Button b;
+            if (!SceneProbe::findButton(stage, c.text, b)) {
+                err << "zorvane: " << where(c.line) << "tap-button " << c.text << ": no such button on screen (";
+                const char* sep = "";
+                for (const auto& other : SceneProbe::buttons(stage)) {
+                    err << sep << other.image;
+                    sep = ", ";
+                }
+                err << ")\n";
+                dump("timeout");
+                return 3;
+            }
+            pending_.push_back({engine::TouchPhase::Began, b.centre()});
+            frames(1);
+            pending_.push_back({engine::TouchPhase::Ended, b.centre()});
+            return -1;
+        }
+        case Op::Background:
+            host_->background(*app_);
+            return -1;
+        case Op::Foreground:
+            host_->foreground(*app_);
+            return -1;
+        case Op::Dump:
+            dump(c.text);
+            return -1;
+        case Op::Screenshot:
+            return screenshot(c.text, err, c.line) ? -1 : 1;
+        case Op::Quit:
+            return 0;
+    }
+    return -1;
+}
+
+int Driver::run(std::ostream& err) {
+    std::vector<ScriptCommand> script;
+    const bool haveScript = !options_.script.empty();
+    if (haveScript) {
+        std::string text;
+        if (options_.script == "-") {
+            text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+        } else {
+            std::ifstream in(options_.script, std::ios::binary);
+            if (!in) {
+                err << "zorvane: cannot read the script " << options_.script << '\n';
+                return 2;
+            }
+            text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        ScriptParse parsed = parseScript(text);
+        if (!parsed.ok()) {
+            err << "zorvane: " << (options_.script == "-" ? std::string("script") : options_.script) << ": "
+                << parsed.error << '\n';
+            return 2;
+        }
+        script = std::move(parsed.commands);
+    }
+    if (!options_.dump.empty()) {
+        if (options_.dump == "-") {
+            dumpOut_ = &std::cout;
+        } else {
+            auto f = std::make_unique<std::ofstream>(options_.dump, std::ios::binary | std::ios::trunc);
+            if (!*f) {
+                err << "zorvane: cannot write the dump " << options_.dump << '\n';
+                return 2;
+            }
+            dumpFile_ = std::move(f);
+            dumpOut_ = dumpFile_.get();
+        }
+    }
+    if (!start(err)) return 1;
+
+    if (haveScript) {
+        for (const auto& c : script) {
+            if (host_->stage().hasEnded()) break;
+            int rc = execute(c, err);
+            if (rc >= 0) return rc;
+        }
+        return 0;
+    }
+    frames(options_.frames);
+    if (!options_.screenshot.empty() && !screenshot(options_.screenshot, err, 0)) return 1;
+    dump("end");
+    return 0;
+}

@@ -1,0 +1,61 @@
+#pragma once
+// The headless driver: runs the whole game on the fixed 1/60 s clock without a window or sound
+// device, feeds it a script of touches and application events (or the autopilot), and writes
+// state snapshots and PNG frames. The script is parsed in full before the first frame.
+// Exit codes: 0 done, 1 the game could not start or a file could not be written, 2 bad script,
+// 3 a wait-scene timed out or a tap-button found no such button.
+#include <iosfwd>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/Options.h"
+#include "cli/Script.h"
+#include "engine/Touch.h"
+#include "engine/Types.h"
+
+namespace platform::headless {
+class HeadlessHost;
+}
+class Autopilot;
+class GameApp;
+class Snapshot;
+
+class Driver {
+public:
+    explicit Driver(Options options);
+    ~Driver();
+
+    // The whole run. Errors go to `err`, snapshots to the --dump target.
+    int run(std::ostream& err);
+
+    // Puts the process-wide game state back to its start values, as in a fresh process (so that
+    // runs in one process replay like separate runs).
+    static void resetGameState();
+
+private:
+    struct PendingTouch {
+        engine::TouchPhase phase;
+        engine::Vec2 at;
+    };
+    static constexpr int kScriptTouch = 0;
+
+    bool start(std::ostream& err);
+    void frame();
+    void frames(int n);
+    // -1 to go on, else the exit code.
+    int execute(const ScriptCommand& c, std::ostream& err);
+    void dump(const std::string& label);
+    bool screenshot(const std::string& path, std::ostream& err, int line);
+
+    Options options_;
+    std::unique_ptr<platform::headless::HeadlessHost> host_;
+    std::unique_ptr<GameApp> app_;
+    std::unique_ptr<Autopilot> autopilot_;
+    std::unique_ptr<Snapshot> snapshot_;
+    std::unique_ptr<std::ostream> dumpFile_;
+    std::ostream* dumpOut_ = nullptr;
+    std::vector<PendingTouch> pending_;
+    long long framesRun_ = 0;
+};

@@ -1,0 +1,58 @@
+// The zorvane executable: the windowed game, or with --headless the scripted driver.
+#include <climits>
+#include <cstdlib>
+#include <ctime>
+#include <iostream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "app/GameApp.h"
+#include "cli/Autopilot.h"
+#include "cli/Driver.h"
+#include "cli/Options.h"
+#include "platform/sdl/SdlApp.h"
+
+#ifndef ZORVANE_DEFAULT_RESOURCES
+#define ZORVANE_DEFAULT_RESOURCES "resources"
+#endif
+
+namespace {
+
+std::string executablePath(const char* argv0) {
+    char buf[PATH_MAX];
+    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n > 0) return std::string(buf, static_cast<size_t>(n));
+    return argv0 ? argv0 : "";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    OptionsResult parsed = parseOptions(std::vector<std::string>(argv + 1, argv + argc));
+    if (!parsed.ok()) {
+        std::cerr << "zorvane: " << parsed.error << " (see zorvane --help)\n";
+        return 2;
+    }
+    Options options = parsed.options;
+    if (options.help) {
+        std::cout << usageText();
+        return 0;
+    }
+    options.resources = resolveResources(options.resources, ZORVANE_DEFAULT_RESOURCES, executablePath(argv[0]));
+
+    if (options.headless) {
+        Driver driver(options);
+        return driver.run(std::cerr);
+    }
+
+    std::srand(options.seedGiven ? options.seed : static_cast<unsigned>(std::time(nullptr)));
+    GameApp app;
+    Autopilot autopilot;
+    platform::sdl::WindowOptions window;
+    window.resources = options.resources;
+    window.dataDir = options.dataDir;
+    window.fullscreen = options.fullscreen;
+    if (options.autoplay) window.beforeFrame = [&autopilot](engine::Stage& stage) { autopilot.beforeFrame(stage); };
+    return platform::sdl::runWindowed(app, window);
+}
