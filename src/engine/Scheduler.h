@@ -54,7 +54,7 @@ public:
 
     // Per-frame steps of all running targets in the order they were scheduled, then due timers.
     void runUpdates(float dt);
-    void runTimers(float dt);
+    void runTimers(double dt);
 
     size_t timerCount() const;
 

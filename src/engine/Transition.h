@@ -1,6 +1,8 @@
 #pragma once
 // Scene transitions: a scene that shows the outgoing and the incoming scene for N seconds, then
 // hands the stage to the incoming one. Touches are not delivered while one runs.
+#include <algorithm>
+
 #include "engine/Layer.h"
 
 namespace engine {
@@ -18,9 +20,14 @@ public:
     void cleanup() override;
     void update(float dt) override;
 
+    // Progress in [0, 1] of the time run so far.
+    double getProgress() const { return duration_ > 0 ? std::min(1.0, elapsed_ / duration_) : 1.0; }
+
 protected:
     bool init(double duration, Ref<Scene> in);
     void finish();
+    // Called on every advance (and with 1 when finished), before drawing reads the state.
+    virtual void onProgress(double /*t*/) {}
     double duration_ = 0, elapsed_ = 0;
     Ref<Scene> in_, out_;
     bool finished_ = false;
@@ -38,6 +45,9 @@ class TransitionSlideInT : public TransitionScene {
 public:
     static Ref<TransitionSlideInT> create(double duration, Ref<Scene> in);
     void draw(DrawList& out, const Affine& toWorld, float opacity) const override;
+
+protected:
+    void onProgress(double t) override;
 };
 
 }  // namespace engine

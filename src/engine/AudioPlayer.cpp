@@ -1,0 +1,96 @@
+#include "engine/AudioPlayer.h"
+
+#include <algorithm>
+
+namespace engine {
+
+void RecordingAudioPlayer::playBackgroundMusic(const std::string& file, bool loop) {
+    calls_.push_back("playBackgroundMusic " + file);
+    musicFile_ = file;
+    musicStarted_ = true;
+    musicPaused_ = false;
+    musicLoop_ = loop;
+    ++musicStarts_;
+}
+
+void RecordingAudioPlayer::stopBackgroundMusic() {
+    calls_.push_back("stopBackgroundMusic");
+    musicStarted_ = false;
+    musicPaused_ = false;
+}
+
+void RecordingAudioPlayer::pauseBackgroundMusic() {
+    calls_.push_back("pauseBackgroundMusic");
+    if (musicStarted_) musicPaused_ = true;
+}
+
+void RecordingAudioPlayer::resumeBackgroundMusic() {
+    calls_.push_back("resumeBackgroundMusic");
+    musicPaused_ = false;
+}
+
+void RecordingAudioPlayer::rewindBackgroundMusic() {
+    calls_.push_back("rewindBackgroundMusic");
+    // Restarting from the beginning plays again, even after a pause; stopped music stays stopped.
+    if (musicStarted_) musicPaused_ = false;
+}
+
+void RecordingAudioPlayer::setBackgroundMusicVolume(float volume) {
+    calls_.push_back("setBackgroundMusicVolume");
+    volume_ = std::clamp(volume, 0.f, 1.f);
+}
+
+void RecordingAudioPlayer::preloadEffect(const std::string& file) {
+    calls_.push_back("preloadEffect " + file);
+    preloaded_.push_back(file);
+}
+
+unsigned RecordingAudioPlayer::playEffect(const std::string& file, bool loop, float /*pitch*/, float /*pan*/,
+                                          float /*gain*/) {
+    calls_.push_back("playEffect " + file);
+    const unsigned id = nextId_++;
+    Played p{file, loop, id};
+    played_.push_back(p);
+    if (loop) active_[id] = p;  // one-shot effects are over at once for a device that plays nothing
+    return id;
+}
+
+void RecordingAudioPlayer::stopEffect(unsigned id) {
+    calls_.push_back("stopEffect");
+    active_.erase(id);
+}
+
+void RecordingAudioPlayer::pauseAllEffects() {
+    calls_.push_back("pauseAllEffects");
+    effectsPaused_ = true;
+}
+
+void RecordingAudioPlayer::resumeAllEffects() {
+    calls_.push_back("resumeAllEffects");
+    effectsPaused_ = false;
+}
+
+void RecordingAudioPlayer::unloadEffect(const std::string& file) {
+    calls_.push_back("unloadEffect " + file);
+    unloaded_.push_back(file);
+}
+
+std::set<unsigned> RecordingAudioPlayer::loopingEffects() const {
+    std::set<unsigned> ids;
+    for (auto& kv : active_)
+        if (kv.second.loop) ids.insert(kv.first);
+    return ids;
+}
+
+void RecordingAudioPlayer::clearHistory() {
+    calls_.clear();
+    played_.clear();
+    preloaded_.clear();
+    unloaded_.clear();
+}
+
+size_t RecordingAudioPlayer::playCount(const std::string& file) const {
+    return size_t(std::count_if(played_.begin(), played_.end(), [&](const Played& p) { return p.file == file; }));
+}
+
+}  // namespace engine

@@ -1,0 +1,149 @@
+#include "engine/Stage.h"
+
+#include <cmath>
+
+#include "engine/DrawList.h"
+#include "engine/FileUtils.h"
+#include "engine/KeyValueStore.h"
+#include "engine/Layer.h"
+#include "engine/Log.h"
+#include "engine/Transition.h"
+
+namespace engine {
+
+namespace {
+Stage* s_current = nullptr;
+}  // namespace
+
+Size fixedWidthDesignSize(Size frameSize, float designWidth) {
+    if (frameSize.width <= 0 || designWidth <= 0) return Size(designWidth, frameSize.height);
+    // In double, an exact quotient stays exact, so ceil does not round a whole height up.
+    const double height = std::ceil(double(frameSize.height) * double(designWidth) / double(frameSize.width));
+    return Size(designWidth, float(height));
+}
+
+Stage::Stage(const StageServices& services) : services_(services) {
+    files_ = std::make_unique<FileUtils>(services_.resourceRoot, services_.writablePath);
+    services_.writablePath = files_->getWritablePath();
+    store_ = std::make_unique<KeyValueStore>(files_->getWritablePath() + "settings.xml");
+    textures_ = std::make_unique<TextureCache>(*files_);
+    frames_cache_ = std::make_unique<FrameCache>(*files_, *textures_);
+}
+
+Stage::~Stage() {
+    // Nodes unregister through Stage::current() as they go, so be current while tearing down.
+    Stage* previous = s_current;
+    s_current = this;
+    pending_.reset();
+    if (running_) {
+        Ref<Scene> scene = std::move(running_);
+        if (scene->isRunning()) scene->onExit();
+        scene->cleanup();
+    }
+    touches_.cancelAll();
+    animations_.removeAll();
+    if (frames_cache_) frames_cache_->removeAll();
+    if (textures_) textures_->removeAll();
+    s_current = previous == this ? nullptr : previous;
+}
+
+Stage* Stage::current() { return s_current; }
+
+void Stage::install(Stage* stage) { s_current = stage; }
+
+void Stage::setView(Ref<View> view) { view_ = std::move(view); }
+
+void Stage::setDesignResolutionSize(float width, float height, ResolutionPolicy /*policy*/) {
+    if (view_) {
+        winSize_ = fixedWidthDesignSize(view_->getFrameSize(), width);
+    } else {
+        winSize_ = Size(width, height);
+    }
+}
+
+// --- scenes ------------------------------------------------------------------------------
+
+void Stage::runWithScene(Ref<Scene> scene) {
+    if (!scene) return;
+    if (running_) {
+        log("Stage::runWithScene: a scene is already running; replacing it instead");
+        replaceScene(std::move(scene));
+        return;
+    }
+    running_ = std::move(scene);
+    running_->onEnter();
+}
+
+void Stage::replaceScene(Ref<Scene> scene) {
+    if (!scene) return;
+    pending_ = std::move(scene);
+}
+
+Scene* Stage::getTargetScene() const {
+    Scene* s = pending_ ? pending_.get() : running_.get();
+    if (auto* t = dynamic_cast<TransitionScene*>(s)) return t->getInScene();
+    return s;
+}
+
+void Stage::applyPendingScene() {
+    if (!pending_) return;
+    Ref<Scene> next = std::move(pending_);
+    Ref<Scene> old = running_;
+    touches_.cancelAll();
+    ++sceneChanges_;
+    if (auto* transition = dynamic_cast<TransitionScene*>(next.get())) {
+        // The outgoing scene keeps running under the transition until it ends.
+        transition->setOutScene(old.get());
+        running_ = next;
+        next->onEnter();
+        return;
+    }
+    if (old) {
+        if (old->isRunning()) old->onExit();
+        old->cleanup();
+    }
+    running_ = next;
+    next->onEnter();
+}
+
+// --- loop --------------------------------------------------------------------------------
+
+void Stage::pause() { paused_ = true; }
+void Stage::resume() { paused_ = false; }
+void Stage::stopAnimation() { animating_ = false; }
+void Stage::startAnimation() { animating_ = true; }
+void Stage::end() { ended_ = true; }
+
+void Stage::tick(double dt) {
+    if (ended_ || !animating_) return;
+    applyPendingScene();
+    if (!paused_) {
+        actions_.update(dt);
+        scheduler_.runUpdates(float(dt));
+        scheduler_.runTimers(dt);
+        // A finished transition hands over: the incoming scene is already running.
+        if (auto* transition = dynamic_cast<TransitionScene*>(running_.get()); transition && transition->isFinished()) {
+            Ref<Scene> keep = running_;
+            running_ = transition->getInScene();
+            touches_.cancelAll();
+            transition->onExit();
+            transition->cleanup();
+        }
+    }
+    ++frames_;
+    totalTime_ += dt;
+}
+
+void Stage::draw(DrawList& out) const {
+    if (running_) running_->visit(out, Affine::identity(), 1.f);
+}
+
+// --- input -------------------------------------------------------------------------------
+
+void Stage::dispatchTouch(TouchPhase phase, int id, const Vec2& location) {
+    if (!running_ || dynamic_cast<TransitionScene*>(running_.get())) return;
+    Ref<Scene> keep = running_;
+    touches_.dispatch(running_.get(), phase, id, location, winSize_.height);
+}
+
+}  // namespace engine

@@ -1,0 +1,164 @@
+// Log, files, the key-value store, the recording audio player, fixed text metrics, rectangles.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/AudioPlayer.h"
+#include "engine/FileUtils.h"
+#include "engine/KeyValueStore.h"
+#include "engine/Log.h"
+#include "engine/TextRasterizer.h"
+#include "engine/Types.h"
+#include "support/EngineStage.h"
+
+using namespace engine;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::string> filesIn(const std::string& dir) {
+    std::vector<std::string> names;
+    for (auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class EngineStoreTest : public ::testing::Test {
+protected:
+    enginetest::EngineStage env;
+    std::string path() const { return env.dir() + "/settings.xml"; }
+};
+
+TEST_F(EngineStoreTest, RoundTripAbsentKeysAndNoTemporaryFileLeft) {
+    {
+        KeyValueStore store(path());
+        EXPECT_FALSE(store.getBoolForKey("isBgMusic"));
+        EXPECT_TRUE(store.getBoolForKey("isBgMusic", true));
+        EXPECT_FALSE(store.hasKey("isBgMusic"));
+        store.setBoolForKey("isBgMusic", true);
+        store.setBoolForKey("isEffectMusic", false);
+        ASSERT_TRUE(store.flush());
+        store.setBoolForKey("isEffectMusic", true);  // not flushed: must not reach the file
+    }
+    EXPECT_EQ(filesIn(env.dir()), std::vector<std::string>{"settings.xml"});
+    KeyValueStore again(path());
+    EXPECT_TRUE(again.getBoolForKey("isBgMusic"));
+    EXPECT_TRUE(again.hasKey("isEffectMusic"));
+    EXPECT_FALSE(again.getBoolForKey("isEffectMusic", true));
+    EXPECT_FALSE(again.getBoolForKey("isHaveSaveFileXml"));
+}
+
+TEST_F(EngineStoreTest, StageStoreLivesInTheWritableDirectory) {
+    KeyValueStore& store = env.stage().getKeyValueStore();
+    EXPECT_EQ(store.getFilePath(), env.dir() + "/settings.xml");
+    store.setBoolForKey("isHaveSaveFileXml", true);
+    ASSERT_TRUE(store.flush());
+    EXPECT_TRUE(KeyValueStore(path()).getBoolForKey("isHaveSaveFileXml"));
+}
+
+TEST_F(EngineStoreTest, MalformedFileIsLoggedAndReadAsEmpty) {
+    const char* bodies[] = {"<settings><entry key=\"isBgMusic\" value=\"true\"", "not xml at all",
+                            "<?xml version=\"1.0\"?><other/>"};
+    for (const char* body : bodies) {
+        SCOPED_TRACE(body);
+        std::ofstream(path()) << body;
+        Log::take();
+        KeyValueStore store(path());
+        EXPECT_FALSE(store.getBoolForKey("isBgMusic"));
+        auto lines = Log::take();
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].find(path()), std::string::npos);
+        // Writing over the broken file repairs it.
+        store.setBoolForKey("isBgMusic", true);
+        ASSERT_TRUE(store.flush());
+        EXPECT_TRUE(KeyValueStore(path()).getBoolForKey("isBgMusic"));
+    }
+}
+
+TEST_F(EngineStoreTest, FlushIntoMissingDirectoryFailsWithALogLine) {
+    KeyValueStore store(env.dir() + "/no/such/dir/settings.xml");
+    store.setBoolForKey("k", true);
+    Log::take();
+    EXPECT_FALSE(store.flush());
+    EXPECT_EQ(Log::take().size(), 1u);
+}
+
+TEST(EngineLog, OneLinePerCallAndTakeReturnsOnlyNewLines) {
+    Log::setEcho(false);
+    Log::take();
+    log("first %d", 1);
+    log("second %s\n", "line");
+    EXPECT_EQ(Log::take(), (std::vector<std::string>{"first 1", "second line"}));
+    log("third");
+    EXPECT_EQ(Log::take(), std::vector<std::string>{"third"});
+    EXPECT_EQ(Log::all().back(), "third");
+}
+
+TEST(EngineFileUtils, WritablePathEndsWithSeparatorAndIsCreated) {
+    const std::string base = fs::temp_directory_path() / ("zorvane-files-" + std::to_string(::getpid()));
+    {
+        FileUtils files(ZORVANE_RESOURCES, base + "/nested");
+        EXPECT_EQ(files.getWritablePath(), base + "/nested/");
+        EXPECT_TRUE(fs::is_directory(base + "/nested"));
+        std::string out = "untouched";
+        EXPECT_FALSE(files.getContents("no/such/file.png", out));
+        EXPECT_EQ(out, "untouched");
+        EXPECT_FALSE(files.isFileExist("no/such/file.png"));
+        EXPECT_EQ(files.fullPathForFilename("sound/a.mp3"), std::string(ZORVANE_RESOURCES) + "/sound/a.mp3");
+    }
+    fs::remove_all(base);
+}
+
+TEST(EngineAudio, RecordingPlayerKeepsMusicStateAndLoopingEffects) {
+    RecordingAudioPlayer a;
+    EXPECT_FALSE(a.isBackgroundMusicPlaying());
+    a.rewindBackgroundMusic();  // nothing to restart yet
+    EXPECT_FALSE(a.isBackgroundMusicPlaying());
+    a.playBackgroundMusic("sound/game_music.mp3", true);
+    EXPECT_TRUE(a.isBackgroundMusicPlaying());
+    a.pauseBackgroundMusic();
+    EXPECT_FALSE(a.isBackgroundMusicPlaying());
+    a.rewindBackgroundMusic();  // restarts from the beginning, playing
+    EXPECT_TRUE(a.isBackgroundMusicPlaying());
+    EXPECT_EQ(a.musicStarts(), 1);
+    EXPECT_TRUE(a.musicLooping());
+
+    unsigned shot = a.playEffect("sound/bullet.mp3", true, 1, 0, 1);
+    unsigned boom = a.playEffect("sound/boom.mp3", false, 1, 0, 1);
+    EXPECT_NE(shot, 0u);
+    EXPECT_NE(shot, boom);
+    EXPECT_EQ(a.loopingEffects(), std::set<unsigned>{shot});
+    a.stopEffect(shot);
+    EXPECT_TRUE(a.loopingEffects().empty());
+    EXPECT_EQ(a.playCount("sound/bullet.mp3"), 1u);
+    EXPECT_EQ(a.calls()[0], "rewindBackgroundMusic");
+    EXPECT_EQ(a.calls()[1], "playBackgroundMusic sound/game_music.mp3");
+    a.clearHistory();
+    EXPECT_TRUE(a.calls().empty());
+    EXPECT_TRUE(a.isBackgroundMusicPlaying());
+}
+
+TEST(EngineText, FixedMetrics) {
+    FixedTextRasterizer r;
+    TextBitmap b = r.render("abc", "", 20);
+    EXPECT_EQ(b.width, 36);
+    EXPECT_EQ(b.height, 24);
+    EXPECT_EQ(b.rgba.size(), size_t(36 * 24 * 4));
+    EXPECT_EQ(r.render("ab", "", 25).height, 30);
+}
+
+TEST(EngineRect, EdgesCountAsInside) {
+    Rect r(10, 20, 30, 40);
+    struct Case {
+        Vec2 p;
+        bool inside;
+    } cases[] = {{{10, 20}, true}, {{40, 60}, true}, {{40, 20}, true}, {{25, 40}, true},
+                 {{9.99f, 30}, false}, {{40.01f, 30}, false}, {{20, 60.01f}, false}};
+    for (auto& c : cases) EXPECT_EQ(r.containsPoint(c.p), c.inside) << c.p.x << "," << c.p.y;
+    EXPECT_TRUE(r.intersectsRect(Rect(40, 60, 5, 5)));   // touching corners
+    EXPECT_TRUE(r.intersectsRect(Rect(0, 0, 10, 20)));   // touching the other corner
+    EXPECT_FALSE(r.intersectsRect(Rect(40.5f, 20, 5, 5)));
+}
+
+}  // namespace
