@@ -1,0 +1,87 @@
+#pragma once
+// Shared helpers for the application shell's tests: GameData reset, finding nodes in a scene,
+// counting recorded audio calls, and a data directory that outlives one host.
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/GameData.h"
+#include "engine/AudioPlayer.h"
+#include "engine/Layer.h"
+#include "engine/Node.h"
+#include "engine/Stage.h"
+#include "engine/Transition.h"
+#include "platform/headless/HeadlessHost.h"
+
+namespace apptest {
+
+inline void resetGameData(bool music, bool effects) {
+    GameData* d = GameData::Inst();
+    d->resetSpeed();
+    d->gameMode = 0;
+    d->bestScore = 0;
+    d->bestKm = 0;
+    d->bgMusicOn = music;
+    d->effectOn = effects;
+}
+
+// The first direct child of root of type T.
+template <class T>
+T* childOf(engine::Node* root) {
+    if (!root) return nullptr;
+    for (const auto& c : root->getChildren())
+        if (auto* p = dynamic_cast<T*>(c.get())) return p;
+    return nullptr;
+}
+
+// The layer of type T in the running scene, when that scene is not a transition.
+template <class T>
+T* runningLayer(engine::Stage& stage) {
+    engine::Scene* s = stage.getRunningScene();
+    if (!s || dynamic_cast<engine::TransitionScene*>(s)) return nullptr;
+    return childOf<T>(s);
+}
+
+inline size_t countCalls(const engine::RecordingAudioPlayer& audio, const std::string& call) {
+    size_t n = 0;
+    for (const auto& c : audio.calls())
+        if (c == call) ++n;
+    return n;
+}
+
+// Where a node's position lies in scene coordinates.
+inline engine::Vec2 worldOf(const engine::Node* n) {
+    return n->getParent() ? n->getParent()->convertToWorldSpace(n->getPosition()) : n->getPosition();
+}
+
+// A data directory shared by several hosts in turn (a restart of the game).
+struct TempDir {
+    std::string path;
+    TempDir() {
+        std::string pattern = "/tmp/zorvane-apptest-XXXXXX";
+        std::vector<char> buf(pattern.begin(), pattern.end());
+        buf.push_back('\0');
+        if (mkdtemp(buf.data())) path = buf.data();
+    }
+    ~TempDir() {
+        std::error_code ec;
+        if (!path.empty()) std::filesystem::remove_all(path, ec);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+};
+
+inline platform::headless::HeadlessConfig config(const std::string& dataDir = {}) {
+    platform::headless::HeadlessConfig c;
+    c.resources = ZORVANE_RESOURCES;
+    c.dataDir = dataDir;
+    return c;
+}
+
+// Launch, splash (10 s fade-out) and the 0.5 s fade into the menu, with a frame or two to spare.
+constexpr int kFramesToMenu = 630 + 2;
+
+}  // namespace apptest

@@ -1,0 +1,149 @@
+// GameApp: launch (view, design size, first scene) and the background / foreground events.
+#include <gtest/gtest.h>
+
+#include "app/GameApp.h"
+#include "app/GameData.h"
+#include "app/logo.h"
+#include "AppTestSupport.h"
+#include "engine/AudioPlayer.h"
+#include "engine/KeyValueStore.h"
+#include "engine/Log.h"
+#include "engine/Stage.h"
+
+using apptest::countCalls;
+using platform::headless::HeadlessHost;
+
+namespace {
+
+struct DesignCase {
+    int frameW, frameH;
+    float winW, winH;
+};
+
+class GameAppDesignSize : public ::testing::TestWithParam<DesignCase> {};
+
+TEST_P(GameAppDesignSize, LaunchSetsFixedWidthDesignSizeOnCreatedView) {
+    apptest::resetGameData(false, false);
+    auto cfg = apptest::config();
+    cfg.frameWidth = GetParam().frameW;
+    cfg.frameHeight = GetParam().frameH;
+    HeadlessHost host(cfg);
+    // Something else first, so only the launch can produce the expected size.
+    host.stage().setDesignResolutionSize(100, 100, engine::ResolutionPolicy::FixedWidth);
+    ASSERT_EQ(host.stage().getView(), nullptr);
+
+    GameApp app;
+    ASSERT_TRUE(host.launch(app));
+    ASSERT_NE(host.stage().getView(), nullptr);
+    EXPECT_EQ(host.stage().getView()->getName(), "Zorvane");
+    EXPECT_EQ(host.stage().getWinSize(), engine::Size(GetParam().winW, GetParam().winH));
+    EXPECT_NE(apptest::childOf<logo>(host.stage().getRunningScene()), nullptr) << "the splash runs first";
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, GameAppDesignSize,
+                         ::testing::Values(DesignCase{540, 960, 540, 960}, DesignCase{1080, 2160, 540, 1080}));
+
+TEST(GameAppLaunch, KeepsAViewTheHostAlreadyMade) {
+    apptest::resetGameData(false, false);
+    HeadlessHost host(apptest::config());
+    engine::Ref<engine::View> own(new engine::View("host-made", engine::Size(1080, 1920)));
+    host.stage().setView(own);
+    GameApp app;
+    ASSERT_TRUE(host.launch(app));
+    EXPECT_EQ(host.stage().getView(), own.get());
+    EXPECT_EQ(host.stage().getWinSize(), engine::Size(540, 960));
+}
+
+// A platform without a display: createView gives nothing.
+class NoDisplay : public engine::Platform {
+public:
+    engine::Ref<engine::View> createView(const std::string&) override { return {}; }
+};
+
+TEST(GameAppLaunch, FailsWithALogLineWhenNoViewCanBeMade) {
+    apptest::resetGameData(false, false);
+    apptest::TempDir dir;
+    NoDisplay platform;
+    engine::RecordingAudioPlayer audio;
+    engine::StageServices services;
+    services.platform = &platform;
+    services.audio = &audio;
+    services.resourceRoot = ZORVANE_RESOURCES;
+    services.writablePath = dir.path;
+    engine::Stage* previous = engine::Stage::current();
+    {
+        engine::Stage stage(services);
+        engine::Stage::install(&stage);
+        const size_t logged = engine::Log::all().size();
+        GameApp app;
+        EXPECT_FALSE(app.applicationDidFinishLaunching());
+        EXPECT_EQ(stage.getRunningScene(), nullptr);
+        EXPECT_GT(engine::Log::all().size(), logged);
+        engine::Stage::install(nullptr);
+    }
+    engine::Stage::install(previous);
+}
+
+// Background and foreground after a launch with the given stored switches.
+struct SwitchCase {
+    const char* name;
+    bool music, effects;
+    bool rewound, effectsResumed;
+};
+
+class GameAppEvents : public ::testing::TestWithParam<SwitchCase> {};
+
+TEST_P(GameAppEvents, BackgroundQuietsAndForegroundFollowsTheMusicSwitch) {
+    const SwitchCase& c = GetParam();
+    apptest::resetGameData(!c.music, !c.effects);
+    HeadlessHost host(apptest::config());
+    auto& store = host.stage().getKeyValueStore();
+    store.setBoolForKey(kKeyHaveSaveFile, true);
+    store.setBoolForKey(kKeyBgMusic, c.music);
+    store.setBoolForKey(kKeyEffectMusic, c.effects);
+    ASSERT_TRUE(store.flush());
+
+    GameApp app;
+    ASSERT_TRUE(host.launch(app));
+    host.step(apptest::kFramesToMenu);
+    ASSERT_EQ(GameData::Inst()->bgMusicOn, c.music);
+
+    auto& audio = host.audio();
+    audio.clearHistory();
+    host.background(app);
+    EXPECT_FALSE(host.stage().isAnimating());
+    EXPECT_EQ(countCalls(audio, "pauseBackgroundMusic"), 1u);
+    EXPECT_EQ(countCalls(audio, "pauseAllEffects"), 1u);
+    const uint64_t frames = host.stage().getFrameCount();
+    host.step(10);
+    EXPECT_EQ(host.stage().getFrameCount(), frames) << "the loop stands still in the background";
+
+    audio.clearHistory();
+    host.foreground(app);
+    EXPECT_TRUE(host.stage().isAnimating());
+    EXPECT_EQ(countCalls(audio, "rewindBackgroundMusic"), c.rewound ? 1u : 0u);
+    EXPECT_EQ(countCalls(audio, "resumeAllEffects"), c.effectsResumed ? 1u : 0u);
+    EXPECT_EQ(countCalls(audio, "resumeBackgroundMusic"), 0u) << "rewind, not resume";
+    if (!c.music) EXPECT_FALSE(audio.isBackgroundMusicPlaying());
+}
+
+INSTANTIATE_TEST_SUITE_P(Switches, GameAppEvents,
+                         ::testing::Values(SwitchCase{"MusicOffEffectsOn", false, true, false, false},
+                                           SwitchCase{"MusicOnEffectsOff", true, false, true, true},
+                                           SwitchCase{"BothOn", true, true, true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(GameAppEvents, ForegroundDoesNotLiftAGamePause) {
+    apptest::resetGameData(true, true);
+    HeadlessHost host(apptest::config());
+    GameApp app;
+    ASSERT_TRUE(host.launch(app));
+    host.step(apptest::kFramesToMenu);
+    host.stage().pause();
+    host.background(app);
+    host.foreground(app);
+    EXPECT_TRUE(host.stage().isPaused());
+    EXPECT_EQ(countCalls(host.audio(), "rewindBackgroundMusic"), 1u);
+}
+
+}  // namespace

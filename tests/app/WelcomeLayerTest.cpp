@@ -1,0 +1,245 @@
+// The main menu: its set-up (music, preloads, atlas, record, layout), the fly-out into either
+// battle, and the settings, share and exit buttons.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/GameData.h"
+#include "app/WelcomeLayer.h"
+#include "app/setLayer.h"
+#include "AppTestSupport.h"
+#include "battle/GameSpeed.h"
+#include "battle/MainScene.h"
+#include "engine/Action.h"
+#include "engine/Menu.h"
+#include "engine/Sprite.h"
+#include "engine/Transition.h"
+#include "store/DBUtil.h"
+
+using apptest::worldOf;
+using platform::headless::HeadlessHost;
+
+namespace {
+
+class WelcomeLayerTest : public ::testing::Test {
+protected:
+    void SetUp() override { apptest::resetGameData(true, true); }
+
+    // Runs a new menu scene as the first scene and returns its layer.
+    WelcomeLayer* showMenu() {
+        host.stage().runWithScene(WelcomeLayer::scene());
+        host.step(1);
+        return apptest::runningLayer<WelcomeLayer>(host.stage());
+    }
+    // Replaces the running scene with a new menu, as the results panel does.
+    WelcomeLayer* revisit() {
+        host.stage().replaceScene(WelcomeLayer::scene());
+        host.step(1);
+        return apptest::runningLayer<WelcomeLayer>(host.stage());
+    }
+    // Writes a record with the given bests before any menu is built.
+    void writeRecord(int bestScore, int bestKm) {
+        DBUtil::initDB(userInfoPath().c_str());
+        DBUtil::createTable(kCreateUserInfo, kUserInfoTable);
+        DBUtil::insertData(kInsertFirstRow);
+        DBUtil::updateData(updateBestScoreSql(bestScore));
+        DBUtil::updateData(updateBestKmSql(bestKm));
+        DBUtil::closeDB();
+    }
+    size_t buttonClicks() { return host.audio().playCount("sound/button.mp3"); }
+
+    HeadlessHost host{apptest::config()};
+};
+
+TEST_F(WelcomeLayerTest, SetUpPreloadsEveryEffectInOrderAndLoadsTheAtlas) {
+    WelcomeLayer* menu = showMenu();
+    ASSERT_NE(menu, nullptr);
+    const std::vector<std::string> effects = {
+        "sound/button.mp3",    "sound/enemy1_down.mp3", "sound/enemy3_down.mp3", "sound/big_spaceship_flying.mp3",
+        "sound/game_over.mp3", "sound/get_bomb.mp3",    "sound/bullet.wav"};
+    EXPECT_EQ(host.audio().preloaded(), effects);
+    EXPECT_TRUE(host.stage().getFrameCache().hasFrame("plane1.png"));
+    EXPECT_TRUE(host.stage().getFrameCache().hasFrame("plane2.png"));
+}
+
+TEST_F(WelcomeLayerTest, ButtonsSitAtTheirFormulaPositionsInMenuOrder) {
+    WelcomeLayer* menu = showMenu();
+    ASSERT_NE(menu, nullptr);
+    const engine::Size win = host.stage().getWinSize();
+    const float W = win.width;
+
+    const std::vector<engine::MenuItem*> order = {menu->play2Item, menu->playItem, menu->setItem, menu->exitItem,
+                                                  menu->shareItem};
+    EXPECT_EQ(menu->menu->getItems(), order);
+    EXPECT_EQ(menu->menu->getPosition(), engine::Vec2(0, 0));
+    EXPECT_EQ(menu->menu->getLocalZOrder(), 0);
+
+    const float hc = menu->playItem->getContentSize().height;
+    const engine::Size set = menu->setItem->getContentSize();
+    const engine::Size exit = menu->exitItem->getContentSize();
+    EXPECT_EQ(menu->playItem->getPosition(), engine::Vec2(W / 2, hc + 180));
+    EXPECT_EQ(menu->play2Item->getPosition(), engine::Vec2(W / 2, hc / 2 + 125));
+    EXPECT_EQ(menu->setItem->getPosition(), engine::Vec2(set.width / 2 + 100, set.height / 2));
+    EXPECT_EQ(menu->exitItem->getPosition(), engine::Vec2(W - exit.width / 2 - 100, exit.height / 2));
+    EXPECT_EQ(menu->shareItem->getPosition(), engine::Vec2(W / 2, exit.height / 2));
+    EXPECT_EQ(menu->playItem->getNormalImageName(), "fight1.png");
+    EXPECT_EQ(menu->play2Item->getNormalImageName(), "fight2_1.png");
+}
+
+TEST_F(WelcomeLayerTest, PlanesBlinkAndAnimateWithoutEnd) {
+    WelcomeLayer* menu = showMenu();
+    ASSERT_NE(menu, nullptr);
+    const engine::Size win = host.stage().getWinSize();
+    const float W = win.width, H = win.height;
+    struct Expect {
+        engine::Sprite* plane;
+        engine::Vec2 at;
+    };
+    for (const Expect& e : {Expect{menu->centerPlane, {W / 2, H / 2}}, Expect{menu->leftPlane, {W / 2 - 70, H / 2 - 100}},
+                            Expect{menu->rightPlane, {W / 2 + 70, H / 2 - 100}}}) {
+        ASSERT_NE(e.plane, nullptr);
+        EXPECT_EQ(e.plane->getParent(), menu);
+        EXPECT_EQ(e.plane->getPosition(), e.at);
+        EXPECT_EQ(e.plane->getLocalZOrder(), 1);
+        EXPECT_EQ(e.plane->getTag(), 1);
+        EXPECT_EQ(e.plane->getNumberOfRunningActions(), 2u) << "blink and frame animation side by side";
+    }
+    EXPECT_NE(menu->leftPlane, menu->centerPlane);
+    host.step(6);  // 0.1 s: the second frame shows
+    EXPECT_EQ(menu->centerPlane->getFrameName(), "plane2.png");
+    host.step(600);  // the blink is long over; the animation goes on
+    EXPECT_EQ(menu->centerPlane->getNumberOfRunningActions(), 1u);
+    EXPECT_TRUE(menu->centerPlane->isVisible());
+}
+
+TEST_F(WelcomeLayerTest, FirstVisitCreatesTheAdminRecordAndClearsTheBests) {
+    GameData::Inst()->bestScore = 77;
+    GameData::Inst()->bestKm = 9;
+    WelcomeLayer* menu = showMenu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->record.mId, 1);
+    EXPECT_EQ(menu->record.name, "admin");
+    EXPECT_EQ(GameData::Inst()->bestScore, 0);
+    EXPECT_EQ(GameData::Inst()->bestKm, 0);
+    EXPECT_EQ(DBUtil::pDB, nullptr) << "the connection is closed at the end of the set-up";
+}
+
+TEST_F(WelcomeLayerTest, StoredBestsAreLoadedOnEveryVisit) {
+    writeRecord(120, 35);
+    ASSERT_NE(showMenu(), nullptr);
+    EXPECT_EQ(GameData::Inst()->bestScore, 120);
+    EXPECT_EQ(GameData::Inst()->bestKm, 35);
+
+    GameData::Inst()->bestScore = 1;
+    GameData::Inst()->bestKm = 2;
+    WelcomeLayer* again = revisit();
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->record.bestscore, 120);
+    EXPECT_EQ(again->record.bestkm, 35);
+    EXPECT_EQ(GameData::Inst()->bestScore, 120);
+    EXPECT_EQ(GameData::Inst()->bestKm, 35);
+
+    // The existing row is left alone: still one row, the same bests.
+    WelcomeLayer* third = revisit();
+    ASSERT_NE(third, nullptr);
+    EXPECT_EQ(third->record.mId, 1);
+    EXPECT_EQ(GameData::Inst()->bestScore, 120);
+}
+
+TEST_F(WelcomeLayerTest, ReturningWhileTheMusicPlaysDoesNotRestartIt) {
+    ASSERT_NE(showMenu(), nullptr);
+    EXPECT_EQ(host.audio().musicStarts(), 1);
+    ASSERT_NE(revisit(), nullptr);
+    EXPECT_EQ(host.audio().musicStarts(), 1);
+    EXPECT_TRUE(host.audio().isBackgroundMusicPlaying());
+}
+
+TEST_F(WelcomeLayerTest, MusicSwitchedOffStartsNoMusic) {
+    GameData::Inst()->bgMusicOn = false;
+    ASSERT_NE(showMenu(), nullptr);
+    ASSERT_NE(revisit(), nullptr);
+    EXPECT_EQ(host.audio().musicStarts(), 0);
+}
+
+TEST_F(WelcomeLayerTest, ClassicBattleFliesThePlanesOutThenSlidesInTheBattleAtHalfVolume) {
+    WelcomeLayer* menu = showMenu();
+    ASSERT_NE(menu, nullptr);
+    GameData::Inst()->gameMode = 1;
+    const unsigned changes = host.stage().getSceneChangeCount();
+    host.tap(worldOf(menu->playItem));
+    EXPECT_EQ(GameData::Inst()->gameMode, 0);
+    EXPECT_EQ(buttonClicks(), 1u);
+    EXPECT_EQ(menu->leftPlane->getRotation(), -40.f);
+    EXPECT_EQ(menu->rightPlane->getRotation(), 40.f);
+    EXPECT_EQ(host.audio().getBackgroundMusicVolume(), 1.f) << "the volume drops only when the move ends";
+
+    host.step(62);  // the 1 s move has ended; the slide has begun
+    EXPECT_FLOAT_EQ(host.audio().getBackgroundMusicVolume(), 0.5f);
+    EXPECT_EQ(host.stage().getSceneChangeCount(), changes + 1);
+    auto* slide = dynamic_cast<engine::TransitionSlideInT*>(host.stage().getRunningScene());
+    ASSERT_NE(slide, nullptr);
+    EXPECT_DOUBLE_EQ(slide->getDuration(), 1.0);
+    EXPECT_NE(apptest::childOf<MainScene>(slide->getInScene()), nullptr);
+
+    host.step(62);
+    EXPECT_NE(apptest::runningLayer<MainScene>(host.stage()), nullptr);
+    EXPECT_EQ(host.stage().getSceneChangeCount(), changes + 1);
+}
+
+TEST_F(WelcomeLayerTest, ClassicThenTimedWithinASecondOpensTheTimedBattleOnce) {
+    WelcomeLayer* menu = showMenu();
+    ASSERT_NE(menu, nullptr);
+    const unsigned changes = host.stage().getSceneChangeCount();
+    host.tap(worldOf(menu->playItem));
+    host.step(30);
+    host.tap(worldOf(menu->play2Item));
+    host.step(200);  // both moves would have ended, and the slide with them
+    EXPECT_EQ(host.stage().getSceneChangeCount(), changes + 1);
+    EXPECT_NE(apptest::runningLayer<GameSpeed>(host.stage()), nullptr);
+    EXPECT_EQ(apptest::runningLayer<MainScene>(host.stage()), nullptr);
+}
+
+TEST_F(WelcomeLayerTest, SettingsButtonGrowsThePanelOverTheMenu) {
+    WelcomeLayer* menu = showMenu();
+    ASSERT_NE(menu, nullptr);
+    host.tap(worldOf(menu->setItem));
+    setLayer* panel = apptest::childOf<setLayer>(menu);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->getLocalZOrder(), 100);
+    EXPECT_EQ(buttonClicks(), 1u);
+    EXPECT_LT(panel->getScale(), 0.35f);
+    host.step(26);
+    EXPECT_FLOAT_EQ(panel->getScale(), 1.0f);
+
+    // While it is open the menu's own buttons do not react.
+    host.tap(worldOf(menu->playItem));
+    host.step(1);
+    EXPECT_EQ(buttonClicks(), 1u);
+    EXPECT_EQ(menu->centerPlane->getNumberOfRunningActions(), 2u) << "no fly-out started";
+}
+
+TEST_F(WelcomeLayerTest, EffectsOffSilencesEveryButton) {
+    GameData::Inst()->effectOn = false;
+    WelcomeLayer* menu = showMenu();
+    ASSERT_NE(menu, nullptr);
+    host.tap(worldOf(menu->shareItem));
+    host.tap(worldOf(menu->setItem));
+    ASSERT_NE(apptest::childOf<setLayer>(menu), nullptr);
+    EXPECT_EQ(host.audio().played().size(), 0u);
+}
+
+TEST_F(WelcomeLayerTest, ShareOnlyClicksAndExitEndsTheStage) {
+    WelcomeLayer* menu = showMenu();
+    ASSERT_NE(menu, nullptr);
+    host.tap(worldOf(menu->shareItem));
+    EXPECT_EQ(buttonClicks(), 1u);
+    EXPECT_FALSE(host.stage().hasEnded());
+    EXPECT_EQ(apptest::runningLayer<WelcomeLayer>(host.stage()), menu);
+
+    host.tap(worldOf(menu->exitItem));
+    EXPECT_EQ(buttonClicks(), 2u);
+    EXPECT_TRUE(host.stage().hasEnded());
+}
+
+}  // namespace
