@@ -133,13 +133,11 @@ int Driver::execute(const ScriptCommand& c, std::ostream& err) {
         }
         case Op::TapButton: {
             SceneProbe::Button b;
-            if (!SceneProbe::findButton(stage, c.text, b)) {
-                err << "zorvane: " << where(c.line) << "tap-button " << c.text << ": no such button on screen (";
-                const char* sep = "";
-                for (const auto& other : SceneProbe::buttons(stage)) {
-                    err << sep << other.image;
-                    sep = ", ";
-                }
+            if (!SceneProbe::findButton(stage, c.text, b, c.count)) {
+                err << "zorvane: " << where(c.line) << "tap-button " << c.text;
+                if (c.count > 1) err << " " << c.count;
+                err << ": no such button on screen (buttons:";
+                for (const auto& other : SceneProbe::buttons(stage)) err << " " << other.image;
                 err << ")\n";
                 dump("timeout");
                 return 3;

@@ -126,9 +126,9 @@ std::vector<SceneProbe::Button> SceneProbe::buttons(const engine::Stage& stage) 
     return out;
 }
 
-bool SceneProbe::findButton(const engine::Stage& stage, const std::string& image, Button& out) {
+bool SceneProbe::findButton(const engine::Stage& stage, const std::string& image, Button& out, int nth) {
     for (const auto& b : buttons(stage)) {
-        if (b.image == image) {
+        if (b.image == image && --nth == 0) {
             out = b;
             return true;
         }

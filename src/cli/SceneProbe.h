@@ -36,8 +36,8 @@ public:
     // The visible, enabled buttons a tap can reach: none during a transition; with an overlay open,
     // only the buttons of the topmost overlay (it swallows every other touch).
     static std::vector<Button> buttons(const engine::Stage& stage);
-    // First reachable button whose normal face is `image`; false when none.
-    static bool findButton(const engine::Stage& stage, const std::string& image, Button& out);
+    // The nth (1-based) reachable button whose normal face is `image`; false when there is none.
+    static bool findButton(const engine::Stage& stage, const std::string& image, Button& out, int nth = 1);
 
     // The running battle layer (MainScene or GameSpeed), or null.
     static BattleLayer* battle(const engine::Stage& stage);

@@ -50,7 +50,7 @@ const Syntax kSyntax[] = {
     {"up", Op::Up, "up X Y"},
     {"tap", Op::Tap, "tap X Y"},
     {"drag", Op::Drag, "drag X1 Y1 X2 Y2 N"},
-    {"tap-button", Op::TapButton, "tap-button IMAGE"},
+    {"tap-button", Op::TapButton, "tap-button IMAGE [N]"},
     {"background", Op::Background, "background"},
     {"foreground", Op::Foreground, "foreground"},
     {"dump", Op::Dump, "dump [LABEL]"},
@@ -91,8 +91,10 @@ std::string parseWords(const Syntax& syn, const std::vector<std::string>& w, con
             if (!toCount(w[5], 1, c.count)) return "not a move count of 1 or more: " + w[5];
             return {};
         case Op::TapButton:
-            if (args != 1) return usage;
+            if (args != 1 && args != 2) return usage;
             c.text = w[1];
+            c.count = 1;
+            if (args == 2 && !toCount(w[2], 1, c.count)) return "not a button number of 1 or more: " + w[2];
             return {};
         case Op::Background:
         case Op::Foreground:

@@ -14,7 +14,7 @@ struct ScriptCommand {
         Up,          // x1 y1
         Tap,         // x1 y1
         Drag,        // x1 y1 x2 y2; count: moves
-        TapButton,   // text: normal image of the button
+        TapButton,   // text: normal image of the button; count: which of those (1: the first)
         Background,
         Foreground,
         Dump,        // text: label (may be empty)

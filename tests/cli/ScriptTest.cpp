@@ -1,0 +1,100 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "cli/JsonWriter.h"
+#include "cli/Script.h"
+
+namespace {
+
+using Op = ScriptCommand::Op;
+
+TEST(CliScript, ParsesEveryCommand) {
+    const std::string text =
+        "# a comment line\n"
+        "\n"
+        "wait 12\n"
+        "wait-scene GameoverLayer 900   # trailing comment\n"
+        "down 10 20.5\n"
+        "move -3 4\n"
+        "up 5 6\n"
+        "tap 270 480\n"
+        "drag 1 2 3 4 5\n"
+        "tap-button fight1.png\n"
+        "tap-button fr_set.png 2\n"
+        "background\n"
+        "foreground\n"
+        "dump after the battle\n"
+        "dump\n"
+        "screenshot shots/one frame.png\n"
+        "quit\n";
+    ScriptParse p = parseScript(text);
+    ASSERT_TRUE(p.ok()) << p.error;
+    ASSERT_EQ(p.commands.size(), 15u);
+    const auto& c = p.commands;
+    EXPECT_EQ(c[0].op, Op::Wait);
+    EXPECT_EQ(c[0].count, 12);
+    EXPECT_EQ(c[0].line, 3);
+    EXPECT_EQ(c[1].op, Op::WaitScene);
+    EXPECT_EQ(c[1].text, "GameoverLayer");
+    EXPECT_EQ(c[1].count, 900);
+    EXPECT_EQ(c[2].op, Op::Down);
+    EXPECT_FLOAT_EQ(c[2].y1, 20.5f);
+    EXPECT_EQ(c[3].op, Op::Move);
+    EXPECT_FLOAT_EQ(c[3].x1, -3.f);
+    EXPECT_EQ(c[4].op, Op::Up);
+    EXPECT_EQ(c[5].op, Op::Tap);
+    EXPECT_EQ(c[6].op, Op::Drag);
+    EXPECT_FLOAT_EQ(c[6].x2, 3.f);
+    EXPECT_FLOAT_EQ(c[6].y2, 4.f);
+    EXPECT_EQ(c[6].count, 5);
+    EXPECT_EQ(c[7].op, Op::TapButton);
+    EXPECT_EQ(c[7].text, "fight1.png");
+    EXPECT_EQ(c[7].count, 1);
+    EXPECT_EQ(c[8].count, 2);
+    EXPECT_EQ(c[9].op, Op::Background);
+    EXPECT_EQ(c[10].op, Op::Foreground);
+    EXPECT_EQ(c[11].op, Op::Dump);
+    EXPECT_EQ(c[11].text, "after the battle");
+    EXPECT_EQ(c[12].text, "");
+    EXPECT_EQ(c[13].op, Op::Screenshot);
+    EXPECT_EQ(c[13].text, "shots/one frame.png");
+    EXPECT_EQ(c[14].op, Op::Quit);
+    EXPECT_EQ(c[14].line, 17);
+}
+
+TEST(CliScript, BadLineNamesItsNumberAndYieldsNothing) {
+    const char* bad[] = {
+        "jump 1 2",         "wait",          "wait x",          "wait -1",          "wait 1 2",
+        "wait-scene Menu 5", "wait-scene MainScene 0", "wait-scene MainScene", "down 1",
+        "tap 1 2 3",        "move a b",      "up 1 nan",        "drag 1 2 3 4",      "drag 1 2 3 4 0",
+        "tap-button",       "tap-button a b", "tap-button a 0", "background now",   "quit 1",
+        "screenshot",       "tap 1e9 0",
+    };
+    for (const char* line : bad) {
+        ScriptParse p = parseScript(std::string("wait 1\n# fine\n") + line + "\nwait 2\n");
+        EXPECT_FALSE(p.ok()) << line;
+        EXPECT_EQ(p.errorLine, 3) << line;
+        EXPECT_EQ(p.error.rfind("line 3: ", 0), 0u) << p.error;
+        EXPECT_TRUE(p.commands.empty()) << line;
+    }
+}
+
+TEST(CliJson, NumbersAndStringsHaveOneSpelling) {
+    struct Case {
+        double v;
+        const char* text;
+    };
+    const Case cases[] = {{0, "0"},         {-0.0, "0"},      {5, "5"},         {0.5, "0.5"},
+                          {1.0 / 3, "0.333"}, {2.0005, "2.001"}, {-0.0001, "0"}, {-12.25, "-12.25"},
+                          {960, "960"},      {1e6, "1000000"}};
+    for (const auto& c : cases) EXPECT_EQ(JsonWriter::formatNumber(c.v), c.text) << c.v;
+    EXPECT_EQ(JsonWriter::formatNumber(0.1f), "0.1");  // a float widened keeps its short form
+
+    JsonWriter j;
+    j.beginObject().key("a").value(1).key("s").value("q\"\\\n\x01").key("l").beginArray().value(true).null();
+    j.beginObject().endObject().endArray().endObject();
+    EXPECT_EQ(j.str(), "{\"a\":1,\"s\":\"q\\\"\\\\\\n\\u0001\",\"l\":[true,null,{}]}");
+}
+
+}  // namespace

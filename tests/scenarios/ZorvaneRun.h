@@ -1,0 +1,83 @@
+#pragma once
+// Runs the built zorvane executable for tests: arguments, a working directory, captured output.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstdint>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "scenarios/JsonLite.h"
+
+namespace zorvane_test {
+
+struct RunResult {
+    int code = -1;
+    std::string out, err;
+};
+
+inline std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+inline void writeFile(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// A fresh directory under the system's temporary directory.
+inline std::string makeTempDir(const std::string& tag) {
+    std::string tmpl = "/tmp/zorvane-" + tag + "-XXXXXX";
+    char* d = mkdtemp(tmpl.data());
+    return d ? std::string(d) : std::string();
+}
+
+inline std::string shellQuote(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+// args are passed to the shell as written (quote paths with shellQuote).
+inline RunResult runZorvane(const std::string& args, const std::string& cwd, const std::string& envPrefix = "") {
+    RunResult r;
+    std::string out = cwd + "/.stdout", err = cwd + "/.stderr";
+    std::string cmd = "cd " + shellQuote(cwd) + " && " + envPrefix + " " + shellQuote(ZORVANE_BINARY) + " " + args +
+                      " >" + shellQuote(out) + " 2>" + shellQuote(err) + " </dev/null";
+    int status = std::system(cmd.c_str());
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.out = readFile(out);
+    r.err = readFile(err);
+    return r;
+}
+
+inline std::string scenario(const std::string& name) {
+    return std::string(ZORVANE_SOURCE_DIR) + "/tests/scenarios/" + name;
+}
+
+// Snapshots of a dump file, by label (the last one of a label wins).
+inline std::map<std::string, jsonlite::Value> byLabel(const std::vector<jsonlite::Value>& snaps) {
+    std::map<std::string, jsonlite::Value> m;
+    for (const auto& s : snaps) m[s["label"].s] = s;
+    return m;
+}
+
+// Width and height from a PNG file's header; false when it is no PNG.
+inline bool pngSize(const std::string& path, unsigned& w, unsigned& h) {
+    std::string d = readFile(path);
+    if (d.size() < 24 || d.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0) return false;
+    auto be = [&](size_t at) {
+        return (unsigned(uint8_t(d[at])) << 24) | (unsigned(uint8_t(d[at + 1])) << 16) |
+               (unsigned(uint8_t(d[at + 2])) << 8) | unsigned(uint8_t(d[at + 3]));
+    };
+    w = be(16);
+    h = be(20);
+    return true;
+}
+
+}  // namespace zorvane_test
