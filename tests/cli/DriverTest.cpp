@@ -1,0 +1,90 @@
+// The headless driver through the built executable: exit codes, screenshots, replayable dumps.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "scenarios/ZorvaneRun.h"
+
+namespace {
+
+using namespace zorvane_test;
+
+class CliDriver : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = makeTempDir("driver");
+        ASSERT_FALSE(dir.empty());
+    }
+    void TearDown() override { std::system(("rm -rf " + shellQuote(dir)).c_str()); }
+    std::string dir;
+};
+
+TEST_F(CliDriver, BadScriptLineStopsBeforeTheFirstFrame) {
+    writeFile(dir + "/bad.zs", "wait 5\nscreenshot early.png\ndump first\ntap 10\nwait 5\n");
+    RunResult r = runZorvane("--headless --script bad.zs --dump out.jsonl --data-dir data", dir);
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.err.find("line 4"), std::string::npos) << r.err;
+    // Nothing ran: no screenshot, no dump, no data written.
+    EXPECT_TRUE(readFile(dir + "/early.png").empty());
+    EXPECT_TRUE(readFile(dir + "/out.jsonl").empty());
+    EXPECT_TRUE(readFile(dir + "/data/userInfo.db").empty());
+}
+
+TEST_F(CliDriver, CommandLineErrorsAndHelp) {
+    EXPECT_EQ(runZorvane("--nonsense", dir).code, 2);
+    EXPECT_EQ(runZorvane("--frames 3", dir).code, 2);
+    EXPECT_EQ(runZorvane("--headless --script missing.zs", dir).code, 2);
+    RunResult help = runZorvane("--help", dir);
+    EXPECT_EQ(help.code, 0);
+    EXPECT_NE(help.out.find("--headless"), std::string::npos);
+}
+
+TEST_F(CliDriver, WindowedWithoutDisplayNamesHeadless) {
+    RunResult r = runZorvane("", dir, "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 timeout 30");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("--headless"), std::string::npos) << r.err;
+}
+
+TEST_F(CliDriver, ScreenshotOfTheLastFrame) {
+    RunResult r = runZorvane("--headless --frames 120 --screenshot out.png --dump end.jsonl", dir);
+    ASSERT_EQ(r.code, 0) << r.err;
+    unsigned w = 0, h = 0;
+    ASSERT_TRUE(pngSize(dir + "/out.png", w, h));
+    EXPECT_EQ(w, 540u);
+    EXPECT_EQ(h, 960u);
+    auto snaps = jsonlite::parseLines(readFile(dir + "/end.jsonl"));
+    ASSERT_EQ(snaps.size(), 1u);
+    EXPECT_EQ(snaps[0]["frame"].i(), 120);
+    EXPECT_EQ(snaps[0]["label"].s, "end");
+    EXPECT_EQ(snaps[0]["scene"].s, "logo");
+}
+
+TEST_F(CliDriver, FailedWaitSceneExitsWithThree) {
+    writeFile(dir + "/s.zs", "wait-scene MainScene 30\n");
+    RunResult r = runZorvane("--headless --script s.zs", dir);
+    EXPECT_EQ(r.code, 3);
+    EXPECT_NE(r.err.find("line 1"), std::string::npos) << r.err;
+    writeFile(dir + "/t.zs", "wait 2\ntap-button fight1.png\n");
+    r = runZorvane("--headless --script t.zs", dir);
+    EXPECT_EQ(r.code, 3);
+    EXPECT_NE(r.err.find("line 2"), std::string::npos) << r.err;
+}
+
+// The autopilot plays both battle modes; two runs with one seed give the same bytes, and the
+// run really went through the menu into a battle.
+TEST_F(CliDriver, SameSeedSameSnapshots) {
+    const std::string args = "--headless --autoplay --seed 7 --frames 4200 --dump-every 150 --dump ";
+    RunResult a = runZorvane(args + "a.jsonl", dir);
+    RunResult b = runZorvane(args + "b.jsonl", dir);
+    ASSERT_EQ(a.code, 0) << a.err;
+    ASSERT_EQ(b.code, 0) << b.err;
+    std::string da = readFile(dir + "/a.jsonl"), db = readFile(dir + "/b.jsonl");
+    ASSERT_FALSE(da.empty());
+    EXPECT_TRUE(da == db) << "the two dumps differ";
+    auto snaps = jsonlite::parseLines(da);
+    bool battle = false;
+    for (const auto& s : snaps) battle = battle || s.has("battle");
+    EXPECT_TRUE(battle);
+}
+
+}  // namespace
