@@ -72,7 +72,7 @@ protected:
     int logged(const std::string& needle) const { return countLogLines(needle, logStart); }
     std::string file() const { return userInfoPath(); }
 
-    HeadlessHost host{{ZORVANE_RESOURCES}};
+    HeadlessHost host{{ZORVANE_RESOURCES, ""}};
     size_t logStart = 0;
 };
 
@@ -96,7 +96,8 @@ TEST_F(DBUtilTest, FirstLaunchCreatesFileTableAndAdminRow) {
     EXPECT_EQ(DBUtil::pDB, nullptr);
     EXPECT_EQ(logged("失败"), 0);
     EXPECT_EQ(logged("n_column:7"), 1);
-    EXPECT_EQ(rawRows(file(), "select sql from sqlite_master where name='userInfo'"),
+    // SQLite keeps the text as given, apart from upper-casing the leading keywords.
+    EXPECT_EQ(rawRows(file(), "select lower(substr(sql,1,12)) || substr(sql,13) from sqlite_master where name='userInfo'"),
               std::vector<std::string>{kCreateUserInfo});
 }
 

@@ -1,0 +1,356 @@
+// The results panel over a headless stage with the real resources and a record file of its own.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "app/GameData.h"
+#include "app/WelcomeLayer.h"
+#include "engine/Label.h"
+#include "engine/Layer.h"
+#include "engine/Log.h"
+#include "engine/Menu.h"
+#include "engine/Sprite.h"
+#include "engine/Stage.h"
+#include "engine/Touch.h"
+#include "overlays/GameoverLayer.h"
+#include "platform/headless/HeadlessHost.h"
+#include "store/DBUtil.h"
+#include "store/UserVO.h"
+
+namespace {
+
+using platform::headless::HeadlessHost;
+
+template <class T>
+std::vector<T*> childrenOf(engine::Node* node) {
+    std::vector<T*> out;
+    for (const auto& c : node->getChildren())
+        if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+    return out;
+}
+
+class GameoverLayerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        GameData* d = GameData::Inst();
+        d->gameMode = 0;
+        d->bestScore = 0;
+        d->bestKm = 0;
+        d->effectOn = false;
+        d->bgMusicOn = false;
+        DBUtil::closeDB();
+        logStart = engine::Log::all().size();
+        W = host.stage().getWinSize().width;
+        H = host.stage().getWinSize().height;
+    }
+    void TearDown() override { DBUtil::closeDB(); }
+
+    // A record as the main menu leaves it, then the given values on disk.
+    void makeRecord(int lastscore, int bestscore, int lastkm, int bestkm) {
+        DBUtil::initDB(userInfoPath().c_str());
+        DBUtil::createTable(kCreateUserInfo, kUserInfoTable);
+        DBUtil::insertData(kInsertFirstRow);
+        DBUtil::updateData("update userInfo set lastscore=" + std::to_string(lastscore) +
+                           ",bestscore=" + std::to_string(bestscore) + ",lastkm=" + std::to_string(lastkm) +
+                           ",bestkm=" + std::to_string(bestkm) + ";");
+        DBUtil::closeDB();
+    }
+    UserVO readRecord() {
+        UserVO user;
+        DBUtil::initDB(userInfoPath().c_str());
+        DBUtil::getDataInfo(kSelectUserInfo, &user);
+        DBUtil::closeDB();
+        return user;
+    }
+    // The panel over a plain scene, one frame run.
+    GameoverLayer* show(int value) {
+        scene = engine::Scene::create();
+        auto panel = GameoverLayer::create(value);
+        if (!panel) return nullptr;
+        scene->addChild(panel);
+        host.stage().runWithScene(scene);
+        host.step(1);
+        return panel.get();
+    }
+    int logged(const std::string& needle) const {
+        const auto& all = engine::Log::all();
+        return int(std::count_if(all.begin() + long(logStart), all.end(),
+                                 [&](const std::string& l) { return l.find(needle) != std::string::npos; }));
+    }
+
+    HeadlessHost host{{ZORVANE_RESOURCES, ""}};
+    engine::Ref<engine::Scene> scene;
+    size_t logStart = 0;
+    float W = 0, H = 0;
+};
+
+// Which statement ran shows on disk: the sentinel values on the other columns stay when they should.
+TEST_F(GameoverLayerTest, RecordsTheResultAndRaisesTheBest) {
+    struct Case {
+        const char* what;
+        int mode, best, value;
+        int wantBest;  // in GameData and on the best digits
+        int wantLit;
+        UserVO wantDisk;
+    };
+    auto row = [](int ls, int bs, int lk, int bk) {
+        UserVO u;
+        u.lastscore = ls;
+        u.bestscore = bs;
+        u.lastkm = lk;
+        u.bestkm = bk;
+        return u;
+    };
+    // Disk starts as lastscore 11, bestscore 777, lastkm 22, bestkm 888.
+    const Case cases[] = {
+        {"classic equal: statement 6", 0, 500, 500, 500, 5, row(500, 777, 22, 888)},
+        {"classic below: statement 6", 0, 500, 120, 500, 1, row(120, 777, 22, 888)},
+        {"classic above: statement 5", 0, 300, 850, 850, 5, row(850, 850, 22, 888)},
+        {"classic 0 and 0: statement 6", 0, 0, 0, 0, 5, row(0, 777, 22, 888)},
+        {"timed equal: statement 8", 1, 40, 40, 40, 5, row(11, 777, 40, 888)},
+        {"timed above: statement 7", 1, 40, 65, 65, 5, row(11, 777, 65, 65)},
+        {"timed 0 and 0: statement 8", 1, 0, 0, 0, 5, row(11, 777, 0, 888)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        makeRecord(11, 777, 22, 888);
+        GameData* d = GameData::Inst();
+        d->gameMode = c.mode;
+        d->bestScore = c.mode == 0 ? c.best : 9999;
+        d->bestKm = c.mode == 0 ? 9999 : c.best;
+        GameoverLayer* panel = show(c.value);
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(c.mode == 0 ? d->bestScore : d->bestKm, c.wantBest);
+        EXPECT_EQ(c.mode == 0 ? d->bestKm : d->bestScore, 9999);  // the other mode's best is untouched
+        EXPECT_EQ(panel->resultValue, c.value);
+        ASSERT_NE(panel->resultLabel, nullptr);
+        ASSERT_NE(panel->bestLabel, nullptr);
+        EXPECT_EQ(panel->resultLabel->getString(), std::to_string(c.value));
+        EXPECT_EQ(panel->bestLabel->getString(), std::to_string(c.wantBest));
+        EXPECT_EQ(panel->litStars, c.wantLit);
+        EXPECT_EQ(panel->darkStars, 5 - c.wantLit);
+        EXPECT_EQ(DBUtil::pDB, nullptr);  // closed within the set-up
+        UserVO disk = readRecord();
+        EXPECT_EQ(disk.lastscore, c.wantDisk.lastscore);
+        EXPECT_EQ(disk.bestscore, c.wantDisk.bestscore);
+        EXPECT_EQ(disk.lastkm, c.wantDisk.lastkm);
+        EXPECT_EQ(disk.bestkm, c.wantDisk.bestkm);
+        std::remove(userInfoPath().c_str());
+    }
+    EXPECT_EQ(logged("失败"), 0);
+}
+
+TEST_F(GameoverLayerTest, StarRatingAgainstTheBestAndTheStarRow) {
+    struct Case {
+        int mode, value, lit;
+    };
+    const Case cases[] = {{0, 1000, 5}, {0, 850, 4}, {0, 650, 3}, {0, 450, 2}, {0, 250, 1},
+                          {0, 200, 0},  {0, 0, 0},   {1, 850, 4}, {1, 250, 1}, {1, 1200, 5}};
+    makeRecord(0, 1000, 0, 1000);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.mode) + ":" + std::to_string(c.value));
+        GameData::Inst()->gameMode = c.mode;
+        GameData::Inst()->bestScore = c.mode == 0 ? 1000 : 5;  // the other mode's best plays no part
+        GameData::Inst()->bestKm = c.mode == 0 ? 5 : 1000;
+        GameoverLayer* panel = show(c.value);
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(panel->litStars, c.lit);
+        EXPECT_EQ(panel->darkStars, 5 - c.lit);
+
+        std::vector<std::string> names;
+        std::vector<float> xs;
+        for (engine::Sprite* s : childrenOf<engine::Sprite>(panel)) {
+            if (s->getSourceName() != "starPf.png" && s->getSourceName() != "starPf_an.png") continue;
+            names.push_back(s->getSourceName());
+            xs.push_back(s->getPositionX());
+            EXPECT_FLOAT_EQ(s->getPositionY(), H / 2 + 45);
+            EXPECT_FLOAT_EQ(s->getScale(), 0.8f);
+        }
+        std::vector<std::string> want(size_t(c.lit), "starPf.png");
+        want.resize(5, "starPf_an.png");
+        EXPECT_EQ(names, want);
+        EXPECT_EQ(xs, (std::vector<float>{105, 155, 205, 255, 305}));
+    }
+}
+
+TEST_F(GameoverLayerTest, CaptionsDigitsAndButtonsByMode) {
+    struct Case {
+        int mode;
+        const char *score, *highest;
+        float x;
+    };
+    for (const Case& c : {Case{0, "Score:", "Highest:", 80}, Case{1, "Score(km):", "Highest(km):", 130}}) {
+        SCOPED_TRACE(c.score);
+        makeRecord(0, 0, 0, 0);
+        GameData::Inst()->gameMode = c.mode;
+        GameData::Inst()->bestScore = 70;
+        GameData::Inst()->bestKm = 30;
+        GameoverLayer* panel = show(25);
+        ASSERT_NE(panel, nullptr);
+
+        auto labels = childrenOf<engine::TextLabel>(panel);
+        ASSERT_EQ(labels.size(), 2u);
+        EXPECT_EQ(labels[0]->getString(), c.score);
+        EXPECT_EQ(labels[1]->getString(), c.highest);
+        EXPECT_EQ(labels[0]->getPosition(), engine::Vec2(W / 2 + c.x, H / 2 + 90));
+        EXPECT_EQ(labels[1]->getPosition(), engine::Vec2(W / 2 + c.x, H / 2 - 35));
+        for (auto* l : labels) {
+            EXPECT_EQ(l->getColor(), engine::Color3B(54, 179, 175));
+            EXPECT_FLOAT_EQ(l->getFontSize(), 28);
+        }
+
+        EXPECT_EQ(panel->bestLabel->getString(), c.mode == 0 ? "70" : "30");
+        EXPECT_EQ(panel->bestLabel->getImageFile(), "number_green.png");
+        EXPECT_EQ(panel->resultLabel->getImageFile(), "number2.png");
+        EXPECT_EQ(panel->bestLabel->getPosition(), engine::Vec2(W / 2 + 32, H / 2 - 70));
+        EXPECT_EQ(panel->resultLabel->getPosition(), engine::Vec2(W / 2 + 32, H / 2 + 60));
+        EXPECT_EQ(panel->resultLabel->getAnchorPoint(), engine::Vec2(0, 1));
+        EXPECT_EQ(panel->bestLabel->getAnchorPoint(), engine::Vec2(0, 1));
+        // Glyph cells are a tenth of the strip: two digits are two cells wide.
+        auto strip = engine::Sprite::create("number2.png");
+        EXPECT_FLOAT_EQ(panel->resultLabel->getContentSize().width, 2 * float(int(strip->getContentSize().width / 10 + 0.5f)));
+
+        // The result pulses after 1 s and settles at 1.3.
+        host.step(50);
+        EXPECT_FLOAT_EQ(panel->resultLabel->getScale(), 1.0f);
+        host.step(60);
+        EXPECT_GT(panel->resultLabel->getScale(), 2.0f);
+        host.step(40);
+        EXPECT_FLOAT_EQ(panel->resultLabel->getScale(), 1.3f);
+
+        auto menus = childrenOf<engine::Menu>(panel);
+        ASSERT_EQ(menus.size(), 1u);
+        auto items = menus[0]->getItems();
+        ASSERT_EQ(items.size(), 2u);
+        EXPECT_EQ(items[0]->getNormalImageName(), "btnback1.png");
+        EXPECT_EQ(items[1]->getNormalImageName(), "showshare1.png");
+        const engine::Size b = items[0]->getContentSize();
+        EXPECT_EQ(items[0]->getPosition(), engine::Vec2(W / 2 - b.width / 2 - 60, H / 2 - b.height / 2 - 10));
+        EXPECT_EQ(items[1]->getPosition(), engine::Vec2(W / 2 - b.width / 2 - 60, H / 2 - 2 * b.height - 19));
+        std::remove(userInfoPath().c_str());
+    }
+}
+
+TEST_F(GameoverLayerTest, PausesAndUnloadsTheBattleEffects) {
+    makeRecord(0, 0, 0, 0);
+    host.audio().playBackgroundMusic("sound/game_music.mp3", true);
+    host.audio().clearHistory();
+    ASSERT_NE(show(3), nullptr);
+    const std::vector<std::string> want = {
+        "pauseAllEffects",
+        "unloadEffect sound/enemy1_down.mp3",
+        "unloadEffect sound/enemy3_down.mp3",
+        "unloadEffect sound/big_spaceship_flying.mp3",
+        "unloadEffect sound/game_over.mp3",
+        "unloadEffect sound/get_bomb.mp3",
+    };
+    EXPECT_EQ(host.audio().calls(), want);
+    EXPECT_TRUE(host.audio().isBackgroundMusicPlaying());
+}
+
+TEST_F(GameoverLayerTest, MissingTableSkipsTheBestStatementsAndFailsTheOthers) {
+    struct Case {
+        int mode, best, value;
+        bool logged;
+    };
+    // No record file at all: the open creates an empty one.
+    for (Case c : {Case{0, 100, 200, false}, Case{0, 100, 50, true}, Case{1, 10, 20, false}, Case{1, 10, 5, true}}) {
+        SCOPED_TRACE(std::to_string(c.mode) + ":" + std::to_string(c.value));
+        logStart = engine::Log::all().size();
+        GameData::Inst()->gameMode = c.mode;
+        GameData::Inst()->bestScore = c.best;
+        GameData::Inst()->bestKm = c.best;
+        GameoverLayer* panel = show(c.value);
+        ASSERT_NE(panel, nullptr);
+        const int best = c.mode == 0 ? GameData::Inst()->bestScore : GameData::Inst()->bestKm;
+        EXPECT_EQ(best, std::max(c.best, c.value));  // a raised best stays raised
+        EXPECT_EQ(panel->bestLabel->getString(), std::to_string(best));
+        EXPECT_EQ(logged("插入记录失败，错误码:1 ，错误原因:no such table: userInfo"), c.logged ? 1 : 0);
+        EXPECT_EQ(DBUtil::pDB, nullptr);
+        EXPECT_EQ(DBUtil::errMsg, nullptr);
+    }
+}
+
+TEST_F(GameoverLayerTest, CorruptRecordIsLoggedAndThePanelStillShows) {
+    {
+        FILE* f = std::fopen(userInfoPath().c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fputs(std::string(2048, '#').c_str(), f);
+        std::fclose(f);
+    }
+    GameData::Inst()->bestScore = 10;
+    GameoverLayer* panel = show(5);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(logged("插入记录失败，错误码:26"), 1);
+    EXPECT_EQ(panel->litStars, 2);
+    EXPECT_EQ(DBUtil::pDB, nullptr);
+}
+
+// A listener below the panel counts the touches that reach it.
+TEST_F(GameoverLayerTest, TapsNeverReachTheSceneBelow) {
+    makeRecord(0, 0, 0, 0);
+    scene = engine::Scene::create();
+    auto below = engine::Layer::create();
+    int reached = 0;
+    auto l = engine::TouchListener::create();
+    l->onTouchBegan = [&](engine::Touch*) {
+        ++reached;
+        return true;
+    };
+    below->addTouchListener(l);
+    scene->addChild(below);
+    host.stage().runWithScene(scene);
+    host.step(1);
+    const engine::Vec2 spots[] = {{W - 10, 10}, {W / 2, H - 10}, {W / 2, H / 2}};
+    host.tap(spots[0]);
+    ASSERT_EQ(reached, 1);  // the fixture's listener works
+
+    const unsigned changes = host.stage().getSceneChangeCount();
+    auto panel = GameoverLayer::create(1);
+    scene->addChild(panel);
+    host.step(1);
+    for (const auto& p : spots) host.tap(p);
+    host.step(5);
+    EXPECT_EQ(reached, 1);
+    EXPECT_EQ(host.stage().getRunningScene(), scene.get());
+    EXPECT_EQ(host.stage().getSceneChangeCount(), changes);
+}
+
+TEST_F(GameoverLayerTest, BackLeadsToTheMenuThroughAFadeWithSoundOnlyWhenEffectsAreOn) {
+    for (bool effects : {false, true}) {
+        SCOPED_TRACE(effects ? "effects on" : "effects off");
+        makeRecord(0, 0, 0, 0);
+        GameData::Inst()->effectOn = effects;
+        GameoverLayer* panel = show(0);
+        ASSERT_NE(panel, nullptr);
+        auto items = childrenOf<engine::Menu>(panel).at(0)->getItems();
+        const unsigned changes = host.stage().getSceneChangeCount();
+        host.audio().clearHistory();
+
+        // Share: pressed face while held, nothing on release.
+        host.touchDown(items[1]->getPosition());
+        EXPECT_TRUE(items[1]->isSelected());
+        host.step(1);
+        host.touchUp(items[1]->getPosition());
+        host.step(5);
+        EXPECT_EQ(host.stage().getRunningScene(), scene.get());
+        EXPECT_EQ(host.audio().playCount("sound/button.mp3"), 0u);
+
+        host.tap(items[0]->getPosition());
+        EXPECT_EQ(host.audio().playCount("sound/button.mp3"), effects ? 1u : 0u);
+        host.step(30);
+        EXPECT_NE(host.stage().getRunningScene(), scene.get());  // the fade shows both scenes
+        host.step(40);
+        engine::Scene* running = host.stage().getRunningScene();
+        ASSERT_NE(running, nullptr);
+        EXPECT_EQ(childrenOf<WelcomeLayer>(running).size(), 1u);
+        EXPECT_EQ(host.stage().getSceneChangeCount(), changes + 1);
+        scene.reset();
+        DBUtil::closeDB();
+        std::remove(userInfoPath().c_str());
+    }
+}
+
+}  // namespace
