@@ -1,0 +1,145 @@
+// The property-list atlas: formats 2 and 3 give the same frames (rects, rotation, offsets,
+// original sizes), aliases resolve, and broken input is refused with a log line.
+#include <gtest/gtest.h>
+
+#include "engine/FrameCache.h"
+#include "engine/Sprite.h"
+#include "engine/Stage.h"
+#include "engine/Texture.h"
+#include "platform/MediaFixtures.h"
+#include "platform/headless/HeadlessHost.h"
+
+using namespace engine;
+using media_test::TempDir;
+
+namespace {
+
+std::string plist(const std::string& frames, const std::string& metadata) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<!DOCTYPE plist PUBLIC \"-//Apple Computer//DTD PLIST 1.0//EN\" "
+           "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+           "<plist version=\"1.0\"><dict><key>frames</key><dict>" +
+           frames + "</dict><key>metadata</key><dict>" + metadata + "</dict></dict></plist>\n";
+}
+
+std::string frame2(const char* name, const char* rect, const char* offset, bool rotated, const char* source) {
+    return std::string("<key>") + name + "</key><dict><key>frame</key><string>" + rect +
+           "</string><key>offset</key><string>" + offset + "</string><key>rotated</key>" +
+           (rotated ? "<true/>" : "<false/>") + "<key>sourceColorRect</key><string>{{0,0},{1,1}}</string>" +
+           "<key>sourceSize</key><string>" + source + "</string></dict>";
+}
+
+std::string frame3(const char* name, const char* rect, const char* size, const char* offset, bool rotated,
+                   const char* source, const char* alias = nullptr) {
+    return std::string("<key>") + name + "</key><dict><key>aliases</key><array>" +
+           (alias ? std::string("<string>") + alias + "</string>" : std::string()) +
+           "</array><key>spriteOffset</key><string>" + offset + "</string><key>spriteSize</key><string>" + size +
+           "</string><key>spriteSourceSize</key><string>" + source + "</string><key>textureRect</key><string>" +
+           rect + "</string><key>textureRotated</key>" + (rotated ? "<true/>" : "<false/>") + "</dict>";
+}
+
+// A plain frame, a trimmed one (12x12 original, 8x6 kept, moved right and down) and a rotated one
+// (6x4 sprite stored as 4x6 at x 20).
+const std::string kFormat2 =
+    plist(frame2("plain.png", "{{0,0},{10,20}}", "{0,0}", false, "{10,20}") +
+              frame2("trim.png", "{{10,0},{8,6}}", "{1,-2}", false, "{12,12}") +
+              frame2("rot.png", "{{20,0},{6,4}}", "{0,0}", true, "{6,4}"),
+          "<key>format</key><integer>2</integer><key>textureFileName</key><string>sheet.png</string>");
+const std::string kFormat3 =
+    plist(frame3("plain.png", "{{0,0},{10,20}}", "{10,20}", "{0,0}", false, "{10,20}", "plain_alias.png") +
+              frame3("trim.png", "{{10,0},{8,6}}", "{8,6}", "{1,-2}", false, "{12,12}") +
+              frame3("rot.png", "{{20,0},{6,4}}", "{6,4}", "{0,0}", true, "{6,4}"),
+          "<key>format</key><integer>3</integer><key>textureFileName</key><string>sheet.png</string>");
+
+struct FrameCacheTest : ::testing::Test {
+    TempDir res;
+    std::unique_ptr<platform::headless::HeadlessHost> host;
+    Ref<Texture> texture = Texture::createWithPixels(32, 32, media_test::solid(32, 32, 1, 2, 3), "sheet.png");
+    void SetUp() override {
+        platform::headless::HeadlessConfig c;
+        c.resources = res.path();
+        c.realText = false;
+        host = std::make_unique<platform::headless::HeadlessHost>(c);
+        Log::take();
+    }
+    FrameCache& frames() { return host->stage().getFrameCache(); }
+};
+
+TEST_F(FrameCacheTest, BothFormatsGiveRectsRotationOffsetsAndOriginalSizes) {
+    struct Expect {
+        const char* name;
+        Rect rect;
+        bool rotated;
+        Vec2 offset;
+        Size original;
+    };
+    const Expect expected[] = {
+        {"plain.png", Rect(0, 0, 10, 20), false, Vec2(0, 0), Size(10, 20)},
+        {"trim.png", Rect(10, 0, 8, 6), false, Vec2(1, -2), Size(12, 12)},
+        {"rot.png", Rect(20, 0, 6, 4), true, Vec2(0, 0), Size(6, 4)},
+    };
+    for (const std::string* text : {&kFormat2, &kFormat3}) {
+        SCOPED_TRACE(text == &kFormat2 ? "format 2" : "format 3");
+        frames().removeAll();
+        ASSERT_TRUE(frames().addSpriteFramesWithData(*text, texture));
+        for (const Expect& e : expected) {
+            SCOPED_TRACE(e.name);
+            SpriteFrame* f = frames().getSpriteFrameByName(e.name);
+            ASSERT_NE(f, nullptr);
+            EXPECT_EQ(f->getRect(), e.rect);
+            EXPECT_EQ(f->isRotated(), e.rotated);
+            EXPECT_EQ(f->getOffset(), e.offset);
+            EXPECT_EQ(f->getOriginalSize(), e.original);
+            EXPECT_EQ(f->getTexture(), texture.get());
+            EXPECT_EQ(f->getName(), e.name);
+        }
+    }
+    // Format 3 aliases name the same frame.
+    EXPECT_EQ(frames().getSpriteFrameByName("plain_alias.png"), frames().getSpriteFrameByName("plain.png"));
+    EXPECT_EQ(frames().size(), 4u);
+}
+
+TEST_F(FrameCacheTest, RefusesBrokenAtlasesWithALogLine) {
+    const std::string cases[] = {
+        "<plist><dict><key>frames</key>",  // not XML
+        "<plist><array/></plist>",          // no dict
+        plist(frame2("a.png", "{{0,0},{1,1}}", "{0,0}", false, "{1,1}"),
+              "<key>format</key><integer>7</integer>"),                                      // unknown format
+        plist("<key>b.png</key><dict><key>frame</key><string>{{0,0}}</string></dict>", ""),  // bad rect
+    };
+    for (const std::string& text : cases) {
+        SCOPED_TRACE(text);
+        EXPECT_FALSE(frames().addSpriteFramesWithData(text, texture));
+        EXPECT_EQ(media_test::logLinesNaming("atlas"), 1);
+    }
+    EXPECT_EQ(frames().size(), 0u);
+    EXPECT_FALSE(frames().addSpriteFramesWithFile("missing.plist"));
+    EXPECT_EQ(media_test::logLinesNaming("'missing.plist'"), 1);
+    EXPECT_EQ(frames().getSpriteFrameByName("nothing.png"), nullptr);
+    EXPECT_EQ(media_test::logLinesNaming("'nothing.png'"), 1);
+}
+
+TEST_F(FrameCacheTest, FileLoadsTheTextureUnderTheMetadataName) {
+    media_test::writeFile(res.file("sheet.plist"), kFormat2);
+    ASSERT_TRUE(media_test::writePng(res.file("sheet.png"), 32, 32, media_test::solid(32, 32, 9, 9, 9)));
+    ASSERT_TRUE(frames().addSpriteFramesWithFile("sheet.plist"));
+    SpriteFrame* f = frames().getSpriteFrameByName("trim.png");
+    ASSERT_NE(f, nullptr);
+    ASSERT_NE(f->getTexture(), nullptr);
+    EXPECT_FALSE(f->getTexture()->isPlaceholder());
+    EXPECT_EQ(f->getTexture(), host->stage().getTextureCache().getTextureForKey("sheet.png"));
+    auto batch = BatchNode::create("sheet.png");
+    ASSERT_TRUE(batch);
+    EXPECT_EQ(batch->getTexture(), f->getTexture());
+}
+
+TEST_F(FrameCacheTest, MissingAtlasPictureStillGivesFramesOverAPlaceholder) {
+    media_test::writeFile(res.file("sheet.plist"), kFormat3);
+    ASSERT_TRUE(frames().addSpriteFramesWithFile("sheet.plist"));
+    EXPECT_EQ(media_test::logLinesNaming("'sheet.png'"), 1);
+    SpriteFrame* f = frames().getSpriteFrameByName("rot.png");
+    ASSERT_NE(f, nullptr);
+    EXPECT_TRUE(f->getTexture()->isPlaceholder());
+}
+
+}  // namespace

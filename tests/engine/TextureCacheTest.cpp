@@ -1,0 +1,85 @@
+// Decoding and the texture cache: real pictures keep their sizes and pixels, anything else becomes
+// the checker placeholder with one log line naming the file.
+#include <gtest/gtest.h>
+
+#include "engine/Stage.h"
+#include "engine/Texture.h"
+#include "platform/MediaFixtures.h"
+#include "platform/headless/HeadlessHost.h"
+
+using namespace engine;
+using media_test::TempDir;
+
+namespace {
+
+struct TextureCacheTest : ::testing::Test {
+    TempDir res;
+    std::unique_ptr<platform::headless::HeadlessHost> host;
+    void SetUp() override {
+        platform::headless::HeadlessConfig c;
+        c.resources = res.path();
+        c.realText = false;
+        host = std::make_unique<platform::headless::HeadlessHost>(c);
+        Log::take();
+    }
+    TextureCache& cache() { return host->stage().getTextureCache(); }
+};
+
+TEST_F(TextureCacheTest, DecodesPngWithItsSizeAndPixels) {
+    std::vector<uint8_t> px = media_test::solid(3, 2, 10, 20, 30);
+    px[4 * 5 + 0] = 200;  // bottom-right pixel differs, to see the row order
+    ASSERT_TRUE(media_test::writePng(res.file("pics/a.png"), 3, 2, px));
+
+    Texture* t = cache().addImage("pics/a.png");
+    ASSERT_NE(t, nullptr);
+    EXPECT_FALSE(t->isPlaceholder());
+    EXPECT_EQ(t->getWidth(), 3);
+    EXPECT_EQ(t->getHeight(), 2);
+    EXPECT_EQ(t->getKey(), "pics/a.png");
+    EXPECT_EQ(media_test::pixelAt(*t, 0, 0)[0], 10);
+    EXPECT_EQ(media_test::pixelAt(*t, 2, 1)[0], 200);
+    EXPECT_EQ(media_test::pixelAt(*t, 2, 1)[3], 255);
+    // Loaded once: the same texture comes back, and the key finds it.
+    EXPECT_EQ(cache().addImage("pics/a.png"), t);
+    EXPECT_EQ(cache().getTextureForKey("pics/a.png"), t);
+    EXPECT_EQ(cache().getTextureForKey("pics/b.png"), nullptr);
+}
+
+TEST_F(TextureCacheTest, MissingOrUndecodableGivesPlaceholderAndOneLogLine) {
+    media_test::writeFile(res.file("broken.png"), "this is not a picture");
+    for (const char* name : {"nowhere.png", "broken.png"}) {
+        SCOPED_TRACE(name);
+        Texture* t = cache().addImage(name);
+        ASSERT_NE(t, nullptr);
+        EXPECT_TRUE(t->isPlaceholder());
+        EXPECT_EQ(t->getWidth(), 32);
+        EXPECT_EQ(t->getHeight(), 32);
+        EXPECT_EQ(t->getKey(), name);
+        // Magenta-and-black checker: opposite corners of one cell pair differ.
+        const uint8_t* a = media_test::pixelAt(*t, 0, 0);
+        const uint8_t* b = media_test::pixelAt(*t, 8, 0);
+        EXPECT_EQ((std::vector<int>{a[0], a[1], a[2], a[3]}), (std::vector<int>{255, 0, 255, 255}));
+        EXPECT_EQ((std::vector<int>{b[0], b[1], b[2], b[3]}), (std::vector<int>{0, 0, 0, 255}));
+        EXPECT_EQ(media_test::logLinesNaming(std::string("'") + name + "'"), 1);
+        // Cached under the name: asking again neither reloads nor logs.
+        EXPECT_EQ(cache().addImage(name), t);
+        EXPECT_EQ(media_test::logLinesNaming(name), 0);
+    }
+}
+
+TEST(TextureTest, IdsAreUniqueAndIncreasing) {
+    auto a = Texture::createWithPixels(1, 1, {1, 2, 3, 4}, "a");
+    auto b = Texture::placeholder("b");
+    auto c = Texture::createWithPixels(1, 1, {1, 2, 3, 4}, "a");
+    ASSERT_TRUE(a && b && c);
+    EXPECT_LT(a->getId(), b->getId());
+    EXPECT_LT(b->getId(), c->getId());
+}
+
+TEST(TextureTest, RejectsWrongPixelCountAndNonPictures) {
+    EXPECT_FALSE(Texture::createWithPixels(2, 2, std::vector<uint8_t>(15), "short"));
+    EXPECT_FALSE(Texture::decode("", "empty"));
+    EXPECT_FALSE(Texture::decode("GIF89a not supported here", "gif"));
+}
+
+}  // namespace
