@@ -1,0 +1,172 @@
+// Whole-game scenarios: the scripts beside this file run through the built zorvane --headless and
+// their snapshots are checked. Each test works in a fresh temporary directory (its data directory
+// and frames live there).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "scenarios/ZorvaneRun.h"
+
+namespace {
+
+using namespace zorvane_test;
+using jsonlite::Value;
+
+class Scenario : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = makeTempDir("scenario");
+        ASSERT_FALSE(dir.empty());
+    }
+    void TearDown() override {
+        if (!HasFailure()) std::system(("rm -rf " + shellQuote(dir)).c_str());
+    }
+    // Runs a script on the data directory "data" and returns its snapshots by label.
+    std::map<std::string, Value> play(const std::string& script, const std::string& dumpName) {
+        RunResult r = runZorvane("--headless --data-dir data --script " + shellQuote(scenario(script)) +
+                                     " --dump " + dumpName,
+                                 dir);
+        EXPECT_EQ(r.code, 0) << script << ": " << r.err;
+        return byLabel(jsonlite::parseLines(readFile(dir + "/" + dumpName)));
+    }
+    void expectFrame(const std::string& png) {
+        unsigned w = 0, h = 0;
+        EXPECT_TRUE(pngSize(dir + "/" + png, w, h)) << png;
+        EXPECT_EQ(w, 540u) << png;
+        EXPECT_EQ(h, 960u) << png;
+    }
+    std::string dir;
+};
+
+std::vector<std::string> images(const Value& snap) {
+    std::vector<std::string> out;
+    for (const auto& b : snap["buttons"].a) out.push_back(b["image"].s);
+    return out;
+}
+
+bool called(const Value& snap, const std::string& call) {
+    for (const auto& c : snap["audio"]["calls"].a)
+        if (c.s == call) return true;
+    return false;
+}
+
+TEST_F(Scenario, LaunchShowsTheSplashThenTheMenuAtTenAndAHalfSeconds) {
+    auto s = play("launch.zs", "launch.jsonl");
+    ASSERT_TRUE(s.count("start") && s.count("splash-end") && s.count("menu"));
+    EXPECT_EQ(s["start"]["scene"].s, "logo");
+    EXPECT_EQ(s["splash-end"]["scene"].s, "logo");
+    const Value& menu = s["menu"];
+    EXPECT_EQ(menu["scene"].s, "WelcomeLayer");
+    EXPECT_EQ(menu["frame"].i(), 630);
+    EXPECT_EQ(images(menu), (std::vector<std::string>{"fight2_1.png", "fight1.png", "set1.png", "exit1.png",
+                                                      "share1.png"}));
+    // First run: the splash stored the three keys and switched both sounds on; the menu started the music.
+    for (const char* k : {"isHaveSaveFileXml", "isBgMusic", "isEffectMusic"}) EXPECT_TRUE(menu["store"][k].b) << k;
+    EXPECT_TRUE(menu["gameData"]["bgMusicOn"].b);
+    EXPECT_TRUE(menu["gameData"]["effectOn"].b);
+    EXPECT_EQ(menu["audio"]["music"]["file"].s, "sound/game_music.mp3");
+    EXPECT_TRUE(menu["audio"]["music"]["playing"].b);
+    EXPECT_TRUE(called(menu, "playBackgroundMusic sound/game_music.mp3"));
+    EXPECT_FALSE(called(s["splash-end"], "playBackgroundMusic sound/game_music.mp3"));
+    expectFrame("launch-splash.png");
+    expectFrame("launch-menu.png");
+}
+
+TEST_F(Scenario, ClassicBattleStartedAndLost) {
+    auto s = play("classic_lost.zs", "classic.jsonl");
+    ASSERT_TRUE(s.count("tapped") && s.count("battle") && s.count("over") && s.count("results") &&
+                s.count("menu-again"));
+    EXPECT_EQ(s["tapped"]["gameData"]["gameMode"].i(), 0);
+    bool click = false;
+    for (const auto& p : s["tapped"]["audio"]["played"].a) click = click || p["file"].s == "sound/button.mp3";
+    EXPECT_TRUE(click);
+
+    const Value& battle = s["battle"];
+    EXPECT_EQ(battle["scene"].s, "MainScene");
+    ASSERT_TRUE(battle.has("battle"));
+    EXPECT_TRUE(battle["battle"]["plane"]["alive"].b);
+    EXPECT_EQ(battle["battle"]["score"].i(), 0);
+    EXPECT_FALSE(battle["battle"].has("distance"));
+    EXPECT_EQ(images(battle), std::vector<std::string>{"presspause.png"});
+
+    const Value& results = s["results"];
+    EXPECT_EQ(results["overlays"][0].s, "GameoverLayer");
+    EXPECT_FALSE(results["battle"]["plane"]["alive"].b);
+    // The panel holds the battle's final score; being the first battle, it is also the best.
+    const int score = results["battle"]["score"].i();
+    EXPECT_EQ(results["results"]["value"].i(), score);
+    EXPECT_EQ(results["results"]["best"].i(), score);
+    EXPECT_EQ(results["results"]["litStars"].i(), 5);
+    EXPECT_EQ(results["results"]["darkStars"].i(), 0);
+    EXPECT_EQ(results["gameData"]["bestScore"].i(), score);
+    // The panel swallows every touch: only its own buttons can be reached.
+    EXPECT_EQ(images(results), (std::vector<std::string>{"btnback1.png", "showshare1.png"}));
+
+    const Value& menu = s["menu-again"];
+    EXPECT_EQ(menu["scene"].s, "WelcomeLayer");
+    EXPECT_EQ(menu["gameData"]["bestScore"].i(), score);  // read back from the record
+}
+
+TEST_F(Scenario, SettingsChangeSurvivesARestart) {
+    auto first = play("settings_off.zs", "first.jsonl");
+    ASSERT_TRUE(first.count("panel") && first.count("music-off"));
+    EXPECT_EQ(first["panel"]["overlays"][0].s, "setLayer");
+    EXPECT_EQ(first["panel"]["settings"]["musicMarker"][0].i(), 335);
+    const Value& off = first["music-off"];
+    EXPECT_EQ(off["settings"]["musicMarker"][0].i(), 415);
+    EXPECT_EQ(off["settings"]["musicMarker"][1].i(), 130);
+    EXPECT_FALSE(off["gameData"]["bgMusicOn"].b);
+    EXPECT_FALSE(off["store"]["isBgMusic"].b);
+    EXPECT_TRUE(off["audio"]["music"]["paused"].b);
+    EXPECT_TRUE(called(off, "pauseBackgroundMusic"));
+
+    auto second = play("settings_restart.zs", "second.jsonl");
+    ASSERT_TRUE(second.count("menu") && second.count("panel"));
+    const Value& menu = second["menu"];
+    EXPECT_FALSE(menu["gameData"]["bgMusicOn"].b);
+    EXPECT_TRUE(menu["gameData"]["effectOn"].b);
+    EXPECT_FALSE(menu["store"]["isBgMusic"].b);
+    EXPECT_FALSE(menu["audio"]["music"]["playing"].b);
+    EXPECT_FALSE(called(menu, "playBackgroundMusic sound/game_music.mp3"));
+    EXPECT_EQ(second["panel"]["settings"]["musicMarker"][0].i(), 415);
+    EXPECT_EQ(second["panel"]["settings"]["effectsMarker"][0].i(), 335);
+}
+
+TEST_F(Scenario, WholeFlowThroughBothBattlesAndARestart) {
+    auto s = play("flow.zs", "flow.jsonl");
+    for (const char* label : {"menu", "classic", "classic-results", "menu-2", "timed", "timed-results", "menu-3",
+                              "music-off"})
+        ASSERT_TRUE(s.count(label)) << label;
+    EXPECT_EQ(s["classic"]["scene"].s, "MainScene");
+    EXPECT_EQ(s["timed"]["scene"].s, "GameSpeed");
+    EXPECT_EQ(s["timed"]["gameData"]["gameMode"].i(), 1);
+    EXPECT_TRUE(s["timed"]["battle"].has("tickCount"));
+    EXPECT_FALSE(s["timed"]["battle"].has("score"));
+
+    const int score = s["classic-results"]["results"]["value"].i();
+    const int km = s["timed-results"]["results"]["value"].i();
+    EXPECT_EQ(score, s["classic-results"]["battle"]["score"].i());
+    EXPECT_EQ(km, s["timed-results"]["battle"]["distance"].i());
+    EXPECT_GT(km, 0);  // the plane lives through the first ten clock ticks at least
+    EXPECT_EQ(km % 10, 0);
+    EXPECT_EQ(s["menu-3"]["gameData"]["bestScore"].i(), score);
+    EXPECT_EQ(s["menu-3"]["gameData"]["bestKm"].i(), km);
+    EXPECT_FALSE(s["music-off"]["store"]["isBgMusic"].b);
+
+    auto r = play("restart.zs", "restart.jsonl");
+    ASSERT_TRUE(r.count("menu") && r.count("panel"));
+    EXPECT_FALSE(r["menu"]["gameData"]["bgMusicOn"].b);
+    EXPECT_FALSE(r["menu"]["audio"]["music"]["playing"].b);
+    EXPECT_EQ(r["menu"]["gameData"]["bestScore"].i(), score);
+    EXPECT_EQ(r["menu"]["gameData"]["bestKm"].i(), km);
+    EXPECT_EQ(r["panel"]["settings"]["musicMarker"][0].i(), 415);
+
+    for (const char* png : {"flow-01-splash.png", "flow-02-menu.png", "flow-03-flyout.png", "flow-04-classic.png",
+                            "flow-05-classic-results.png", "flow-06-menu.png", "flow-07-timed.png",
+                            "flow-08-timed-results.png", "flow-09-settings.png", "flow-10-music-off.png",
+                            "flow-11-restart-menu.png", "flow-12-restart-settings.png"})
+        expectFrame(png);
+}
+
+}  // namespace
