@@ -1,0 +1,320 @@
+// The hit rules of the per-frame step: bullets against enemies (lives, kills, points, sounds,
+// spent bullets), carriers caught by the plane, and enemies that destroy the plane, in both modes.
+#include <gtest/gtest.h>
+
+#include "BattleTestSupport.h"
+
+using battletest::Battle;
+using battletest::exploding;
+using battletest::hudNumber;
+
+namespace {
+
+const engine::Vec2 kSpot{270, 600};  // far above the resting plane
+
+TEST(BattleHitRules, ThreeBulletsDestroyASmallEnemyOnTheThird) {
+    Battle<MainScene> b;
+    b.freeze();
+    Enemy* enemy = b.addEnemy(1, kSpot);
+    b.addBullet(kSpot);
+    b.battle->isBulletAndEnemy();
+    EXPECT_EQ(enemy->getLife(), 2);
+    EXPECT_TRUE(b.battle->bulletLayer->bullets.empty()) << "a bullet that takes a life is spent";
+    EXPECT_EQ(b.battle->score, 0);
+
+    b.addBullet(kSpot);
+    b.battle->isBulletAndEnemy();
+    EXPECT_EQ(enemy->getLife(), 1);
+    EXPECT_FALSE(exploding(enemy));
+    EXPECT_EQ(b.host.audio().playCount("sound/enemy1_down.mp3"), 0u);
+
+    b.addBullet(kSpot);
+    b.battle->isBulletAndEnemy();
+    EXPECT_EQ(enemy->getLife(), 0);
+    EXPECT_TRUE(b.battle->bulletLayer->bullets.empty());
+    EXPECT_EQ(b.battle->score, 2);
+    EXPECT_EQ(hudNumber(b.battle->controlLayer), "2");
+    EXPECT_EQ(b.host.audio().playCount("sound/enemy1_down.mp3"), 1u);
+    EXPECT_TRUE(exploding(enemy));
+    EXPECT_TRUE(b.enemies()->enemies1.contains(enemy)) << "the wreck stays in its array while it explodes";
+    b.host.step(32);
+    EXPECT_TRUE(b.enemies()->enemies1.empty()) << "gone once the 0.5 s explosion has ended";
+}
+
+TEST(BattleHitRules, SecondBulletOfAFrameMeetsTheWreckAndFliesOn) {
+    Battle<MainScene> b;
+    b.freeze();
+    Enemy* first = b.addEnemy(1, kSpot, 1);
+    Enemy* behind = b.addEnemy(1, kSpot);  // later in enemies1, under both bullets too
+    engine::Sprite* one = b.addBullet(kSpot);
+    engine::Sprite* two = b.addBullet(kSpot);
+    b.battle->isBulletAndEnemy();
+    EXPECT_EQ(first->getLife(), 0);
+    EXPECT_EQ(behind->getLife(), 3) << "the wreck stopped the second bullet's walk";
+    EXPECT_FALSE(b.battle->bulletLayer->bullets.contains(one));
+    EXPECT_TRUE(b.battle->bulletLayer->bullets.contains(two)) << "not spent on a wreck";
+    EXPECT_EQ(b.battle->score, 2);
+}
+
+TEST(BattleHitRules, SingleShotsTestTheMediumKindFirst) {
+    Battle<MainScene> b;
+    b.freeze();
+    Enemy* medium = b.addEnemy(2, kSpot);
+    Enemy* small = b.addEnemy(1, kSpot);
+    b.addBullet(kSpot);
+    b.battle->SingleBulletCrash();
+    EXPECT_EQ(medium->getLife(), 9);
+    EXPECT_EQ(small->getLife(), 3) << "the bullet was spent on the kind-2 enemy before the kind-1 check";
+    EXPECT_TRUE(b.battle->bulletLayer->bullets.empty());
+}
+
+TEST(BattleHitRules, ABulletOverTwoEnemiesHitsTheEarlierOnly) {
+    Battle<MainScene> b;
+    b.freeze();
+    Enemy* earlier = b.addEnemy(1, {260, 600});
+    Enemy* later = b.addEnemy(1, {280, 600});
+    b.addBullet({270, 600});
+    b.battle->isBulletAndEnemy();
+    EXPECT_EQ(earlier->getLife(), 2);
+    EXPECT_EQ(later->getLife(), 3);
+}
+
+// Kills by kind and stream: points, sound, explosion.
+struct KillCase {
+    const char* name;
+    int kind;
+    bool muti;
+    int points;
+    const char* sound;  // nullptr: none
+};
+
+class BattleKills : public ::testing::TestWithParam<KillCase> {};
+
+TEST_P(BattleKills, LastLifePaysItsPointsAndExplodes) {
+    const KillCase& c = GetParam();
+    Battle<MainScene> b;
+    b.freeze();
+    Enemy* enemy = b.addEnemy(c.kind, kSpot, 1);
+    if (c.muti) {
+        b.addMutiBullet(kSpot);
+        b.battle->MutiBulletCrash();
+        EXPECT_TRUE(b.battle->mutiBulletsLayer->bullets.empty());
+    } else {
+        b.addBullet(kSpot);
+        b.battle->SingleBulletCrash();
+        EXPECT_TRUE(b.battle->bulletLayer->bullets.empty());
+    }
+    EXPECT_EQ(enemy->getLife(), 0);
+    EXPECT_EQ(b.battle->score, c.points);
+    EXPECT_EQ(hudNumber(b.battle->controlLayer), std::to_string(c.points));
+    EXPECT_TRUE(exploding(enemy));
+    size_t sounds = b.host.audio().playCount("sound/enemy1_down.mp3") + b.host.audio().playCount("sound/enemy3_down.mp3");
+    if (c.sound) {
+        EXPECT_EQ(b.host.audio().playCount(c.sound), 1u);
+        EXPECT_EQ(sounds, 1u);
+    } else {
+        EXPECT_EQ(sounds, 0u);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    KindsAndStreams, BattleKills,
+    ::testing::Values(KillCase{"Single1", 1, false, 2, "sound/enemy1_down.mp3"}, KillCase{"Single2", 2, false, 5, nullptr},
+                      KillCase{"Single3", 3, false, 10, "sound/enemy3_down.mp3"}, KillCase{"Muti1", 1, true, 2, nullptr},
+                      KillCase{"Muti2", 2, true, 5, nullptr}, KillCase{"Muti3", 3, true, 10, nullptr}),
+    [](const ::testing::TestParamInfo<KillCase>& i) { return std::string(i.param.name); });
+
+TEST(BattleHitRules, KillSoundsFollowTheEffectsSwitch) {
+    Battle<MainScene> b(false);
+    b.freeze();
+    b.addEnemy(1, kSpot, 1);
+    b.addBullet(kSpot);
+    b.battle->isBulletAndEnemy();
+    EXPECT_EQ(b.battle->score, 2);
+    EXPECT_EQ(b.host.audio().playCount("sound/enemy1_down.mp3"), 0u);
+}
+
+TEST(BattleHitRules, AnEnemyExplodingFromABombStillTakesHitsAndScoresAgain) {
+    Battle<MainScene> b;
+    b.freeze();
+    Enemy* enemy = b.addEnemy(1, kSpot, 2);
+    b.enemies()->enemy1Blowup(enemy);  // as a bomb or a collision does: the life stays
+    b.host.step(2);
+    b.addBullet(kSpot);
+    b.battle->isBulletAndEnemy();
+    EXPECT_EQ(enemy->getLife(), 1);
+    EXPECT_TRUE(b.battle->bulletLayer->bullets.empty()) << "spent on the exploding enemy";
+    b.addBullet(kSpot);
+    b.battle->isBulletAndEnemy();
+    EXPECT_EQ(enemy->getLife(), 0);
+    EXPECT_EQ(b.battle->score, 2);
+    // The restarted explosion runs its full 0.5 s from now.
+    b.host.step(27);
+    EXPECT_TRUE(b.enemies()->enemies1.contains(enemy));
+    b.host.step(6);
+    EXPECT_FALSE(b.enemies()->enemies1.contains(enemy));
+}
+
+TEST(BattleHitRules, AWreckStillDestroysThePlane) {
+    Battle<MainScene> b;
+    b.freeze();
+    b.addEnemy(1, {270, 215}, 0);
+    b.battle->update(0);
+    EXPECT_FALSE(b.battle->planeLayer->isAlive);
+}
+
+TEST(BattleHitRules, TouchingEdgesCountAsOverlap) {
+    Battle<MainScene> b;
+    b.freeze();
+    // The plane's hit rectangle at (270, 180) spans x 250..290; a 60-wide enemy centred at 320
+    // spans 290..350.
+    const engine::Rect hit = b.battle->planeLayer->getBoundingBox();
+    Enemy* enemy = b.addEnemy(1, {hit.getMaxX() + 30, 215});
+    ASSERT_EQ(enemy->getBoundingBox().getMinX(), hit.getMaxX());
+    b.battle->playerAndEnemy();
+    EXPECT_FALSE(b.battle->planeLayer->isAlive);
+}
+
+// --- the plane against enemies --------------------------------------------------------------
+
+TEST(BattleHitRules, ClassicSmallAndBigEnemyOnThePlaneInOneFrame) {
+    Battle<MainScene> b;
+    b.placePlane({270, 180});
+    // Held here: the big enemy's check destroys the small ones.
+    engine::Ref<Enemy> small = b.addEnemy(1, {270, 215});
+    Enemy* big = b.addEnemy(3, {270, 300});
+    engine::Ref<Enemy> elsewhere = b.addEnemy(1, {100, 800});
+    ASSERT_TRUE(b.battle->isScheduled(&MainScene::produceGameItem));
+
+    b.battle->update(0);
+    EXPECT_FALSE(b.battle->planeLayer->isAlive);
+    EXPECT_FALSE(b.battle->isScheduled(&MainScene::produceGameItem));
+    EXPECT_FALSE(b.battle->isScheduled(&MainScene::produceGameItem2));
+    EXPECT_TRUE(b.battle->isScheduled(&MainScene::isGameOver)) << "the 8-s check ends the battle";
+    EXPECT_TRUE(b.enemies()->enemies1.empty()) << "the big enemy's check takes every live small one away";
+    EXPECT_EQ(small->getParent(), nullptr);
+    EXPECT_EQ(elsewhere->getParent(), nullptr);
+    EXPECT_TRUE(b.enemies()->enemies3.contains(big));
+    EXPECT_TRUE(exploding(big));
+    EXPECT_EQ(b.battle->score, 0) << "collisions pay nothing";
+    EXPECT_TRUE(b.host.audio().loopingEffects().empty()) << "the firing sound stopped";
+
+    // The plane layer leaves the scene after its explosion; the battle still reads it.
+    b.host.step(50);
+    EXPECT_EQ(b.battle->planeLayer->getParent(), nullptr);
+    EXPECT_FALSE(b.battle->planeLayer->isAlive);
+    b.battle->update(0);
+    b.host.step(2);
+}
+
+TEST(BattleHitRules, TimedSmallAndBigEnemyOnThePlaneInOneFrame) {
+    Battle<GameSpeed> b;
+    b.placePlane({270, 180});
+    Enemy* small = b.addEnemy(1, {270, 215});
+    Enemy* big = b.addEnemy(3, {270, 300});
+    Enemy* elsewhere = b.addEnemy(1, {100, 800});
+
+    b.battle->update(0);
+    EXPECT_FALSE(b.battle->planeLayer->isAlive);
+    EXPECT_TRUE(b.battle->isScheduled(&GameSpeed::produceGameItem)) << "no timer is cancelled";
+    EXPECT_TRUE(b.battle->isScheduled(&GameSpeed::produceGameItem2));
+    EXPECT_TRUE(b.battle->isScheduled(&GameSpeed::GameTime));
+    EXPECT_TRUE(b.enemies()->enemies1.contains(elsewhere)) << "no enemy is taken away";
+    EXPECT_TRUE(exploding(small));
+    EXPECT_TRUE(exploding(big));
+    EXPECT_FALSE(exploding(elsewhere));
+    EXPECT_TRUE(b.host.audio().loopingEffects().empty());
+}
+
+TEST(BattleHitRules, MediumEnemiesNeverTouchThePlane) {
+    Battle<MainScene> b;
+    b.freeze();
+    b.addEnemy(2, {270, 215});
+    b.battle->update(0);
+    EXPECT_TRUE(b.battle->planeLayer->isAlive);
+}
+
+TEST(BattleHitRules, NothingIsCheckedOnceThePlaneIsGone) {
+    Battle<MainScene> b;
+    b.freeze();
+    b.battle->planeLayer->isAlive = false;
+    Enemy* enemy = b.addEnemy(1, kSpot, 1);
+    b.addBullet(kSpot);
+    b.addCarrier(true, {270, 215});
+    b.battle->update(0);
+    EXPECT_EQ(enemy->getLife(), 1);
+    EXPECT_EQ(b.battle->bigBoomCount, 0);
+}
+
+// --- carriers -------------------------------------------------------------------------------
+
+TEST(BattleHitRules, OneBombCarrierIsCaughtPerFrame) {
+    Battle<MainScene> b;
+    b.freeze();
+    engine::Sprite* first = b.addCarrier(true, {270, 215});
+    engine::Sprite* second = b.addCarrier(true, {275, 215});
+    b.battle->planeAndUFOBoomCrash();
+    EXPECT_EQ(b.battle->bigBoomCount, 1);
+    EXPECT_FALSE(b.battle->ufoLayer->bigBoomItems.contains(first));
+    EXPECT_TRUE(b.battle->ufoLayer->bigBoomItems.contains(second));
+    EXPECT_EQ(b.host.audio().playCount("sound/get_bomb.mp3"), 1u);
+    EXPECT_NE(b.battle->getChildByTag(BattleLayer::kBigBoomMenuTag), nullptr);
+    EXPECT_EQ(b.battle->getChildByTag(BattleLayer::kBigBoomCountTag), nullptr);
+
+    b.battle->planeAndUFOBoomCrash();
+    EXPECT_EQ(b.battle->bigBoomCount, 2);
+    EXPECT_TRUE(b.battle->ufoLayer->bigBoomItems.empty());
+    ASSERT_NE(b.battle->bigBoomCountLabel, nullptr);
+    EXPECT_EQ(b.battle->bigBoomCountLabel->getString(), "2");
+    EXPECT_EQ(b.battle->score, 0) << "carriers pay nothing";
+}
+
+TEST(BattleHitRules, ADoubleShotCarrierStartsABurst) {
+    Battle<MainScene> b;
+    b.freeze();
+    engine::Sprite* carrier = b.addCarrier(false, {270, 215});
+    b.addCarrier(false, {265, 215});
+    b.battle->planeAndUFOCrash();
+    EXPECT_FALSE(b.battle->ufoLayer->mutiBulletsItems.contains(carrier));
+    EXPECT_EQ(b.battle->ufoLayer->mutiBulletsItems.size(), 1u);
+    EXPECT_EQ(b.host.audio().playCount("sound/get_bomb.mp3"), 1u);
+    b.host.step(8);
+    EXPECT_GE(b.battle->mutiBulletsLayer->bullets.size(), 2u) << "the double shots fly after 0.1 s";
+    EXPECT_EQ(b.battle->bigBoomCount, 0);
+}
+
+TEST(BattleHitRules, CarriersAwayFromThePlaneStay) {
+    Battle<MainScene> b;
+    b.freeze();
+    b.addCarrier(true, {100, 700});
+    b.addCarrier(false, {400, 700});
+    b.battle->update(0);
+    EXPECT_EQ(b.battle->ufoLayer->bigBoomItems.size(), 1u);
+    EXPECT_EQ(b.battle->ufoLayer->mutiBulletsItems.size(), 1u);
+}
+
+// --- the timed battle pays nothing ---------------------------------------------------------
+
+TEST(BattleHitRules, TimedKillsAndBombsLeaveTheDistanceAlone) {
+    Battle<GameSpeed> b;
+    b.freeze();
+    b.battle->distance = 120;
+    Enemy* enemy = b.addEnemy(3, kSpot, 1);
+    b.addBullet(kSpot);
+    b.battle->SingleBulletCrash();
+    EXPECT_EQ(enemy->getLife(), 0);
+    EXPECT_TRUE(exploding(enemy));
+    EXPECT_EQ(b.host.audio().playCount("sound/enemy3_down.mp3"), 1u) << "sounds as in the classic battle";
+    EXPECT_TRUE(b.battle->bulletLayer->bullets.empty());
+
+    b.addEnemy(1, {100, 700});
+    b.addEnemy(1, {300, 700});
+    b.battle->bigBoomCount = 1;
+    b.battle->updateBigBoomItem(1);
+    b.battle->menuBigBoomCallback(nullptr);
+    EXPECT_EQ(b.battle->bigBoomCount, 0);
+    EXPECT_EQ(b.battle->distance, 120);
+    EXPECT_EQ(hudNumber(b.battle->controlLayer), "") << "the HUD is not told";
+}
+
+}  // namespace
