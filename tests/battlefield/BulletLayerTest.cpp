@@ -91,10 +91,11 @@ TEST_F(BulletTest, DoubleShotLeavesBothSidesOfThePlaneAt2200PointsPerSecond) {
 TEST_F(BulletTest, BulletFromThePlaneAtTheTopBoundStillFliesUp) {
     planeLayer->MoveTo({270, 5000});
     single->AddBullet(0);
-    engine::Sprite* b = single->bullets.at(0);
+    engine::Ref<engine::Sprite> b = single->bullets.at(0);
     EXPECT_EQ(b->getPositionY(), win().height);
-    host.step(1);
-    EXPECT_GT(b->getPositionY(), win().height);
+    host.step(1);  // half a bullet at 2500 points/s: done within the frame
+    EXPECT_EQ(b->getPositionY(), win().height + b->getContentSize().height / 2);
+    EXPECT_TRUE(single->bullets.empty());
 }
 
 TEST_F(BulletTest, SingleShotFiresAfterTheDelayThenEveryFiveFramesWithALoopingSound) {
