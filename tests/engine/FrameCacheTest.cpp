@@ -143,3 +143,40 @@ TEST_F(FrameCacheTest, MissingAtlasPictureStillGivesFramesOverAPlaceholder) {
 }
 
 }  // namespace
+
+namespace {
+
+// The game's own atlas: every frame lies inside its picture (rotated frames turned).
+TEST(FrameCacheResources, GameAtlasFramesLieInsideItsPicture) {
+    platform::headless::HeadlessConfig c;
+    c.resources = ZORVANE_RESOURCES;
+    c.realText = false;
+    platform::headless::HeadlessHost host(c);
+    FrameCache& frames = host.stage().getFrameCache();
+    ASSERT_TRUE(frames.addSpriteFramesWithFile("shoot.plist"));
+    ASSERT_GT(frames.size(), 0u);
+    Texture* tex = host.stage().getTextureCache().getTextureForKey("shoot.png");
+    ASSERT_NE(tex, nullptr);
+    ASSERT_FALSE(tex->isPlaceholder());
+    std::string text = media_test::readFile(std::string(ZORVANE_RESOURCES) + "/shoot.plist");
+    size_t checked = 0;
+    for (size_t at = text.find("<key>"); at != std::string::npos; at = text.find("<key>", at + 1)) {
+        size_t end = text.find("</key>", at);
+        std::string name = text.substr(at + 5, end - at - 5);
+        if (name.size() < 5 || name.compare(name.size() - 4, 4, ".png") != 0 || !frames.hasFrame(name)) continue;
+        SpriteFrame* f = frames.getSpriteFrameByName(name);
+        const Rect& r = f->getRect();
+        float w = f->isRotated() ? r.size.height : r.size.width;
+        float h = f->isRotated() ? r.size.width : r.size.height;
+        EXPECT_GE(r.origin.x, 0) << name;
+        EXPECT_GE(r.origin.y, 0) << name;
+        EXPECT_LE(r.origin.x + w, tex->getWidth()) << name;
+        EXPECT_LE(r.origin.y + h, tex->getHeight()) << name;
+        EXPECT_GE(f->getOriginalSize().width, r.size.width) << name;
+        EXPECT_GE(f->getOriginalSize().height, r.size.height) << name;
+        ++checked;
+    }
+    EXPECT_EQ(checked, frames.size());
+}
+
+}  // namespace
