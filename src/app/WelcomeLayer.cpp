@@ -127,24 +127,21 @@ void WelcomeLayer::getHighestHistorySorce() {
 namespace {
 
 void flyOut(WelcomeLayer* menu, int mode) {
+    // The centre plane is gone once changeScene has chosen the battle. A release that still reaches
+    // a button before the scene goes must not change the mode of the battle already built.
+    engine::Sprite* plane = menu->centerPlane;
+    if (!plane) return;
     GameData::Inst()->gameMode = mode;
     buttonSound();
     const engine::Size win = engine::Stage::current()->getWinSize();
     const float W = win.width, H = win.height;
-    // The centre plane is gone once the scene change has started; a late tap only sets the mode.
-    if (engine::Sprite* plane = menu->centerPlane) {
-        const float c = plane->getContentSize().height;
-        plane->runAction(engine::Sequence::create({engine::MoveTo::create(1.0, {W / 2, H + c / 2}),
-                                                   engine::Call::create(menu, &WelcomeLayer::changeScene)}));
-    }
-    if (engine::Sprite* left = menu->leftPlane) {
-        left->setRotation(-40);
-        left->runAction(engine::MoveTo::create(1.0, {0, H - 20}));
-    }
-    if (engine::Sprite* right = menu->rightPlane) {
-        right->setRotation(40);
-        right->runAction(engine::MoveTo::create(1.0, {W, H - 20}));
-    }
+    const float c = plane->getContentSize().height;
+    plane->runAction(engine::Sequence::create(
+        {engine::MoveTo::create(1.0, {W / 2, H + c / 2}), engine::Call::create(menu, &WelcomeLayer::changeScene)}));
+    menu->leftPlane->setRotation(-40);
+    menu->leftPlane->runAction(engine::MoveTo::create(1.0, {0, H - 20}));
+    menu->rightPlane->setRotation(40);
+    menu->rightPlane->runAction(engine::MoveTo::create(1.0, {W, H - 20}));
 }
 
 }  // namespace

@@ -200,6 +200,24 @@ TEST_F(WelcomeLayerTest, ClassicThenTimedWithinASecondOpensTheTimedBattleOnce) {
     EXPECT_EQ(apptest::runningLayer<MainScene>(host.stage()), nullptr);
 }
 
+TEST_F(WelcomeLayerTest, ReleaseAfterTheBattleIsChosenLeavesItsModeAlone) {
+    WelcomeLayer* menu = showMenu();
+    ASSERT_NE(menu, nullptr);
+    const engine::Vec2 timed = worldOf(menu->play2Item);
+    host.tap(worldOf(menu->playItem));
+    host.step(30);
+    host.touchDown(timed);  // held on the timed button while the move ends
+    for (int i = 0; i < 40 && menu->centerPlane; ++i) host.step(1);
+    ASSERT_EQ(menu->centerPlane, nullptr) << "changeScene has run; the scene goes at the next frame";
+    const size_t clicks = buttonClicks();
+    host.touchUp(timed);
+    EXPECT_EQ(GameData::Inst()->gameMode, 0) << "the classic battle is already built";
+    EXPECT_EQ(buttonClicks(), clicks);
+    host.step(70);
+    EXPECT_NE(apptest::runningLayer<MainScene>(host.stage()), nullptr);
+    EXPECT_EQ(GameData::Inst()->gameMode, 0);
+}
+
 TEST_F(WelcomeLayerTest, SettingsButtonGrowsThePanelOverTheMenu) {
     WelcomeLayer* menu = showMenu();
     ASSERT_NE(menu, nullptr);
