@@ -9,11 +9,16 @@ PERIOD = 1198  # two copies stacked with 2 points of overlap must join: rows rep
 NEBULA = ["#5a2a9a", "#1e3a9a", "#0f5a8a", "#8a1a7a", "#3a1a8a", "#14508a"]
 
 
+def soft(colour, peak):
+    """Radial stops that fall to nothing with zero slope at the rim, so no edge shows."""
+    return [(t, colour, peak * (1 - t * t) ** 3) for t in (0, 0.15, 0.3, 0.45, 0.6, 0.72, 0.84, 0.93, 1)]
+
+
 def nebula_defs(p=""):
     d = []
     for i, c in enumerate(NEBULA):
-        d.append(rad("%sn%d" % (p, i), [(0, c, 0.55), (0.45, c, 0.28), (1, c, 0)]))
-    d.append(rad(p + "dark", [(0, "#02030a", 0.6), (1, "#02030a", 0)]))
+        d.append(rad("%sn%d" % (p, i), soft(c, 0.5)))
+    d.append(rad(p + "dark", soft("#02030a", 0.6)))
     d.append(rad(p + "sg", [(0, "#ffffff", 0.9), (0.25, "#cfe0ff", 0.35), (1, "#9ab8ff", 0)]))
     return "".join(d)
 
@@ -65,14 +70,23 @@ def dust(seed, n, period, rmin=0.4, rmax=1.0, amin=0.25, amax=0.7):
     return "".join(out)
 
 
+MARGIN = 200  # rendered above and below the period and cropped away, so the haze blur has no edge
+
+
+def periodic(body, defs):
+    """A picture of one period with MARGIN rows of wrap-around content above and below."""
+    return svg(W, PERIOD + 2 * MARGIN, '<g transform="translate(0,%d)">%s</g>' % (MARGIN, body), defs)
+
+
 def space_bg(variant):
-    """bg1 / bg2: 540 x 1198 of periodic deep space (the build appends rows 0-1 to reach 1200)."""
+    """bg1 / bg2: periodic deep space. The build crops the margins and appends rows 0-1 to reach 1200."""
     h = PERIOD
-    d = nebula_defs()
-    b = ['<rect width="%d" height="%d" fill="#060a1e"/>' % (W, h)]
-    b.append(nebula_field("", 1001, 2001 if variant == 1 else 2002))
+    d = nebula_defs() + ('<filter id="haze" filterUnits="userSpaceOnUse" x="-200" y="%d" width="940" height="%d">'
+                         '<feGaussianBlur stdDeviation="16"/></filter>' % (-2 * MARGIN, h + 4 * MARGIN))
+    b = ['<rect x="0" y="%d" width="%d" height="%d" fill="#060a1e"/>' % (-MARGIN, W, h + 2 * MARGIN)]
+    b.append('<g filter="url(#haze)">%s</g>' % nebula_field("", 1001, 2001 if variant == 1 else 2002))
     b.append(dust(3001, 260, h))
-    return svg(W, h, "".join(b), d)
+    return periodic("".join(b), d)
 
 
 def star_layer():
@@ -88,7 +102,7 @@ def star_layer():
             yy = y + o
             if -20 < yy < h + 20:
                 b.append(sparkle(x, yy, s))
-    return svg(W, h, "".join(b), d)
+    return periodic("".join(b), d)
 
 
 def sparkle(x, y, s, p=""):
@@ -139,10 +153,14 @@ def planet(p, cx, cy, r, c1, c2, rim, rings=False):
 def space_backdrop(h, seed, p=""):
     d = nebula_defs(p) + lin(p + "sky", [(0, "#03050f"), (0.5, "#0a0f2a"), (1, "#120a2a")])
     b = ['<rect width="%d" height="%d" fill="url(#%ssky)"/>' % (W, h, p)]
+    d += ('<filter id="%shaze" filterUnits="userSpaceOnUse" x="-200" y="-200" width="940" height="%d">'
+          '<feGaussianBlur stdDeviation="16"/></filter>' % (p, h + 400))
     r = Rng(seed)
+    neb = []
     for k in range(12):
-        b.append(blob(p, r.uni(-20, W + 20), r.uni(0, h), r.uni(140, 300), r.uni(70, 160), r.uni(-50, 50),
-                      r.pick(range(len(NEBULA)))))
+        neb.append(blob(p, r.uni(-20, W + 20), r.uni(0, h), r.uni(140, 300), r.uni(70, 160), r.uni(-50, 50),
+                        r.pick(range(len(NEBULA)))))
+    b.append('<g filter="url(#%shaze)">%s</g>' % (p, "".join(neb)))
     b.append(dust(seed + 1, 320, h, 0.4, 1.3, 0.3, 0.9))
     r = Rng(seed + 2)
     for k in range(14):

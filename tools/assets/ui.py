@@ -100,7 +100,7 @@ def icon_button(icon, pressed):
 
 def panel_frame(w, h, r, title_band=0, p=""):
     """defs and body of a translucent dark panel with a glowing cyan rim."""
-    d = [lin(p + "pf", [(0, "#1a2660", 0.94), (1, "#0a0f2e", 0.94)]),
+    d = [lin(p + "pf", [(0, "#1a2660", 0.97), (1, "#0a0f2e", 0.97)]),
          lin(p + "pr", [(0, "#8ff0ff"), (0.5, "#3a8cff"), (1, "#8a5aff")]),
          lin(p + "band", [(0, "#3a6ae8"), (1, "#1a2a90")]),
          blur(p + "pg", 4)]
@@ -199,10 +199,8 @@ def results_panel(tmp):
     d += lin("slot", [(0, "#000000", 0.25), (1, "#000000", 0.1)])
     out = [b]
     out.append(text(w / 2.0, 78, "GAME OVER", 50, "url(#gt)", "#2a0a00", 7))
-    # quiet wells under the numbers and the star row; no words where the game writes
-    out.append('<rect x="262" y="160" width="214" height="122" rx="14" fill="url(#slot)" stroke="#5ab8ff" stroke-opacity="0.25" stroke-width="1.5"/>')
-    out.append('<rect x="262" y="292" width="214" height="112" rx="14" fill="url(#slot)" stroke="#5ab8ff" stroke-opacity="0.25" stroke-width="1.5"/>')
-    out.append('<rect x="62" y="212" width="192" height="46" rx="23" fill="url(#slot)" stroke="#ffd040" stroke-opacity="0.25" stroke-width="1.5"/>')
+    # one quiet inner field where the game writes the numbers, the captions and the stars
+    out.append('<rect x="24" y="138" width="452" height="362" rx="18" fill="url(#slot)" stroke="#5ab8ff" stroke-opacity="0.22" stroke-width="1.5"/>')
     # decorative corner chevrons at the bottom
     out.append('<path d="M40,520 L80,520 M420,520 L460,520" stroke="#5ab8ff" stroke-width="3" stroke-linecap="round" opacity="0.6"/>')
     out.append('<path d="M110,522 L390,522" stroke="#5ab8ff" stroke-width="1.5" opacity="0.3"/>')
