@@ -12,7 +12,7 @@ namespace platform::sdl {
 
 namespace {
 // Uploads of textures no draw list has used for this many frames are freed (labels that changed text).
-constexpr uint64_t kEvictAfterFrames = 600;
+constexpr uint64_t kEvictAfterFrames = 120;
 }  // namespace
 
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer) : renderer_(renderer) {}
