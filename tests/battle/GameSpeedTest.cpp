@@ -115,6 +115,14 @@ TEST(GameSpeedPace, FromTick121EnemiesCrossFasterAndTheStarfieldScrolls11) {
     b.freeze();
     tick(b.battle, 121);
     ASSERT_EQ(GameData::Inst()->scrollStep, 11);
+    auto* field = dynamic_cast<GameScene*>(b.battle->getChildren().front().get());
+    ASSERT_NE(field, nullptr);
+    b.host.step(2);
+    const float bg = field->bg1->getPositionY(), star = field->star1->getPositionY();
+    b.host.step(1);
+    EXPECT_EQ(field->bg1->getPositionY(), bg - 11) << "11 points per scroll step";
+    EXPECT_EQ(field->star1->getPositionY(), star - 22);
+
     EnemyLayer* layer = b.enemies();
     std::vector<engine::Ref<Enemy>> small, big;
     for (int i = 0; i < 8; ++i) {
