@@ -89,20 +89,25 @@ void Autopilot::steer(engine::Stage& stage, BattleLayer& b) {
     }
 
     engine::Vec2 pos = planeLayer->getPlayerPlane()->getPosition();
+    // The finger holds the plane's upper half, clear of the bomb button in the bottom-left corner.
+    const engine::Vec2 grip = pos + engine::Vec2(0, planeLayer->getPlayerPlane()->getContentSize().height / 4);
     if (!steering_) {
-        stage.dispatchTouch(engine::TouchPhase::Began, kSteerTouch, pos);
+        stage.dispatchTouch(engine::TouchPhase::Began, kSteerTouch, grip);
         steering_ = true;
-        finger_ = pos;
+        finger_ = grip;
         return;
     }
     // Held back at an edge, the plane no longer follows the finger: lift it and press again.
-    if (std::fabs(finger_.x - pos.x) > 6 || std::fabs(finger_.y - pos.y) > 6) {
+    if (std::fabs(finger_.x - grip.x) > 6 || std::fabs(finger_.y - grip.y) > 6) {
         release(stage);
         return;
     }
+    // Low in the window the enemies take longest to reach the plane.
+    const float lowest = planeLayer->getPlayerPlane()->getContentSize().height / 2 + 1;
     float dx = clampStep(chooseX(stage, b) - pos.x, kMaxStep);
-    if (dx == 0) return;
-    finger_ = {finger_.x + dx, finger_.y};
+    float dy = clampStep(lowest - pos.y, kMaxStep / 2);
+    if (dx == 0 && dy == 0) return;
+    finger_ = {finger_.x + dx, finger_.y + dy};
     stage.dispatchTouch(engine::TouchPhase::Moved, kSteerTouch, finger_);
 }
 
@@ -118,18 +123,19 @@ float Autopilot::chooseX(engine::Stage& stage, BattleLayer& b) const {
     const float hitBottom = pos.y - size.height / 2 + 70;
 
     struct Threat {
-        float x0, x1, weight;
+        float x0, x1, gap, weight;
+        bool covers(float x, float half) const { return x + half >= x0 && x - half <= x1; }
     };
     std::vector<Threat> threats;
     if (b.enemyLayer) {
         for (const auto* list : {&b.enemyLayer->enemies1, &b.enemyLayer->enemies2, &b.enemyLayer->enemies3}) {
             for (const auto& e : *list) {
-                if (e->getLife() <= 0) continue;
+                // Exploding enemies (life 0) still destroy the plane, so they count too.
                 engine::Rect r = e->getBoundingBox();
                 if (r.getMaxY() < hitBottom - 4) continue;  // already past
                 float gap = std::max(0.f, r.getMinY() - top);
                 if (gap > 520) continue;
-                threats.push_back({r.getMinX(), r.getMaxX(), 1000.f / (gap + 30)});
+                threats.push_back({r.getMinX(), r.getMaxX(), gap, 1000.f / (gap + 30)});
             }
         }
     }
@@ -146,22 +152,32 @@ float Autopilot::chooseX(engine::Stage& stage, BattleLayer& b) const {
             }
         }
     }
-    float best = pos.x, bestCost = 1e30f;
-    for (float x = lo; x <= hi + 0.01f; x += 6) {
-        float cost = std::fabs(x - pos.x) * 0.02f + std::fabs(x - W / 2) * 0.01f;
+    // Columns the plane cannot pass through on its way: an enemy that is almost level with it.
+    auto blocked = [&](float x) {
         for (const auto& t : threats)
-            if (x + hitHalf >= t.x0 && x - hitHalf <= t.x1) cost += t.weight;
-        if (carrierX >= 0) cost += std::fabs(x - carrierX) * 0.05f;
-        if (cost < bestCost) {
-            bestCost = cost;
-            best = x;
+            if (t.gap < 70 && t.covers(x, hitHalf - 10)) return true;
+        return false;
+    };
+    auto cost = [&](float x) {
+        float c = std::fabs(x - pos.x) * 0.02f + std::fabs(x - W / 2) * 0.01f;
+        for (const auto& t : threats)
+            if (t.covers(x, hitHalf)) c += t.weight;
+        if (carrierX >= 0) c += std::fabs(x - carrierX) * 0.05f;
+        return c;
+    };
+    const float here = std::min(hi, std::max(lo, pos.x));
+    float best = here, bestCost = cost(here);
+    const bool trapped = blocked(here);
+    // Search outward from where the plane is, each way until the path is blocked.
+    for (int dir = -1; dir <= 1; dir += 2) {
+        for (float x = here + dir * 6.f; x >= lo - 0.01f && x <= hi + 0.01f; x += dir * 6.f) {
+            if (!trapped && blocked(x)) break;
+            float c = cost(x);
+            if (c < bestCost) {
+                bestCost = c;
+                best = x;
+            }
         }
     }
-    // Staying put is as good as any equal choice.
-    float here = std::min(hi, std::max(lo, pos.x));
-    float hereCost = std::fabs(here - W / 2) * 0.01f;
-    for (const auto& t : threats)
-        if (here + hitHalf >= t.x0 && here - hitHalf <= t.x1) hereCost += t.weight;
-    if (carrierX >= 0) hereCost += std::fabs(here - carrierX) * 0.05f;
-    return hereCost <= bestCost ? here : best;
+    return best;
 }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "scenarios/ZorvaneRun.h"
 
@@ -70,8 +71,7 @@ TEST_F(CliDriver, FailedWaitSceneExitsWithThree) {
     EXPECT_NE(r.err.find("line 2"), std::string::npos) << r.err;
 }
 
-// The autopilot plays both battle modes; two runs with one seed give the same bytes, and the
-// run really went through the menu into a battle.
+// Two autopilot runs with one seed give the same bytes, and the run really went into a battle.
 TEST_F(CliDriver, SameSeedSameSnapshots) {
     const std::string args = "--headless --autoplay --seed 7 --frames 4200 --dump-every 150 --dump ";
     RunResult a = runZorvane(args + "a.jsonl", dir);
@@ -85,6 +85,27 @@ TEST_F(CliDriver, SameSeedSameSnapshots) {
     bool battle = false;
     for (const auto& s : snaps) battle = battle || s.has("battle");
     EXPECT_TRUE(battle);
+}
+
+// Through the same touch path as a finger: classic and timed battles in turn, each one lost and
+// left through the results panel's back button.
+TEST_F(CliDriver, AutopilotPlaysBothModesInTurn) {
+    RunResult r = runZorvane("--headless --autoplay --frames 60000 --dump-every 30 --dump ap.jsonl", dir);
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::vector<std::string> battles;
+    bool results = false, backToMenu = false;
+    std::string last;
+    for (const auto& s : jsonlite::parseLines(readFile(dir + "/ap.jsonl"))) {
+        const std::string scene = s["scene"].s;
+        if ((scene == "MainScene" || scene == "GameSpeed") && scene != last) battles.push_back(scene);
+        if (s["overlays"].size() > 0 && s["overlays"][0].s == "GameoverLayer") results = true;
+        if (results && scene == "WelcomeLayer") backToMenu = true;
+        if (scene != "transition") last = scene;
+    }
+    ASSERT_GE(battles.size(), 2u);
+    for (size_t i = 0; i < battles.size(); ++i) EXPECT_EQ(battles[i], i % 2 == 0 ? "MainScene" : "GameSpeed") << i;
+    EXPECT_TRUE(results);
+    EXPECT_TRUE(backToMenu);
 }
 
 }  // namespace
