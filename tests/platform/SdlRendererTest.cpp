@@ -79,6 +79,10 @@ TEST(SdlRendererTest, OneCallPerTextureRunAndBarsStayBlack) {
         Vec2 p = renderer.toDesign(75, 100);
         EXPECT_FLOAT_EQ(p.x, 0);
         EXPECT_FLOAT_EQ(p.y, 0);
+
+        // Uploads no frame uses any more (a label's old text) are freed after a while.
+        for (int i = 0; i < 200; ++i) renderer.render(DrawList(), Size(50, 100));
+        EXPECT_EQ(renderer.uploadedTextures(), 0u);
     }
     SDL_DestroyRenderer(sw);
     SDL_FreeSurface(surface);
