@@ -331,7 +331,10 @@ TEST_F(GameoverLayerTest, BackLeadsToTheMenuThroughAFadeWithSoundOnlyWhenEffects
 
         // Share: pressed face while held, nothing on release.
         host.touchDown(items[1]->getPosition());
-        EXPECT_TRUE(items[1]->isSelected());
+        auto* share = dynamic_cast<engine::ImageButton*>(items[1]);
+        ASSERT_NE(share, nullptr);
+        EXPECT_TRUE(share->getPressedImage()->isVisible());
+        EXPECT_FALSE(share->getNormalImage()->isVisible());
         host.step(1);
         host.touchUp(items[1]->getPosition());
         host.step(5);

@@ -302,6 +302,17 @@ TEST_F(DBUtilTest, ErrorTextIsReleasedAndClearedOnSuccessAndClose) {
     EXPECT_EQ(DBUtil::pDB, nullptr);
 }
 
+// Opens never nest; one that comes anyway replaces the old connection instead of losing it (LSan).
+TEST_F(DBUtilTest, SecondOpenReplacesTheConnection) {
+    menuLaunch();
+    DBUtil::initDB(file().c_str());
+    DBUtil::initDB(file().c_str());
+    ASSERT_NE(DBUtil::pDB, nullptr);
+    EXPECT_TRUE(DBUtil::tableIsExist(kUserInfoTable));
+    DBUtil::closeDB();
+    EXPECT_EQ(DBUtil::pDB, nullptr);
+}
+
 TEST_F(DBUtilTest, FailureMessagesAreUtf8) {
     DBUtil::initDB(file().c_str());
     DBUtil::createTable("create table broken(", "broken");
