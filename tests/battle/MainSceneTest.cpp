@@ -272,6 +272,18 @@ TEST(MainSceneSteering, FollowsEachMoveOfOneDrag) {
     EXPECT_EQ(b.plane()->getPosition(), engine::Vec2(290, 430));
 }
 
+TEST(MainSceneSteering, TheBombButtonTakesOnlyItsOwnTaps) {
+    Battle<MainScene> b;
+    b.freeze({270, 400});
+    b.battle->bigBoomCount = 1;
+    b.battle->updateBigBoomItem(1);
+    b.host.touchDown({270, 400});
+    b.host.touchMove({250, 420});
+    b.host.touchUp({250, 420});
+    EXPECT_EQ(b.plane()->getPosition(), engine::Vec2(250, 420));
+    EXPECT_EQ(b.battle->bigBoomCount, 1);
+}
+
 // --- pause -----------------------------------------------------------------------------------
 
 TEST(MainScenePause, HudButtonFreezesTimersAndSteeringAndResumes) {
