@@ -177,7 +177,6 @@ void Node::onExit() {
 }
 
 void Node::cleanup() {
-    Ref<Node> keep(this);
     stopAllActions();
     unscheduleAllCallbacks();
     removeTouchListeners();

@@ -89,6 +89,7 @@ void Stage::applyPendingScene() {
     if (!pending_) return;
     Ref<Scene> next = std::move(pending_);
     Ref<Scene> old = running_;
+    if (next == old) return;  // already showing it
     touches_.cancelAll();
     ++sceneChanges_;
     if (auto* transition = dynamic_cast<TransitionScene*>(next.get())) {

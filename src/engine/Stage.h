@@ -88,6 +88,7 @@ public:
     Scene* getRunningScene() const { return running_.get(); }
     // The scene a pending or running transition leads to, else the running scene.
     Scene* getTargetScene() const;
+    // Replacements applied so far (a transition counts once; the first runWithScene does not).
     unsigned getSceneChangeCount() const { return sceneChanges_; }
 
     // --- loop --------------------------------------------------------------------------
@@ -102,6 +103,7 @@ public:
 
     void tick(double dt);
     void draw(DrawList& out) const;
+    // Ticks run while the loop was on (paused ticks count; stopped ones do not).
     uint64_t getFrameCount() const { return frames_; }
     double getTotalTime() const { return totalTime_; }
 

@@ -46,7 +46,6 @@ void TransitionScene::onExit() {
 }
 
 void TransitionScene::cleanup() {
-    Ref<TransitionScene> keep(this);
     Scene::cleanup();
     if (out_ && out_ != in_) out_->cleanup();
     out_.reset();
