@@ -41,10 +41,10 @@ def images():
     """Pictures written as files of their own (name, svg or svg-maker, post step)."""
     im = [
         ("logoWord.png", scenes.logo_word),
-        ("fight1.png", lambda t: ui.wide_button("CLASSIC BATTLE", 300, 80, ui.ORANGE, False, t)),
-        ("fight2.png", lambda t: ui.wide_button("CLASSIC BATTLE", 300, 80, ui.ORANGE, True, t)),
-        ("fight2_1.png", lambda t: ui.wide_button("TIMED BATTLE", 300, 80, ui.CYAN, False, t)),
-        ("fight2_2.png", lambda t: ui.wide_button("TIMED BATTLE", 300, 80, ui.CYAN, True, t)),
+        ("fight1.png", lambda t: ui.wide_button("CLASSIC BATTLE", 300, 80, ui.ORANGE, False, t, icon="target")),
+        ("fight2.png", lambda t: ui.wide_button("CLASSIC BATTLE", 300, 80, ui.ORANGE, True, t, icon="target")),
+        ("fight2_1.png", lambda t: ui.wide_button("TIMED BATTLE", 300, 80, ui.CYAN, False, t, icon="clock")),
+        ("fight2_2.png", lambda t: ui.wide_button("TIMED BATTLE", 300, 80, ui.CYAN, True, t, icon="clock")),
         ("set1.png", ui.icon_button("gear", False)), ("set2.png", ui.icon_button("gear", True)),
         ("exit1.png", ui.icon_button("power", False)), ("exit2.png", ui.icon_button("power", True)),
         ("share1.png", ui.icon_button("share", False)), ("share2.png", ui.icon_button("share", True)),

@@ -176,7 +176,7 @@ def tone(freq, length, kind="square", decay=3.0, vib=0.0):
             v = math.sin(ph)
         env = min(1.0, t / 0.005) * math.exp(-t * decay)
         out.append(v * env)
-    return out
+    return tail(out, 0.02)
 
 
 def mix_into(buf, part, at, gain=1.0):
@@ -220,7 +220,9 @@ def bullet():
         fr = 2200 * math.exp(-t * 28) + 380
         ph += TAU * fr / SR
         env = math.exp(-t * 34) * min(1.0, t / 0.0015)
-        tail = math.sin(math.pi * (n - 1 - i) / (2.0 * (n - 1))) if i > n * 0.7 else 1.0
+        # a raised-cosine close over the last 30 %, down to silence on the last sample
+        k = (i - 0.7 * (n - 1)) / (0.3 * (n - 1))
+        tail = 0.5 * (1 + math.cos(math.pi * k)) if k > 0 else 1.0
         v = 0.75 * math.sin(ph) + 0.25 * (1 if math.sin(ph) > 0 else -1) * math.exp(-t * 60) + 0.1 * noise() * math.exp(-t * 90)
         out.append(v * env * tail)
     out = normalise(out, 0.7)
@@ -362,10 +364,10 @@ def music():
             if bar >= 2 or beat == 0:
                 add(K, tb, 0.9, 0.9)
             if bar >= 2 and beat in (1, 3):
-                add(S, tb, 0.45, 0.5)
+                add(S, tb, 0.36, 0.4)
             for half in (0, 1):
                 h = HO if (half == 1 and beat == 3) else HC
-                add(h, tb + half * BEAT / 2, 0.12, 0.18)
+                add(h, tb + half * BEAT / 2, 0.08, 0.12)
         # bass: eighth notes on the root, octave jump on the offbeat of beat 4
         for e in range(8):
             fq = midi(root - 12 + (12 if e == 7 else 0))

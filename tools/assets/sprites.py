@@ -110,10 +110,15 @@ def blast(p, cx, cy, r, stage, seed, puffs=7):
             dist = r * rng.uni(0.75, 0.95)
             x = cx + dist * math.cos(a)
             y = cy + dist * math.sin(a)
-            out.append('<circle cx="%s" cy="%s" r="%s" fill="url(#%sember)"/>' % (f(x), f(y), f(r * 0.09), p))
             if i % 2 == 0:
-                out.append('<rect x="%s" y="%s" width="%s" height="%s" fill="#2a2228" transform="rotate(%s %s %s)"/>' % (
-                    f(x - r * 0.05), f(y - r * 0.03), f(r * 0.1), f(r * 0.06), f(a * 57.3), f(x), f(y)))
+                # a glowing spark
+                out.append('<circle cx="%s" cy="%s" r="%s" fill="url(#%sember)"/>' % (f(x), f(y), f(r * 0.1), p))
+                out.append('<circle cx="%s" cy="%s" r="%s" fill="#fffbe0"/>' % (f(x), f(y), f(r * 0.03)))
+            else:
+                # a dark shard flung out
+                s_ = r * 0.07
+                out.append('<polygon points="%s" fill="#3a2a2a" transform="rotate(%s %s %s)"/>' % (
+                    pts([(x - s_, y + s_ * 0.6), (x + s_ * 1.2, y), (x - s_ * 0.4, y - s_)]), f(a * 57.3), f(x), f(y)))
     if stage == 0:
         out.append('<circle cx="%s" cy="%s" r="%s" fill="#ffffff" opacity="0.9"/>' % (f(cx), f(cy), f(r * 0.22)))
     return "".join(out)
@@ -268,7 +273,7 @@ def enemy_blowup(kind, i):
     d, b = parts("", 0)
     d += explo_defs("")
     cx, cy = w / 2.0, h / 2.0
-    r = min(w, h) / 2.0
+    r = min(w, h) / 2.0 * (1.25 if kind == 1 else 1.0)
     s = kind * 100 + i
     out = []
     if kind == 3:

@@ -16,7 +16,25 @@ def darker(hexc, k):
     return "#%02x%02x%02x" % (int(r * k), int(g * k), int(b * k))
 
 
-def wide_button(label, w, h, colours, pressed, tmp, size=None):
+def button_icon(kind, cx, cy, shadow):
+    """A small white emblem for the left end of a battle button: crosshair or stopwatch."""
+    out = []
+    for col, wd in ((shadow, 6.5), ("#ffffff", 3)):
+        if kind == "target":
+            out.append('<circle cx="%s" cy="%s" r="12" fill="none" stroke="%s" stroke-width="%s"/>' % (f(cx), f(cy), col, f(wd)))
+            out.append('<path d="M%s,%s L%s,%s M%s,%s L%s,%s M%s,%s L%s,%s M%s,%s L%s,%s" stroke="%s" stroke-width="%s" stroke-linecap="round"/>' % (
+                f(cx), f(cy - 17), f(cx), f(cy - 7), f(cx), f(cy + 7), f(cx), f(cy + 17),
+                f(cx - 17), f(cy), f(cx - 7), f(cy), f(cx + 7), f(cy), f(cx + 17), f(cy), col, f(wd)))
+        else:
+            out.append('<circle cx="%s" cy="%s" r="12" fill="none" stroke="%s" stroke-width="%s"/>' % (f(cx), f(cy + 2), col, f(wd)))
+            out.append('<path d="M%s,%s L%s,%s M%s,%s L%s,%s M%s,%s L%s,%s" stroke="%s" stroke-width="%s" stroke-linecap="round"/>' % (
+                f(cx), f(cy + 2), f(cx), f(cy - 5), f(cx), f(cy + 2), f(cx + 5), f(cy + 5),
+                f(cx - 3), f(cy - 14), f(cx + 3), f(cy - 14), col, f(wd)))
+    out.append('<circle cx="%s" cy="%s" r="2.2" fill="#ffffff"/>' % (f(cx), f(cy + (0 if kind == "target" else 2))))
+    return "".join(out)
+
+
+def wide_button(label, w, h, colours, pressed, tmp, size=None, icon=None):
     """A rounded, glossy button with a bold word; pressed is darker, sunk by 4 px, glowing rim."""
     top, bot, rim, shadow = colours
     if pressed:
@@ -38,8 +56,12 @@ def wide_button(label, w, h, colours, pressed, tmp, size=None):
     b.append('<rect x="9" y="%s" width="%s" height="%s" rx="%s" fill="url(#gloss)"/>' % (
         f(6 + dy), f(w - 18), f(bh * 0.42), f(r * 0.7)))
     size = size or h * 0.36
-    sx = fit(label, size, w - 36, tmp)
-    b.append(text(w / 2.0, 2 + dy + bh / 2.0 + size * 0.36, label, size, "#ffffff", shadow, 4.5, sx=sx))
+    left = 18
+    if icon:
+        b.append(button_icon(icon, 38, 2 + dy + bh / 2.0, shadow))
+        left = 62
+    sx = fit(label, size, w - left - 18, tmp)
+    b.append(text((left + w - 18) / 2.0, 2 + dy + bh / 2.0 + size * 0.36, label, size, "#ffffff", shadow, 4.5, sx=sx))
     return svg(w, h, "".join(b), "".join(d))
 
 
