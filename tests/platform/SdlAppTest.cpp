@@ -2,12 +2,15 @@
 // window through the platform, frames run until the stage ends; no display gives exit code 1.
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
 #include <cstdlib>
 #include <string>
 
 #include "engine/Application.h"
 #include "engine/Layer.h"
 #include "engine/Stage.h"
+#include "engine/Touch.h"
 #include "platform/MediaFixtures.h"
 #include "platform/sdl/SdlApp.h"
 
@@ -30,10 +33,17 @@ struct ScopedEnv {
     }
 };
 
+struct Seen {
+    TouchPhase phase;
+    int id;
+    Vec2 at;
+};
+
 struct TinyApp : Application {
     std::string viewName;
     Size frame;
-    int backgrounds = 0;
+    int backgrounds = 0, foregrounds = 0;
+    std::vector<Seen> touches;
     bool applicationDidFinishLaunching() override {
         Stage* stage = Stage::current();
         if (!stage->getView()) stage->setView(stage->getPlatform()->createView("Zorvane"));
@@ -41,11 +51,22 @@ struct TinyApp : Application {
         viewName = stage->getView()->getName();
         frame = stage->getView()->getFrameSize();
         stage->setDesignResolutionSize(540, 960, ResolutionPolicy::FixedWidth);
-        stage->runWithScene(Scene::create());
+        auto scene = Scene::create();
+        auto layer = Layer::create();
+        auto listener = TouchListener::create();
+        listener->onTouchBegan = [this](Touch* t) {
+            touches.push_back({TouchPhase::Began, t->getId(), t->getLocation()});
+            return true;
+        };
+        listener->onTouchMoved = [this](Touch* t) { touches.push_back({TouchPhase::Moved, t->getId(), t->getLocation()}); };
+        listener->onTouchEnded = [this](Touch* t) { touches.push_back({TouchPhase::Ended, t->getId(), t->getLocation()}); };
+        layer->addTouchListener(listener);
+        scene->addChild(layer);
+        stage->runWithScene(scene);
         return true;
     }
     void applicationDidEnterBackground() override { ++backgrounds; }
-    void applicationWillEnterForeground() override {}
+    void applicationWillEnterForeground() override { ++foregrounds; }
 };
 
 TEST(SdlAppTest, RunsFixedFramesUntilTheStageEnds) {
@@ -64,6 +85,97 @@ TEST(SdlAppTest, RunsFixedFramesUntilTheStageEnds) {
     EXPECT_GT(app.frame.width, 0);
     EXPECT_GT(app.frame.height, app.frame.width);  // portrait
     EXPECT_EQ(Stage::current(), nullptr);
+}
+
+void pushMouse(Uint32 type, Sint32 x, Sint32 y, Uint32 which) {
+    SDL_Event e{};
+    e.type = type;
+    if (type == SDL_MOUSEMOTION) {
+        e.motion.which = which;
+        e.motion.x = x;
+        e.motion.y = y;
+        e.motion.state = SDL_BUTTON_LMASK;
+    } else {
+        e.button.which = which;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.x = x;
+        e.button.y = y;
+    }
+    SDL_PushEvent(&e);
+}
+
+void pushFinger(Uint32 type, SDL_TouchID device, SDL_FingerID finger, float x, float y) {
+    SDL_Event e{};
+    e.type = type;
+    e.tfinger.touchId = device;
+    e.tfinger.fingerId = finger;
+    e.tfinger.x = x;
+    e.tfinger.y = y;
+    SDL_PushEvent(&e);
+}
+
+void pushWindow(Uint8 event) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = event;
+    SDL_PushEvent(&e);
+}
+
+// Mouse and finger events become touches in design points (the copies SDL makes of one as the other
+// are dropped), and window state changes become one background and one foreground event.
+TEST(SdlAppTest, InputBecomesTouchesAndWindowChangesAppEventsOnce) {
+    ScopedEnv video("SDL_VIDEODRIVER", "dummy"), audio("SDL_AUDIODRIVER", "dummy");
+    media_test::TempDir data;
+    TinyApp app;
+    int frames = 0;
+    Size win;
+    platform::sdl::WindowOptions options;
+    options.dataDir = data.path();
+    options.beforeFrame = [&](Stage& stage) {
+        ++frames;
+        Size px = stage.getView()->getFrameSize();
+        win = stage.getWinSize();
+        int x = int(px.width / 2), y = int(px.height / 4);
+        if (frames == 1) {
+            pushMouse(SDL_MOUSEBUTTONDOWN, x, y, 0);
+            pushMouse(SDL_MOUSEMOTION, x + 10, y, SDL_TOUCH_MOUSEID);  // made from a finger: dropped
+            pushMouse(SDL_MOUSEMOTION, x, y + 10, 0);
+            pushMouse(SDL_MOUSEBUTTONUP, x, y + 10, 0);
+            pushFinger(SDL_FINGERDOWN, SDL_MOUSE_TOUCHID, 5, 0.1f, 0.1f);  // made from the mouse: dropped
+            pushFinger(SDL_FINGERDOWN, 1, 77, 0.25f, 0.5f);
+            pushFinger(SDL_FINGERUP, 1, 77, 0.25f, 0.5f);
+            pushWindow(SDL_WINDOWEVENT_FOCUS_LOST);
+            pushWindow(SDL_WINDOWEVENT_MINIMIZED);
+            pushWindow(SDL_WINDOWEVENT_RESTORED);
+            pushWindow(SDL_WINDOWEVENT_FOCUS_GAINED);
+        }
+        if (frames == 12) stage.end();
+    };
+    ASSERT_EQ(platform::sdl::runWindowed(app, options), 0);
+    EXPECT_EQ(app.backgrounds, 1);
+    EXPECT_EQ(app.foregrounds, 1);
+    ASSERT_EQ(app.touches.size(), 5u);
+    struct Want {
+        TouchPhase phase;
+        bool mouse;
+        float x, y;  // fractions of the window, y up
+    };
+    const Want want[] = {
+        {TouchPhase::Began, true, 0.5f, 0.75f},
+        {TouchPhase::Moved, true, 0.5f, 0.75f},
+        {TouchPhase::Ended, true, 0.5f, 0.75f},
+        {TouchPhase::Began, false, 0.25f, 0.5f},
+        {TouchPhase::Ended, false, 0.25f, 0.5f},
+    };
+    for (size_t i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        const Seen& s = app.touches[i];
+        EXPECT_EQ(s.phase, want[i].phase);
+        if (want[i].mouse) EXPECT_EQ(s.id, 0);
+        else EXPECT_NE(s.id, 0);
+        EXPECT_NEAR(s.at.x, want[i].x * win.width, 3);
+        EXPECT_NEAR(s.at.y, want[i].y * win.height, 16);  // the move went 10 pixels down
+    }
 }
 
 TEST(SdlAppTest, NoDisplayIsOneErrorLineAndExitCodeOne) {

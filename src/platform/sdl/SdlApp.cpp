@@ -107,6 +107,10 @@ private:
         SDL_RendererInfo info{};
         if (SDL_GetRendererInfo(sdlRenderer_, &info) == 0) vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
         renderer_ = std::make_unique<SdlRenderer>(sdlRenderer_);
+        // Making the renderer may hide and show the window again (a GL window is recreated); those
+        // are not the user's doing and must not reach the game as background and foreground.
+        SDL_PumpEvents();
+        SDL_FlushEvent(SDL_WINDOWEVENT);
         return true;
     }
 
@@ -118,13 +122,13 @@ private:
     engine::Ref<engine::View> view_;
 };
 
-// Finger ids become small touch ids, the lowest free one first.
+// Finger ids become small touch ids, the lowest free one first; 0 stays the mouse's.
 class FingerIds {
 public:
     int acquire(SDL_FingerID f) {
         auto it = ids_.find(f);
         if (it != ids_.end()) return it->second;
-        int id = 0;
+        int id = 1;
         while (taken(id)) ++id;
         ids_[f] = id;
         return id;
