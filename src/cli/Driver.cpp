@@ -206,8 +206,10 @@ int Driver::run(std::ostream& err) {
         for (const auto& c : script) {
             if (host_->stage().hasEnded()) break;
             int rc = execute(c, err);
-            if (rc >= 0) return rc;
+            if (rc > 0) return rc;
+            if (rc == 0) break;  // quit
         }
+        if (!options_.screenshot.empty() && !screenshot(options_.screenshot, err, 0)) return 1;
         return 0;
     }
     frames(options_.frames);

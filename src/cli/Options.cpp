@@ -124,11 +124,11 @@ std::string usageText() {
            "  --autoplay         the autopilot plays (in a window: attract mode)\n"
            "  --fullscreen       desktop fullscreen\n"
            "  --headless         no window, no sound device, fixed 1/60 s frames\n"
-           "  --frames N         frames to run without a script (default 600)\n"
+           "  --frames N         without a script: frames to run (default 600)\n"
            "  --script FILE|-    commands to run (see docs/driver.md)\n"
            "  --dump FILE|-      where snapshots go, one JSON object a line\n"
            "  --dump-every N     also a snapshot every N frames\n"
-           "  --screenshot PATH  without a script: the last frame as PNG\n"
+           "  --screenshot PATH  the last frame as PNG\n"
            "\n"
            "exit codes: 0 done, 1 no display, 2 bad command line or script, 3 a wait-scene timed out\n"
            "            or a tap-button found no button\n";

@@ -18,7 +18,7 @@ struct Options {
     std::string script;       // empty: none; "-": standard input
     std::string dump;         // empty: none; "-": standard output
     int dumpEvery = 0;        // 0: no periodic snapshots
-    std::string screenshot;   // PNG of the last frame, when no script is given
+    std::string screenshot;   // PNG of the last frame
 };
 
 struct OptionsResult {
