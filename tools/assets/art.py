@@ -174,7 +174,7 @@ def main():
     # periodic pictures: rows 1198 and 1199 are copies of rows 0 and 1
     for n, _ in tall:
         src = os.path.join(work, "tall_" + n)
-        run(["convert", src, "-crop", "%dx%d+0+%d" % (scenes.W, scenes.PERIOD, scenes.MARGIN), "+repage",
+        run(["convert", src, "-crop", "%dx%d+%d+%d" % (scenes.W, scenes.PERIOD, scenes.MARGIN_X, scenes.MARGIN), "+repage",
              "(", "+clone", "-crop", "%dx2+0+0" % scenes.W, "+repage", ")", "-append",
              "-strip", "-define", "png:color-type=6", os.path.join(out_dir, n)])
     for n, _ in jpgs:

@@ -71,11 +71,13 @@ def dust(seed, n, period, rmin=0.4, rmax=1.0, amin=0.25, amax=0.7):
 
 
 MARGIN = 200  # rendered above and below the period and cropped away, so the haze blur has no edge
+MARGIN_X = 100  # likewise at the sides, so the haze does not fade towards the screen edges
 
 
 def periodic(body, defs):
-    """A picture of one period with MARGIN rows of wrap-around content above and below."""
-    return svg(W, PERIOD + 2 * MARGIN, '<g transform="translate(0,%d)">%s</g>' % (MARGIN, body), defs)
+    """A picture of one period with margins of content all round, cropped away by the build."""
+    return svg(W + 2 * MARGIN_X, PERIOD + 2 * MARGIN,
+               '<g transform="translate(%d,%d)">%s</g>' % (MARGIN_X, MARGIN, body), defs)
 
 
 def space_bg(variant):
@@ -83,10 +85,38 @@ def space_bg(variant):
     h = PERIOD
     d = nebula_defs() + ('<filter id="haze" filterUnits="userSpaceOnUse" x="-200" y="%d" width="940" height="%d">'
                          '<feGaussianBlur stdDeviation="16"/></filter>' % (-2 * MARGIN, h + 4 * MARGIN))
-    b = ['<rect x="0" y="%d" width="%d" height="%d" fill="#060a1e"/>' % (-MARGIN, W, h + 2 * MARGIN)]
+    b = ['<rect x="%d" y="%d" width="%d" height="%d" fill="#060a1e"/>' % (-MARGIN_X, -MARGIN, W + 2 * MARGIN_X, h + 2 * MARGIN)]
     b.append('<g filter="url(#haze)">%s</g>' % nebula_field("", 1001, 2001 if variant == 1 else 2002))
     b.append(dust(3001, 260, h))
+    # one landmark in the middle band, where the two variants may differ
+    if variant == 1:
+        pd, pb = planet("bp", 440, 610, 30, "#9fd0ff", "#2a3a7a", "#7fc8ff")
+    else:
+        pd, pb = galaxy("bg", 120, 640)
+    d += pd
+    b.append('<g opacity="0.85">%s</g>' % pb)
     return periodic("".join(b), d)
+
+
+def galaxy(p, cx, cy):
+    """A far spiral galaxy: a bright core, a soft disc and two blurred arms, tilted."""
+    d = rad(p + "core", [(0, "#fff8e8", 0.95), (0.3, "#ffd8a0", 0.5), (1, "#ff9a60", 0)])
+    d += rad(p + "disc", soft("#8aa8ff", 0.4))
+    d += blur(p + "ab", 3.5)
+    b = ['<g transform="translate(%s,%s) rotate(-25) scale(1,0.42)">' % (f(cx), f(cy))]
+    b.append('<circle cx="0" cy="0" r="78" fill="url(#%sdisc)"/>' % p)
+    for k in (0, 1):
+        pts_ = []
+        for i in range(40):
+            t = i / 39.0
+            a = k * math.pi + t * 3.4
+            r = 10 + 62 * t
+            pts_.append((r * math.cos(a), r * math.sin(a)))
+        b.append('<polyline points="%s" fill="none" stroke="#c8d8ff" stroke-width="9" stroke-opacity="0.45" '
+                 'stroke-linecap="round" filter="url(#%sab)"/>' % (pts(pts_), p))
+    b.append('<circle cx="0" cy="0" r="26" fill="url(#%score)"/>' % p)
+    b.append('</g>')
+    return d, "".join(b)
 
 
 def star_layer():
