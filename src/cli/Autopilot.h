@@ -16,8 +16,10 @@ class BattleLayer;
 
 class Autopilot {
 public:
-    static constexpr int kSteerTouch = 1;  // held down on the plane during a battle
-    static constexpr int kTapTouch = 2;    // buttons
+    // Touch ids far above those of the mouse (0), real fingers (small ids) and the script (0), so the
+    // autopilot's touches never meet theirs.
+    static constexpr int kSteerTouch = 1001;  // held down on the plane during a battle
+    static constexpr int kTapTouch = 1002;    // buttons
     static constexpr float kMaxStep = 12.f;
     static constexpr int kCrowd = 6;       // enemies on screen that make a bomb worth it
 
