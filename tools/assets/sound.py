@@ -225,7 +225,8 @@ def bullet():
         tail = 0.5 * (1 + math.cos(math.pi * k)) if k > 0 else 1.0
         v = 0.75 * math.sin(ph) + 0.25 * (1 if math.sin(ph) > 0 else -1) * math.exp(-t * 60) + 0.1 * noise() * math.exp(-t * 90)
         out.append(v * env * tail)
-    out = normalise(out, 0.7)
+    # it loops for the whole battle, under every other sound: keep it well below them
+    out = normalise(out, 0.42)
     out[0] = 0.0
     out[-1] = 0.0
     return out
