@@ -6,7 +6,6 @@
 // 3 a wait-scene timed out or a tap-button found no such button.
 #include <iosfwd>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 

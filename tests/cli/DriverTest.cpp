@@ -85,6 +85,15 @@ TEST_F(CliDriver, SameSeedSameSnapshots) {
     bool battle = false;
     for (const auto& s : snaps) battle = battle || s.has("battle");
     EXPECT_TRUE(battle);
+
+    // A scripted battle, too.
+    const std::string scripted = "--headless --seed 5 --dump-every 60 --script " +
+                                 shellQuote(scenario("classic_lost.zs")) + " --dump ";
+    ASSERT_EQ(runZorvane(scripted + "c.jsonl", dir).code, 0);
+    ASSERT_EQ(runZorvane(scripted + "d.jsonl", dir).code, 0);
+    std::string dc = readFile(dir + "/c.jsonl");
+    EXPECT_FALSE(dc.empty());
+    EXPECT_TRUE(dc == readFile(dir + "/d.jsonl")) << "the two scripted dumps differ";
 }
 
 // Through the same touch path as a finger: classic and timed battles in turn, each one lost and
