@@ -210,8 +210,9 @@ def get_bomb():
 
 
 def bullet():
-    """One laser shot, 0.09 s; it starts and ends on a zero crossing, so the looped stream is clean."""
-    n = int(0.09 * SR)
+    """One laser shot, as long as the fire interval (0.08 s). It starts and ends on a zero
+    crossing, so the looped stream does not click."""
+    n = int(0.08 * SR)
     out = []
     ph = 0.0
     noise = Noise(41)
