@@ -181,6 +181,7 @@ double Call::advance(double dt) {
     if (done_ || stopped_) return dt;
     done_ = true;
     Ref<Call> keep(this);  // the call-back may destroy the node and every other owner
+    KeepAlive hold(target_);
     if (fn_) fn_(target_, data_);
     return dt;
 }

@@ -189,4 +189,16 @@ private:
     friend class TouchDispatcher;
 };
 
+// Holds a node and its ancestors while a call-back runs, so a call-back that removes them (its own
+// layer, say) can still finish its code; they go when the hold ends.
+class KeepAlive {
+public:
+    explicit KeepAlive(Node* node) {
+        for (Node* n = node; n; n = n->getParent()) chain_.emplace_back(n);
+    }
+
+private:
+    std::vector<Ref<Node>> chain_;
+};
+
 }  // namespace engine

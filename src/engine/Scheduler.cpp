@@ -103,6 +103,7 @@ void Scheduler::runUpdates(float dt) {
     std::vector<std::shared_ptr<UpdateEntry>> copy = updates_;
     for (auto& u : copy) {
         if (!u->alive || !u->target->isRunning()) continue;
+        KeepAlive hold(u->target);
         u->target->update(dt);
     }
 }
@@ -124,6 +125,7 @@ void Scheduler::runTimers(double dt) {
         ++t->calls;
         // The last call removes the timer first, so the call-back may schedule it anew.
         if (t->repeat != kRepeatForever && t->calls > t->repeat) unschedule(t->key);
+        KeepAlive hold(t->target);
         t->fn(sinceLast);
     }
 }

@@ -54,9 +54,11 @@ void Stage::install(Stage* stage) { s_current = stage; }
 void Stage::setView(Ref<View> view) { view_ = std::move(view); }
 
 void Stage::setDesignResolutionSize(float width, float height, ResolutionPolicy /*policy*/) {
-    if (view_) {
-        winSize_ = fixedWidthDesignSize(view_->getFrameSize(), width);
+    const Size frame = view_ ? view_->getFrameSize() : Size();
+    if (frame.width > 0 && frame.height > 0) {
+        winSize_ = fixedWidthDesignSize(frame, width);
     } else {
+        // No view (or one without a size yet): the design size as asked.
         winSize_ = Size(width, height);
     }
 }

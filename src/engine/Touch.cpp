@@ -69,6 +69,7 @@ void TouchDispatcher::dispatch(Node* root, TouchPhase phase, int id, const Vec2&
             // A listener whose node left meanwhile is skipped (its owner is cleared or not running).
             if (!deliverable(l.get()) || !l->onTouchBegan) continue;
             auto began = l->onTouchBegan;  // the call-back may replace the listener's functions
+            KeepAlive hold(l->getOwner());
             if (!began(touch.get())) continue;
             claimedBy.push_back(l);
             if (l->isSwallowTouches()) break;
@@ -92,7 +93,9 @@ void TouchDispatcher::dispatch(Node* root, TouchPhase phase, int id, const Vec2&
             case TouchPhase::Cancelled: fn = l->onTouchCancelled; break;
             case TouchPhase::Began: break;
         }
-        if (fn) fn(touch.get());
+        if (!fn) continue;
+        KeepAlive hold(l->getOwner());
+        fn(touch.get());
     }
 }
 

@@ -128,6 +128,29 @@ TEST_F(EngineScheduler, CallBackDestroyingItsOwnTargetAndAnother) {
     EXPECT_EQ(env.stage().getScheduler().timerCount(), 0u);
 }
 
+// Game call-backs are member functions of the layer that owns the node; removing that layer must
+// not pull the object out from under the rest of the call-back.
+TEST_F(EngineScheduler, CallBackMayRemoveItsOwnLayerAndFinish) {
+    struct Owner : Layer {
+        int afterRemoval = 0;
+        bool* gone = nullptr;
+        ~Owner() override { *gone = true; }
+        void check(float) {
+            removeFromParent();
+            ++afterRemoval;  // still this object's memory
+        }
+    };
+    bool gone = false;
+    auto layer = engine::create<Owner>();
+    layer->gone = &gone;
+    Owner* raw = layer.get();
+    scene->addChild(layer);
+    layer.reset();
+    raw->schedule(&Owner::check, 0.f);
+    env.step(2);
+    EXPECT_TRUE(gone);
+}
+
 TEST_F(EngineScheduler, NodeNotRunningDoesNotAdvance) {
     auto p = Probe::make();
     // Scheduled in set-up, before the node joins the running scene.

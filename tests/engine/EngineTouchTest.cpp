@@ -114,6 +114,26 @@ TEST_F(EngineTouch, ListenersOfNodesOffStageOrRemovedMeanwhileAreSkipped) {
     EXPECT_EQ(seen, (Lines{"top:began"}));
 }
 
+TEST_F(EngineTouch, HandlerMayRemoveItsOwnLayerAndFinish) {
+    struct Panel : Layer {
+        int touches = 0;
+    };
+    auto panel = engine::create<Panel>();
+    Panel* raw = panel.get();
+    auto l = TouchListener::create();
+    l->onTouchBegan = [raw](Touch*) {
+        raw->removeFromParent();
+        ++raw->touches;  // the layer lives until the handler returns
+        return true;
+    };
+    panel->addTouchListener(l);
+    scene->addChild(panel);
+    panel.reset();
+    down({1, 1});
+    up({1, 1});
+    EXPECT_EQ(scene->getChildrenCount(), 0u);
+}
+
 TEST_F(EngineTouch, MenuInsideAListeningLayerTakesItsTapsFirst) {
     int pressed = 0;
     auto layer = Listening::make(&seen, "layer", true, true);
