@@ -116,7 +116,8 @@ protected:
 };
 
 // Plays a frame animation on a Sprite target: each frame for the animation's delay, all frames
-// `loops` times.
+// `loops` times. At progress t of n frames the one shown is min(n*loops - 1, floor(t*n*loops)) mod n;
+// the last frame stays when it ends.
 class Animate : public IntervalAction {
 public:
     static Ref<Animate> create(Animation* animation);
@@ -182,7 +183,8 @@ protected:
 };
 
 // Advances the actions of every running node once a frame, in the order the nodes first got one.
-// A call-back may remove or destroy its own node, stop actions, or run new ones.
+// A call-back may remove or destroy its own node, stop actions, or run new ones. An action run
+// during frame k first advances in frame k + 1, by that frame's whole time (no empty first step).
 class ActionManager {
 public:
     ActionManager();
