@@ -108,6 +108,37 @@ TEST_F(Scenario, ClassicBattleStartedAndLost) {
     EXPECT_EQ(menu["gameData"]["bestScore"].i(), score);  // read back from the record
 }
 
+TEST_F(Scenario, DragBackgroundAndPauseInABattle) {
+    auto s = play("controls.zs", "controls.jsonl");
+    for (const char* label : {"before", "dragged", "background", "foreground", "paused", "still-paused", "resumed"})
+        ASSERT_TRUE(s.count(label)) << label;
+    // The plane rests at (270, 180) after its entry; ten moves of 10 points carry it 100 to the right.
+    ASSERT_TRUE(s["before"]["battle"]["plane"]["alive"].b);
+    EXPECT_EQ(s["before"]["battle"]["plane"]["x"].i(), 270);
+    EXPECT_EQ(s["before"]["battle"]["plane"]["y"].i(), 180);
+    EXPECT_EQ(s["dragged"]["battle"]["plane"]["x"].i(), 370);
+    EXPECT_EQ(s["dragged"]["battle"]["plane"]["y"].i(), 180);
+
+    const Value& bg = s["background"];
+    EXPECT_FALSE(bg["loopRunning"].b);
+    EXPECT_EQ(bg["frame"].i(), s["dragged"]["frame"].i());  // the stopped loop ticks no frames
+    EXPECT_TRUE(called(bg, "pauseBackgroundMusic"));
+    EXPECT_TRUE(called(bg, "pauseAllEffects"));
+    const Value& fg = s["foreground"];
+    EXPECT_TRUE(fg["loopRunning"].b);
+    EXPECT_TRUE(called(fg, "rewindBackgroundMusic"));
+    EXPECT_TRUE(fg["audio"]["music"]["playing"].b);
+
+    const Value& paused = s["paused"];
+    EXPECT_TRUE(paused["paused"].b);
+    EXPECT_EQ(images(paused), std::vector<std::string>{"normalpause.png"});
+    EXPECT_FALSE(paused["audio"]["music"]["playing"].b);
+    EXPECT_TRUE(s["still-paused"]["paused"].b);
+    EXPECT_EQ(s["still-paused"]["battle"]["enemies1"].i(), paused["battle"]["enemies1"].i());
+    EXPECT_FALSE(s["resumed"]["paused"].b);
+    EXPECT_EQ(images(s["resumed"]), std::vector<std::string>{"presspause.png"});
+}
+
 TEST_F(Scenario, SettingsChangeSurvivesARestart) {
     auto first = play("settings_off.zs", "first.jsonl");
     ASSERT_TRUE(first.count("panel") && first.count("music-off"));
