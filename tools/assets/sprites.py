@@ -1,7 +1,7 @@
 """The flying things: the fighter, the three enemy kinds, explosions, bullets, carriers, stars."""
 import math
 
-from svgkit import Rng, blur, f, lin, mirror_x, pts, rad, star_points, svg, text
+from svgkit import Rng, blur, f, fit, lin, mirror_x, pts, rad, star_points, svg, text
 
 
 # ---------------------------------------------------------------- player fighter (100 x 124)
@@ -418,6 +418,6 @@ def bomb_button():
 def jump_word(s, w, h, c1, c2, tmp):
     d = lin("g", [(0, "#ffffff"), (0.45, c1), (1, c2)])
     size = 30
-    sx = __import__("svgkit").fit(s, size, w - 10, tmp)
+    sx = fit(s, size, w - 10, tmp)
     b = text(w / 2.0, h / 2.0 + size * 0.36, s, size, "url(#g)", "#0a1030", 5, sx=sx)
     return svg(w, h, b, d)
