@@ -151,7 +151,7 @@ private:
 }  // namespace
 
 int runWindowed(engine::Application& app, const WindowOptions& options) {
-    // Fingers arrive as finger events; the mouse events SDL makes from them are dropped below.
+    // The mouse makes no finger events; the mouse events SDL makes from fingers are dropped below.
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         std::fprintf(stderr, "zorvane: no display available (%s); run with --headless for a window-free run\n",
