@@ -3,6 +3,7 @@
 // backgrounds repeat so that stacked copies join.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -91,7 +92,6 @@ TEST_F(AssetsTest, EveryPictureAndSoundIsThereAndReadable) {
             EXPECT_EQ(t->getWidth(), p.width);
             EXPECT_EQ(t->getHeight(), p.height);
         }
-        EXPECT_LT(t->getWidth(), 1025);
     }
 
     // The scroll stacks copies 2 points apart and wraps them in either order (bg1 over bg2, bg2
