@@ -84,8 +84,14 @@ void Autopilot::steer(engine::Stage& stage, BattleLayer& b) {
     if (sceneFrames_ < kEntryFrames) return;
 
     if (b.bigBoomCount > 0 && bombCooldown_ == 0 && !tapDown_ && b.enemyLayer) {
-        size_t n = b.enemyLayer->enemies1.size() + b.enemyLayer->enemies2.size() + b.enemyLayer->enemies3.size();
-        if (n >= static_cast<size_t>(kCrowd) && tapButton(stage, "boom.png")) bombCooldown_ = kBombCooldown;
+        // Live enemies inside the window (those still above the top edge are not yet a crowd).
+        const engine::Size win = stage.getWinSize();
+        const engine::Rect screen(0, 0, win.width, win.height);
+        int n = 0;
+        for (const auto* list : {&b.enemyLayer->enemies1, &b.enemyLayer->enemies2, &b.enemyLayer->enemies3})
+            for (const auto& e : *list)
+                if (e->getLife() > 0 && e->getBoundingBox().intersectsRect(screen)) ++n;
+        if (n >= kCrowd && tapButton(stage, "boom.png")) bombCooldown_ = kBombCooldown;
     }
 
     engine::Vec2 pos = planeLayer->getPlayerPlane()->getPosition();
