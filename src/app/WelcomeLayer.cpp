@@ -29,11 +29,7 @@ const char* const kEffects[] = {
 
 }  // namespace
 
-engine::Ref<engine::Scene> WelcomeLayer::scene() {
-    auto scene = engine::Scene::create();
-    if (auto layer = WelcomeLayer::create()) scene->addChild(layer);
-    return scene;
-}
+engine::Ref<engine::Scene> WelcomeLayer::scene() { return engine::Scene::createWith(WelcomeLayer::create()); }
 
 engine::Ref<WelcomeLayer> WelcomeLayer::create() { return engine::create<WelcomeLayer>(); }
 

@@ -8,11 +8,7 @@
 #include "engine/Stage.h"
 #include "engine/Transition.h"
 
-engine::Ref<engine::Scene> logo::scene() {
-    auto scene = engine::Scene::create();
-    if (auto layer = logo::create()) scene->addChild(layer);
-    return scene;
-}
+engine::Ref<engine::Scene> logo::scene() { return engine::Scene::createWith(logo::create()); }
 
 engine::Ref<logo> logo::create() { return engine::create<logo>(); }
 

@@ -29,12 +29,7 @@ constexpr PaceRow kPace[] = {
 
 }  // namespace
 
-engine::Ref<engine::Scene> GameSpeed::scene() {
-    auto scene = engine::Scene::create();
-    auto layer = GameSpeed::create();
-    if (layer) scene->addChild(layer);
-    return scene;
-}
+engine::Ref<engine::Scene> GameSpeed::scene() { return engine::Scene::createWith(GameSpeed::create()); }
 
 engine::Ref<GameSpeed> GameSpeed::create() { return engine::create<GameSpeed>(); }
 

@@ -5,12 +5,7 @@
 #include "app/GameData.h"
 #include "battlefield/GameScene.h"
 
-engine::Ref<engine::Scene> MainScene::scene() {
-    auto scene = engine::Scene::create();
-    auto layer = MainScene::create();
-    if (layer) scene->addChild(layer);
-    return scene;
-}
+engine::Ref<engine::Scene> MainScene::scene() { return engine::Scene::createWith(MainScene::create()); }
 
 engine::Ref<MainScene> MainScene::create() { return engine::create<MainScene>(); }
 

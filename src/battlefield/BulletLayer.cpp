@@ -1,8 +1,6 @@
 #include "battlefield/BulletLayer.h"
 
 #include "app/GameData.h"
-#include "battlefield/PlaneLayer.h"
-#include "engine/Action.h"
 #include "engine/AudioPlayer.h"
 #include "engine/Stage.h"
 
@@ -12,15 +10,6 @@ constexpr float kInterval = 0.08f;
 }  // namespace
 
 engine::Ref<BulletLayer> BulletLayer::create() { return engine::create<BulletLayer>(); }
-
-bool BulletLayer::init() {
-    if (!engine::Layer::init()) return false;
-    engine::Ref<engine::BatchNode> batch = engine::BatchNode::create("shoot.png", 29);
-    if (!batch) return false;
-    addChild(batch);
-    bulletBatch = batch;
-    return true;
-}
 
 void BulletLayer::StartShoot(float delay) {
     if (GameData::Inst()->effectOn) {
@@ -40,41 +29,12 @@ void BulletLayer::StopShoot() {
 }
 
 void BulletLayer::AddBullet(float /*dt*/) {
-    // No plane to aim from (none made yet, or its picture is gone after the explosion): no bullet.
-    if (!PlaneLayer::sharedPlane) return;
-    engine::Node* plane = PlaneLayer::sharedPlane->getChildByTag(1);
+    engine::Node* plane = planePicture();
     if (!plane) return;
-
-    engine::Ref<engine::Sprite> bullet = engine::Sprite::createWithSpriteFrameName("zidan1.png");
-    bulletBatch->addChild(bullet);
-
     const engine::Vec2 p = plane->getPosition();
     const float h = plane->getContentSize().height;
-    const engine::Vec2 start(p.x, p.y + h / 2);
-    bullet->setPosition(start);
-
+    engine::Ref<engine::Sprite> bullet = makeBullet("zidan1.png", {p.x, p.y + h / 2});
     const float winH = engine::Stage::current()->getWinSize().height;
     const float b = bullet->getContentSize().height;
-    const engine::Vec2 end(start.x, winH + b / 2);
-    double duration = (end.y - start.y) / kSpeed;
-    if (duration < 0) duration = 0;
-    bullet->runAction(engine::Sequence::create(
-        {engine::MoveTo::create(duration, end), engine::Call::create(this, &BulletLayer::bulletMoveFinished)}));
-    bullets.pushBack(bullet);
-}
-
-void BulletLayer::bulletMoveFinished(engine::Node* bullet) {
-    // Only a bullet still in flight is removed; addresses are compared, nothing is dereferenced.
-    for (const auto& b : bullets) {
-        if (static_cast<engine::Node*>(b.get()) != bullet) continue;
-        RemoveBullet(b.get());
-        return;
-    }
-}
-
-void BulletLayer::RemoveBullet(engine::Sprite* bullet) {
-    if (!bullet || !bullets.contains(bullet)) return;
-    engine::Ref<engine::Sprite> keep(bullet);
-    bullets.eraseObject(bullet);
-    bulletBatch->removeChild(bullet, true);
+    launch(bullet, (winH + b / 2 - bullet->getPositionY()) / kSpeed);
 }

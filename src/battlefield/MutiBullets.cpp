@@ -1,7 +1,5 @@
 #include "battlefield/MutiBullets.h"
 
-#include "battlefield/PlaneLayer.h"
-#include "engine/Action.h"
 #include "engine/Stage.h"
 
 namespace {
@@ -14,15 +12,6 @@ constexpr float kBelowNose = 14.f;
 
 engine::Ref<MutiBullets> MutiBullets::create() { return engine::create<MutiBullets>(); }
 
-bool MutiBullets::init() {
-    if (!engine::Layer::init()) return false;
-    engine::Ref<engine::BatchNode> batch = engine::BatchNode::create("shoot.png", 29);
-    if (!batch) return false;
-    addChild(batch);
-    bulletBatch = batch;
-    return true;
-}
-
 void MutiBullets::StartShoot(float delay) {
     // During a burst the engine only sets the interval again: the burst keeps its remaining count.
     schedule(&MutiBullets::AddBullet, kInterval, kRepeats, delay);
@@ -31,46 +20,15 @@ void MutiBullets::StartShoot(float delay) {
 void MutiBullets::StopShoot() { unschedule(&MutiBullets::AddBullet); }
 
 void MutiBullets::AddBullet(float /*dt*/) {
-    if (!PlaneLayer::sharedPlane) return;
-    engine::Node* plane = PlaneLayer::sharedPlane->getChildByTag(1);
+    engine::Node* plane = planePicture();
     if (!plane) return;
-
-    engine::Ref<engine::Sprite> left = engine::Sprite::createWithSpriteFrameName("zidan2.png");
-    engine::Ref<engine::Sprite> right = engine::Sprite::createWithSpriteFrameName("zidan2.png");
-    bulletBatch->addChild(left);
-    bulletBatch->addChild(right);
-
     const engine::Vec2 p = plane->getPosition();
-    const float h = plane->getContentSize().height;
-    const float y = p.y + h / 2 - kBelowNose;
-    left->setPosition(p.x - kSideOffset, y);
-    right->setPosition(p.x + kSideOffset, y);
-
+    const float y = p.y + plane->getContentSize().height / 2 - kBelowNose;
+    engine::Ref<engine::Sprite> left = makeBullet("zidan2.png", {p.x - kSideOffset, y});
+    engine::Ref<engine::Sprite> right = makeBullet("zidan2.png", {p.x + kSideOffset, y});
+    // One duration for both, measured on the left bullet.
     const float winH = engine::Stage::current()->getWinSize().height;
-    const float b = left->getContentSize().height;
-    double duration = (winH + b / 2 - y) / kSpeed;
-    if (duration < 0) duration = 0;
-    const float b2 = right->getContentSize().height;
-    left->runAction(engine::Sequence::create({engine::MoveTo::create(duration, {left->getPositionX(), winH + b / 2}),
-                                              engine::Call::create(this, &MutiBullets::bulletMoveFinished)}));
-    right->runAction(
-        engine::Sequence::create({engine::MoveTo::create(duration, {right->getPositionX(), winH + b2 / 2}),
-                                  engine::Call::create(this, &MutiBullets::bulletMoveFinished)}));
-    bullets.pushBack(left);
-    bullets.pushBack(right);
-}
-
-void MutiBullets::bulletMoveFinished(engine::Node* bullet) {
-    for (const auto& b : bullets) {
-        if (static_cast<engine::Node*>(b.get()) != bullet) continue;
-        RemoveBullet(b.get());
-        return;
-    }
-}
-
-void MutiBullets::RemoveBullet(engine::Sprite* bullet) {
-    if (!bullet || !bullets.contains(bullet)) return;
-    engine::Ref<engine::Sprite> keep(bullet);
-    bullets.eraseObject(bullet);
-    bulletBatch->removeChild(bullet, true);
+    const double duration = (winH + left->getContentSize().height / 2 - y) / kSpeed;
+    launch(left, duration);
+    launch(right, duration);
 }

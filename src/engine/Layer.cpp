@@ -21,6 +21,12 @@ void initContainer(Node& n) {
 
 Ref<Scene> Scene::create() { return engine::create<Scene>(); }
 
+Ref<Scene> Scene::createWith(Ref<Node> content) {
+    auto scene = create();
+    if (scene && content) scene->addChild(content);
+    return scene;
+}
+
 bool Scene::init() {
     if (!Node::init()) return false;
     initContainer(*this);

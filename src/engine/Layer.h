@@ -8,6 +8,8 @@ namespace engine {
 class Scene : public Node {
 public:
     static Ref<Scene> create();
+    // A new scene holding `content` as its only child (a scene without it when it is empty).
+    static Ref<Scene> createWith(Ref<Node> content);
     bool init() override;
 
 public:

@@ -124,7 +124,9 @@ TEST_P(GameAppEvents, BackgroundQuietsAndForegroundFollowsTheMusicSwitch) {
     EXPECT_EQ(countCalls(audio, "rewindBackgroundMusic"), c.rewound ? 1u : 0u);
     EXPECT_EQ(countCalls(audio, "resumeAllEffects"), c.effectsResumed ? 1u : 0u);
     EXPECT_EQ(countCalls(audio, "resumeBackgroundMusic"), 0u) << "rewind, not resume";
-    if (!c.music) EXPECT_FALSE(audio.isBackgroundMusicPlaying());
+    if (!c.music) {
+        EXPECT_FALSE(audio.isBackgroundMusicPlaying());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Switches, GameAppEvents,

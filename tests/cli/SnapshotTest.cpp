@@ -22,7 +22,12 @@ namespace {
 
 class CliSnapshot : public ::testing::Test {
 protected:
-    CliSnapshot() : host({ZORVANE_RESOURCES}) {}
+    CliSnapshot() : host(config()) {}
+    static platform::headless::HeadlessConfig config() {
+        platform::headless::HeadlessConfig c;
+        c.resources = ZORVANE_RESOURCES;
+        return c;
+    }
     void SetUp() override {
         GameData::Inst()->resetSpeed();
         GameData::Inst()->gameMode = 0;
