@@ -99,7 +99,7 @@ bool WelcomeLayer::init() {
         plane->setPosition(x, y);
         addChild(plane, 1, 1);
         auto animation = engine::Animation::create(
-            {frames.getSpriteFrameByName("plane1.png"), frames.getSpriteFrameByName("plane2.png")}, 0.1f,
+            frames.getSpriteFrames({"plane1.png", "plane2.png"}), 0.1f,
             4294967295u);
         plane->runAction(engine::Blink::create(1.0, 3));
         plane->runAction(engine::Animate::create(animation));

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "app/GameData.h"
+#include "battlefield/SpawnColumn.h"
 #include "engine/Action.h"
 #include "engine/Animation.h"
 #include "engine/FrameCache.h"
@@ -10,16 +11,8 @@
 
 namespace {
 
-std::vector<engine::Ref<engine::SpriteFrame>> framesNamed(std::initializer_list<const char*> names) {
-    auto& cache = engine::Stage::current()->getFrameCache();
-    std::vector<engine::Ref<engine::SpriteFrame>> frames;
-    for (const char* name : names)
-        if (engine::SpriteFrame* f = cache.getSpriteFrameByName(name)) frames.emplace_back(f);
-    return frames;
-}
-
 void storeAnimation(std::initializer_list<const char*> names, float perFrame, const char* cacheName) {
-    auto a = engine::Animation::create(framesNamed(names), perFrame);
+    auto a = engine::Animation::create(engine::Stage::current()->getFrameCache().getSpriteFrames(names), perFrame);
     engine::Stage::current()->getAnimationCache().addAnimation(a, cacheName);
 }
 
@@ -47,18 +40,14 @@ void EnemyLayer::spawn(const char* picture, const char* secondFrame, int life, f
     engine::Ref<engine::Sprite> sprite = engine::Sprite::create(picture);
     enemy->bindSprite(sprite, life);
 
-    auto flightFrames = framesNamed({picture, secondFrame});
+    auto flightFrames = engine::Stage::current()->getFrameCache().getSpriteFrames({picture, secondFrame});
     if (!flightFrames.empty()) {
         auto flight = engine::Animation::create(flightFrames, 0.1f);
         sprite->runAction(engine::RepeatForever::create(engine::Animate::create(flight)));
     }
 
     const engine::Size es = sprite->getContentSize();
-    const int minX = static_cast<int>(es.width / 2);
-    const int maxX = static_cast<int>(win.width - es.width / 2);
-    // A picture as wide as the window would leave no column range; keep one column then.
-    const int columns = maxX - minX > 0 ? maxX - minX : 1;
-    const int x = std::rand() % columns + minX;
+    const int x = spawnColumn(es.width);
     enemy->setPosition(static_cast<float>(x), win.height + es.height / 2);
 
     addChild(enemy, 0);

@@ -11,15 +11,6 @@ namespace {
 
 constexpr int kPlaneTag = 1;
 
-// Frames by name; missing ones are logged by the cache and left out.
-std::vector<engine::Ref<engine::SpriteFrame>> framesNamed(std::initializer_list<const char*> names) {
-    auto& cache = engine::Stage::current()->getFrameCache();
-    std::vector<engine::Ref<engine::SpriteFrame>> frames;
-    for (const char* name : names)
-        if (engine::SpriteFrame* f = cache.getSpriteFrameByName(name)) frames.emplace_back(f);
-    return frames;
-}
-
 }  // namespace
 
 engine::Ref<PlaneLayer> PlaneLayer::create() {
@@ -43,7 +34,7 @@ bool PlaneLayer::init() {
     addChild(plane, 1, kPlaneTag);
     playerPlane = plane;
 
-    auto flightFrames = framesNamed({"plane1.png", "plane2.png"});
+    auto flightFrames = engine::Stage::current()->getFrameCache().getSpriteFrames({"plane1.png", "plane2.png"});
     auto entry = engine::Sequence::create({engine::MoveTo::create(1.0, {win.width / 2, win.height / 2}),
                                            engine::MoveBy::create(0.8, {0, -300})});
     auto blink = engine::Blink::create(1.0, 3);
@@ -78,7 +69,7 @@ engine::Rect PlaneLayer::getBoundingBox() const {
 }
 
 void PlaneLayer::PlayerAnimation() {
-    auto animation = engine::Animation::create(framesNamed({"pb1.png", "pb2.png", "pb3.png", "pb4.png"}), 0.2f);
+    auto animation = engine::Animation::create(engine::Stage::current()->getFrameCache().getSpriteFrames({"pb1.png", "pb2.png", "pb3.png", "pb4.png"}), 0.2f);
     engine::Stage::current()->getAnimationCache().addAnimation(animation, "PlaneBlowup");
 }
 

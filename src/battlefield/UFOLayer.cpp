@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "battlefield/SpawnColumn.h"
 #include "engine/Action.h"
 #include "engine/Animation.h"
 #include "engine/FrameCache.h"
@@ -10,14 +11,6 @@
 namespace {
 
 constexpr uint32_t kEndless = 0xFFFFFFFFu;
-
-std::vector<engine::Ref<engine::SpriteFrame>> framesNamed(std::initializer_list<const char*> names) {
-    auto& cache = engine::Stage::current()->getFrameCache();
-    std::vector<engine::Ref<engine::SpriteFrame>> frames;
-    for (const char* name : names)
-        if (engine::SpriteFrame* f = cache.getSpriteFrameByName(name)) frames.emplace_back(f);
-    return frames;
-}
 
 // Takes a carrier out of the layer (stopping its animation and fall) and then out of its array.
 void takeAway(UFOLayer* layer, engine::ObjectArray<engine::Sprite>& items, engine::Node* carrier) {
@@ -43,11 +36,7 @@ void UFOLayer::drop(const char* frame, void (UFOLayer::*buildAnimation)(), const
     engine::Ref<engine::Sprite> carrier = engine::Sprite::createWithSpriteFrameName(frame);
     const engine::Size cs = carrier->getContentSize();
 
-    const int minX = static_cast<int>(cs.width / 2);
-    const int maxX = static_cast<int>(win.width - cs.width / 2);
-    // A carrier as wide as the window would leave no column range; keep one column then.
-    const int range = maxX - minX > 0 ? maxX - minX : 1;
-    const int x = std::rand() % range + minX;
+    const int x = spawnColumn(cs.width);
     carrier->setPosition(static_cast<float>(x), win.height + cs.height / 2);
 
     addChild(carrier, 0);
@@ -82,11 +71,11 @@ void UFOLayer::RemoveMutiBullets(engine::Sprite* carrier) { takeAway(this, mutiB
 void UFOLayer::RemoveBigBoomItem(engine::Sprite* carrier) { takeAway(this, bigBoomItems, carrier); }
 
 void UFOLayer::createUFOZidanAnimation() {
-    auto a = engine::Animation::create(framesNamed({"zd1.png", "zd2.png", "zd3.png"}), 0.1f, kEndless);
+    auto a = engine::Animation::create(engine::Stage::current()->getFrameCache().getSpriteFrames({"zd1.png", "zd2.png", "zd3.png"}), 0.1f, kEndless);
     engine::Stage::current()->getAnimationCache().addAnimation(a, "ZidanAnimation");
 }
 
 void UFOLayer::createUFOAnheiAnimation() {
-    auto a = engine::Animation::create(framesNamed({"an1.png", "an2.png", "an3.png"}), 0.1f, kEndless);
+    auto a = engine::Animation::create(engine::Stage::current()->getFrameCache().getSpriteFrames({"an1.png", "an2.png", "an3.png"}), 0.1f, kEndless);
     engine::Stage::current()->getAnimationCache().addAnimation(a, "AnheiAnimation");
 }

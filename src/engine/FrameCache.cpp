@@ -232,6 +232,13 @@ bool FrameCache::addSpriteFramesWithFile(const std::string& plistName) {
     return true;
 }
 
+std::vector<Ref<SpriteFrame>> FrameCache::getSpriteFrames(std::initializer_list<const char*> names) const {
+    std::vector<Ref<SpriteFrame>> found;
+    for (const char* name : names)
+        if (SpriteFrame* f = getSpriteFrameByName(name)) found.emplace_back(f);
+    return found;
+}
+
 SpriteFrame* FrameCache::getSpriteFrameByName(const std::string& name) const {
     auto it = frames_.find(name);
     if (it == frames_.end()) {

@@ -1,8 +1,10 @@
 #pragma once
 // Named frames of a texture atlas, read from the standard property-list atlas format that texture
 // packers write (formats 2 and 3, rotated and trimmed frames included).
+#include <initializer_list>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "engine/Ref.h"
 #include "engine/Types.h"
@@ -50,6 +52,8 @@ public:
     bool addSpriteFramesWithData(const std::string& plistText, Texture* texture);
     // Null, with a log line, for an unknown name.
     SpriteFrame* getSpriteFrameByName(const std::string& name) const;
+    // The frames of these names, in order; unknown ones are logged and left out.
+    std::vector<Ref<SpriteFrame>> getSpriteFrames(std::initializer_list<const char*> names) const;
     bool hasFrame(const std::string& name) const { return frames_.count(name) != 0; }
     size_t size() const { return frames_.size(); }
     void removeAll() { frames_.clear(); }

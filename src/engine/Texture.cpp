@@ -5,22 +5,7 @@
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
 
-#define STB_IMAGE_IMPLEMENTATION
-#define STBI_ONLY_PNG
-#define STBI_ONLY_JPEG
-#define STBI_NO_STDIO
-#define STBI_FAILURE_USERMSG
-// The codec is hot (every picture, every screenshot): keep it optimised in debug builds too.
-#if defined(__GNUC__) && !defined(__clang__) && !defined(__OPTIMIZE__)
-#pragma GCC push_options
-#pragma GCC optimize("O2")
-#define ZORVANE_STB_OPTIMISED
-#endif
-#include <stb_image.h>
-#ifdef ZORVANE_STB_OPTIMISED
-#pragma GCC pop_options
-#undef ZORVANE_STB_OPTIMISED
-#endif
+#include "engine/StbImage.h"
 
 namespace engine {
 

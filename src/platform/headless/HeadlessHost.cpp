@@ -16,18 +16,7 @@
 #include "platform/sdl/SdlRenderer.h"
 #include "platform/sdl/TtfTextRasterizer.h"
 
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-// The codec is hot (every picture, every screenshot): keep it optimised in debug builds too.
-#if defined(__GNUC__) && !defined(__clang__) && !defined(__OPTIMIZE__)
-#pragma GCC push_options
-#pragma GCC optimize("O2")
-#define ZORVANE_STB_OPTIMISED
-#endif
 #include <stb_image_write.h>
-#ifdef ZORVANE_STB_OPTIMISED
-#pragma GCC pop_options
-#undef ZORVANE_STB_OPTIMISED
-#endif
 
 namespace platform::headless {
 
