@@ -121,8 +121,8 @@ def icon_button(icon, pressed):
 
 
 def panel_frame(w, h, r, title_band=0, p=""):
-    """defs and body of a translucent dark panel with a glowing cyan rim."""
-    d = [lin(p + "pf", [(0, "#1a2660", 0.97), (1, "#0a0f2e", 0.97)]),
+    """defs and body of an opaque dark panel with a glowing cyan rim (panels are modal: nothing shows through)."""
+    d = [lin(p + "pf", [(0, "#1a2660"), (1, "#0a0f2e")]),
          lin(p + "pr", [(0, "#8ff0ff"), (0.5, "#3a8cff"), (1, "#8a5aff")]),
          lin(p + "band", [(0, "#3a6ae8"), (1, "#1a2a90")]),
          blur(p + "pg", 4)]
@@ -199,11 +199,13 @@ def score_bar():
     return svg(w, h, b, d)
 
 
-def digit_strip(cw, ch, size, fill_stops, stroke, sw, p=""):
+def digit_strip(cw, ch, size, fill_stops, stroke, sw, p="", shift=0):
+    """Ten equal cells '0'..'9'; `shift` moves each glyph right inside its cell (the results panel's
+    result row starts right under the last rating star, so its digits keep clear of it)."""
     d = lin(p + "dg", fill_stops)
     b = []
     for i in range(10):
-        cx = cw * i + cw / 2.0
+        cx = cw * i + cw / 2.0 + shift
         b.append(text(cx, ch / 2.0 + size * 0.36, str(i), size, "url(#%sdg)" % p, stroke, sw))
     return svg(cw * 10, ch, "".join(b), d)
 
