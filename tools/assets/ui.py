@@ -211,8 +211,11 @@ def digit_strip(cw, ch, size, fill_stops, stroke, sw, p="", shift=0):
 
 
 def km_mark():
+    """The unit after the distance. The game places it by the number's unscaled width while the number
+    is drawn 1.4 times larger, so the mark keeps 14 transparent points on its left: up to four digits
+    the number never runs into it."""
     d = lin("g", [(0, "#ffffff"), (1, "#9fe8ff")])
-    return svg(44, 26, text(22, 20, "km", 22, "url(#g)", "#0a1440", 3.5), d)
+    return svg(58, 26, text(36, 20, "km", 22, "url(#g)", "#0a1440", 3.5), d)
 
 
 def results_panel(tmp):
