@@ -15,27 +15,13 @@
 #include "engine/Stage.h"
 #include "engine/Transition.h"
 #include "platform/headless/HeadlessHost.h"
+#include "support/GameTestSupport.h"
 
 namespace apptest {
 
-inline void resetGameData(bool music, bool effects) {
-    GameData* d = GameData::Inst();
-    d->resetSpeed();
-    d->gameMode = 0;
-    d->bestScore = 0;
-    d->bestKm = 0;
-    d->bgMusicOn = music;
-    d->effectOn = effects;
-}
-
-// The first direct child of root of type T.
-template <class T>
-T* childOf(engine::Node* root) {
-    if (!root) return nullptr;
-    for (const auto& c : root->getChildren())
-        if (auto* p = dynamic_cast<T*>(c.get())) return p;
-    return nullptr;
-}
+using gametest::childOf;
+using gametest::countCalls;
+using gametest::resetGameData;
 
 // The layer of type T in the running scene, when that scene is not a transition.
 template <class T>
@@ -43,13 +29,6 @@ T* runningLayer(engine::Stage& stage) {
     engine::Scene* s = stage.getRunningScene();
     if (!s || dynamic_cast<engine::TransitionScene*>(s)) return nullptr;
     return childOf<T>(s);
-}
-
-inline size_t countCalls(const engine::RecordingAudioPlayer& audio, const std::string& call) {
-    size_t n = 0;
-    for (const auto& c : audio.calls())
-        if (c == call) ++n;
-    return n;
 }
 
 // Where a node's position lies in scene coordinates.

@@ -21,8 +21,12 @@
 #include "engine/Stage.h"
 #include "overlays/GameoverLayer.h"
 #include "platform/headless/HeadlessHost.h"
+#include "support/GameTestSupport.h"
 
 namespace battletest {
+
+using gametest::childOf;
+using gametest::countCalls;
 
 inline platform::headless::HeadlessConfig config() {
     platform::headless::HeadlessConfig c;
@@ -30,30 +34,7 @@ inline platform::headless::HeadlessConfig config() {
     return c;
 }
 
-inline void resetGameData(bool effects, int mode) {
-    GameData* d = GameData::Inst();
-    d->resetSpeed();
-    d->gameMode = mode;
-    d->bestScore = 0;
-    d->bestKm = 0;
-    d->effectOn = effects;
-    d->bgMusicOn = false;
-}
-
-template <class T>
-T* childOf(engine::Node* root) {
-    if (!root) return nullptr;
-    for (const auto& c : root->getChildren())
-        if (auto* p = dynamic_cast<T*>(c.get())) return p;
-    return nullptr;
-}
-
-inline size_t countCalls(const engine::RecordingAudioPlayer& audio, const std::string& call) {
-    size_t n = 0;
-    for (const auto& c : audio.calls())
-        if (c == call) ++n;
-    return n;
-}
+inline void resetGameData(bool effects, int mode) { gametest::resetGameData(false, effects, mode); }
 
 // Index of the first recorded audio call equal to `call`, or -1.
 inline int callIndex(const engine::RecordingAudioPlayer& audio, const std::string& call) {
