@@ -56,16 +56,7 @@ bool ColorLayer::initWithColor(const Color4B& color) {
 void ColorLayer::draw(DrawList& out, const Affine& toWorld, float opacity) const {
     const float alpha = float(fill_.a) * opacity;
     if (alpha <= 0.f) return;
-    const Size& s = getContentSize();
-    const Color4B c(fill_.r, fill_.g, fill_.b, uint8_t(alpha + 0.5f));
-    const Vec2 corners[4] = {{0, 0}, {s.width, 0}, {s.width, s.height}, {0, s.height}};
-    DrawQuad q{};
-    q.texture = nullptr;
-    for (int i = 0; i < 4; ++i) {
-        const Vec2 p = toWorld.apply(corners[i]);
-        q.v[i] = DrawVertex{p.x, p.y, 0.f, 0.f, c};
-    }
-    out.add(q);
+    out.addSolidRect(toWorld, getContentSize(), Color4B(fill_.r, fill_.g, fill_.b, uint8_t(alpha + 0.5f)));
 }
 
 }  // namespace engine

@@ -9,15 +9,7 @@ constexpr double kTimeEpsilon = 1e-6;
 
 void blackQuad(DrawList& out, const Affine& toWorld, const Size& s, float alpha) {
     if (alpha <= 0.f) return;
-    const Color4B c(0, 0, 0, uint8_t(std::min(255.f, alpha * 255.f + 0.5f)));
-    const Vec2 corners[4] = {{0, 0}, {s.width, 0}, {s.width, s.height}, {0, s.height}};
-    DrawQuad q{};
-    q.texture = nullptr;
-    for (int i = 0; i < 4; ++i) {
-        const Vec2 p = toWorld.apply(corners[i]);
-        q.v[i] = DrawVertex{p.x, p.y, 0.f, 0.f, c};
-    }
-    out.add(q);
+    out.addSolidRect(toWorld, s, Color4B(0, 0, 0, uint8_t(std::min(255.f, alpha * 255.f + 0.5f))));
 }
 }  // namespace
 
