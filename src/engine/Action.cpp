@@ -283,6 +283,7 @@ void ActionManager::add(Node* target, Ref<Action> action) {
         e->target = target;
         index_[target] = e;
     }
+    action->addedDuringWalk_ = updating_;
     e->actions.push_back(std::move(action));
 }
 
@@ -326,7 +327,7 @@ void ActionManager::update(double dt) {
         for (auto& a : snapshot) {
             // The previous call-back may have destroyed the node or taken it off the stage.
             if (!e->alive || !e->target->isRunning()) break;
-            if (a->isDone() || a->isStopped()) continue;
+            if (a->isDone() || a->isStopped() || a->addedDuringWalk_) continue;
             a->advance(dt);
         }
         if (e->alive) {
@@ -336,6 +337,8 @@ void ActionManager::update(double dt) {
         }
     }
     updating_ = false;
+    for (auto& e : entries_)
+        for (auto& a : e->actions) a->addedDuringWalk_ = false;
     compact();
 }
 

@@ -31,6 +31,11 @@ protected:
     Node* target_ = nullptr;
     bool done_ = false;
     bool stopped_ = false;
+
+private:
+    friend class ActionManager;
+    // Run while the manager walks its nodes: it first advances next frame, whichever node it is on.
+    bool addedDuringWalk_ = false;
 };
 
 // Actions of a fixed length whose effect is a function of progress t in [0, 1].

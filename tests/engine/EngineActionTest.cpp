@@ -62,6 +62,22 @@ TEST_F(EngineActions, ActionRunFromACallBackStartsNextFrame) {
     EXPECT_FLOAT_EQ(p->getPositionX(), 6.f);
 }
 
+// The node the call-back starts a move on comes later in the walk and already has an action of its
+// own: the new move still waits for the next frame.
+TEST_F(EngineActions, ActionRunFromACallBackOnALaterNodeStartsNextFrame) {
+    auto first = addProbe();
+    auto later = addProbe();
+    Probe* raw = later.get();
+    first->runAction(Sequence::create({Delay::create(0.05), Call::create([raw](Node*, void*) {
+                                           raw->runAction(MoveBy::create(2.0 / 60.0, Vec2(12, 0)));
+                                       })}));
+    later->runAction(Delay::create(10));
+    env.step(3);
+    EXPECT_EQ(later->getPositionX(), 0.f);
+    env.step(1);
+    EXPECT_FLOAT_EQ(later->getPositionX(), 6.f);
+}
+
 TEST_F(EngineActions, SequenceCarriesLeftoverTimeIntoTheNextStep) {
     auto p = addProbe();
     Frames calls;
