@@ -52,9 +52,14 @@ bool deliverable(const TouchListener* l) {
 
 void TouchDispatcher::dispatch(Node* root, TouchPhase phase, int id, const Vec2& location, float viewHeight) {
     if (phase == TouchPhase::Began) {
-        // A new touch with an id still claimed replaces the stale claim.
-        claims_.erase(std::remove_if(claims_.begin(), claims_.end(), [&](const Claim& c) { return c.id == id; }),
-                      claims_.end());
+        // A new touch with an id still claimed replaces the stale claim; its listeners hear it cancelled,
+        // so none is left waiting for an end that never comes (a menu would refuse every later tap).
+        auto stale = std::find_if(claims_.begin(), claims_.end(), [&](const Claim& c) { return c.id == id; });
+        if (stale != claims_.end()) {
+            Claim old = std::move(*stale);
+            claims_.erase(stale);
+            deliver(old.claimedBy, TouchPhase::Cancelled, *old.touch);
+        }
         if (!root || listeners_.empty()) return;
         ListenerMap byOwner;
         for (auto& l : listeners_)
@@ -84,6 +89,10 @@ void TouchDispatcher::dispatch(Node* root, TouchPhase phase, int id, const Vec2&
     std::vector<Ref<TouchListener>> claimedBy = it->claimedBy;
     if (phase != TouchPhase::Moved) claims_.erase(it);  // the touch is over whatever the call-backs do
     touch->moveTo(location);
+    deliver(claimedBy, phase, *touch);
+}
+
+void TouchDispatcher::deliver(const std::vector<Ref<TouchListener>>& claimedBy, TouchPhase phase, Touch& touch) {
     for (auto& l : claimedBy) {
         if (!deliverable(l.get())) continue;
         std::function<void(Touch*)> fn;
@@ -95,10 +104,14 @@ void TouchDispatcher::dispatch(Node* root, TouchPhase phase, int id, const Vec2&
         }
         if (!fn) continue;
         KeepAlive hold(l->getOwner());
-        fn(touch.get());
+        fn(&touch);
     }
 }
 
-void TouchDispatcher::cancelAll() { claims_.clear(); }
+void TouchDispatcher::cancelAll() {
+    std::vector<Claim> claims = std::move(claims_);
+    claims_.clear();
+    for (auto& c : claims) deliver(c.claimedBy, TouchPhase::Cancelled, *c.touch);
+}
 
 }  // namespace engine

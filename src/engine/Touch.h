@@ -65,7 +65,7 @@ public:
     void removeForOwner(const Node* owner);
     // Delivers one event to the listeners of running nodes under `root`, in scene-graph order.
     void dispatch(Node* root, TouchPhase phase, int id, const Vec2& location, float viewHeight);
-    // Ends every claimed touch without delivering it (scene changes).
+    // Ends every claimed touch: its listeners get touch-cancelled (scene changes).
     void cancelAll();
     size_t listenerCount() const { return listeners_.size(); }
 
@@ -75,6 +75,7 @@ private:
         std::shared_ptr<Touch> touch;  // shared: a listener may outlive the claim
         std::vector<Ref<TouchListener>> claimedBy;
     };
+    static void deliver(const std::vector<Ref<TouchListener>>& claimedBy, TouchPhase phase, Touch& touch);
     std::vector<Ref<TouchListener>> listeners_;
     std::vector<Claim> claims_;
 };

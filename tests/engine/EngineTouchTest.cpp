@@ -172,6 +172,22 @@ TEST_F(EngineTouch, MenuSelectsOnDownAndActivatesOnReleaseOverTheButton) {
     EXPECT_EQ(senders.size(), 1u);
 }
 
+// A second down on an id still claimed (a lost release) cancels the old touch: the menu that was
+// tracking it takes the next tap instead of refusing taps for good.
+TEST_F(EngineTouch, LostReleaseCancelsTheStaleTouch) {
+    int presses = 0;
+    auto a = Button::make(Rect(0, 0, 50, 50), [&](Object*) { ++presses; });
+    scene->addChild(Menu::create({a}));
+    down({25, 25});
+    down({25, 25});
+    up({25, 25});
+    EXPECT_EQ(presses, 1);
+    EXPECT_FALSE(a->isSelected());
+    down({25, 25});
+    up({25, 25});
+    EXPECT_EQ(presses, 2);
+}
+
 TEST_F(EngineTouch, MenuPositionAndScaleAreHonoured) {
     int pressed = 0;
     auto menu = Menu::create({Button::make(Rect(0, 0, 10, 10), [&](Object*) { ++pressed; })});
