@@ -150,6 +150,10 @@ bool GameoverLayer::initWithColor(const engine::Color4B& color) {
     listener->onTouchEnded = [this](engine::Touch* t) { onTouchEnded(t); };
     listener->setSwallowTouches(true);
     addTouchListener(listener);
+    // A touch that began on the battle (a finger held on the pause button as the battle ends) must
+    // not end there now: released, it would pause the stage under the panel, and the fade of the back
+    // button would never run.
+    if (engine::Stage* stage = engine::Stage::current()) stage->getTouchDispatcher().cancelAll();
     return true;
 }
 

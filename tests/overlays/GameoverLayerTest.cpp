@@ -318,6 +318,27 @@ TEST_F(GameoverLayerTest, TapsNeverReachTheSceneBelow) {
     EXPECT_EQ(host.stage().getSceneChangeCount(), changes);
 }
 
+// A finger held on a button of the battle as the panel comes up is released over the panel: the
+// button does not fire (it would pause the stage, and the back button's fade could never run).
+TEST_F(GameoverLayerTest, ATouchHeldFromTheBattleEndsWithoutEffect) {
+    makeRecord(0, 0, 0, 0);
+    scene = engine::Scene::create();
+    int presses = 0;
+    auto button = engine::ImageButton::create("normalpause.png", "presspause.png",
+                                              [&](engine::Object*) { ++presses; });
+    button->setPosition(40, H - 40);
+    scene->addChild(engine::Menu::create({button}));
+    host.stage().runWithScene(scene);
+    host.step(1);
+    host.touchDown({40, H - 40});
+    scene->addChild(GameoverLayer::create(1));
+    host.step(1);
+    host.touchUp({40, H - 40});
+    EXPECT_EQ(presses, 0);
+    host.tap({40, H - 40});  // and later taps stay with the panel
+    EXPECT_EQ(presses, 0);
+}
+
 TEST_F(GameoverLayerTest, BackLeadsToTheMenuThroughAFadeWithSoundOnlyWhenEffectsAreOn) {
     for (bool effects : {false, true}) {
         SCOPED_TRACE(effects ? "effects on" : "effects off");
