@@ -55,15 +55,17 @@ Ref<MoveTo> MoveTo::create(double duration, const Vec2& to) { return Ref<MoveTo>
 void MoveTo::startWithTarget(Node* target) {
     IntervalAction::startWithTarget(target);
     from_ = target ? target->getPosition() : Vec2();
+    last_ = from_;
+    offset_ = Vec2();
 }
 
 void MoveTo::update(double t) {
     if (!target_) return;
-    if (t >= 1.0) {
-        target_->setPosition(to_);
-        return;
-    }
-    target_->setPosition(Vec2(float(from_.x + (double(to_.x) - from_.x) * t), float(from_.y + (double(to_.y) - from_.y) * t)));
+    offset_ += target_->getPosition() - last_;  // moved by someone else since the last step: keep it
+    Vec2 p = t >= 1.0 ? to_
+                      : Vec2(float(from_.x + (double(to_.x) - from_.x) * t), float(from_.y + (double(to_.y) - from_.y) * t));
+    target_->setPosition(p + offset_);
+    last_ = target_->getPosition();
 }
 
 Ref<MoveBy> MoveBy::create(double duration, const Vec2& delta) { return Ref<MoveBy>(new MoveBy(duration, delta)); }
@@ -71,11 +73,15 @@ Ref<MoveBy> MoveBy::create(double duration, const Vec2& delta) { return Ref<Move
 void MoveBy::startWithTarget(Node* target) {
     IntervalAction::startWithTarget(target);
     from_ = target ? target->getPosition() : Vec2();
+    last_ = from_;
+    offset_ = Vec2();
 }
 
 void MoveBy::update(double t) {
     if (!target_) return;
-    target_->setPosition(Vec2(float(from_.x + double(delta_.x) * t), float(from_.y + double(delta_.y) * t)));
+    offset_ += target_->getPosition() - last_;
+    target_->setPosition(Vec2(float(from_.x + double(delta_.x) * t), float(from_.y + double(delta_.y) * t)) + offset_);
+    last_ = target_->getPosition();
 }
 
 // --- ScaleTo -----------------------------------------------------------------------------

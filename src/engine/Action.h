@@ -53,6 +53,9 @@ protected:
     double elapsed_ = 0;
 };
 
+// Moves stack: when something else moves the node while a move runs (the finger steering a plane
+// that is still flying in), that movement is kept and the rest of the path shifts with it. Left
+// alone, a move ends exactly at its target.
 class MoveTo : public IntervalAction {
 public:
     static Ref<MoveTo> create(double duration, const Vec2& to);
@@ -61,7 +64,7 @@ public:
 protected:
     MoveTo(double d, const Vec2& to) : IntervalAction(d), to_(to) {}
     void update(double t) override;
-    Vec2 from_, to_;
+    Vec2 from_, to_, last_, offset_;
 };
 
 class MoveBy : public IntervalAction {
@@ -72,7 +75,7 @@ public:
 protected:
     MoveBy(double d, const Vec2& delta) : IntervalAction(d), delta_(delta) {}
     void update(double t) override;
-    Vec2 from_, delta_;
+    Vec2 from_, delta_, last_, offset_;
 };
 
 class ScaleTo : public IntervalAction {

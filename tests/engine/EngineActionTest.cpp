@@ -78,6 +78,21 @@ TEST_F(EngineActions, ActionRunFromACallBackOnALaterNodeStartsNextFrame) {
     EXPECT_FLOAT_EQ(later->getPositionX(), 6.f);
 }
 
+// A node moved by someone else while its move runs (a plane steered during its entry) keeps that
+// movement; the rest of the path shifts with it.
+TEST_F(EngineActions, MovesStackWithOtherMovement) {
+    auto p = addProbe();
+    p->setPosition(0, 0);
+    p->runAction(MoveTo::create(1.0, Vec2(0, 600)));
+    p->runAction(MoveBy::create(1.0, Vec2(60, 0)));
+    env.step(30);
+    EXPECT_FLOAT_EQ(p->getPositionY(), 300.f);
+    p->setPosition(p->getPosition() + Vec2(100, 50));  // steered
+    env.step(30);
+    EXPECT_FLOAT_EQ(p->getPositionX(), 160.f);
+    EXPECT_FLOAT_EQ(p->getPositionY(), 650.f);
+}
+
 TEST_F(EngineActions, SequenceCarriesLeftoverTimeIntoTheNextStep) {
     auto p = addProbe();
     Frames calls;
