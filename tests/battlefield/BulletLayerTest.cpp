@@ -149,6 +149,20 @@ TEST_F(BulletTest, StartShootWhileFiringKeepsTheTimerAndReplacesTheSoundId) {
     EXPECT_EQ(host.audio().loopingEffects(), std::set<unsigned>{first});
 }
 
+TEST_F(BulletTest, StopThenStartShootBeginsAFreshDelay) {
+    single->StartShoot(0.1f);
+    host.step(14);  // fired at 7 and 12; the next would come at 17
+    single->StopShoot();
+    single->StartShoot(0.1f);
+    std::vector<int> fireFrames;
+    for (int f = 1; f <= 20; ++f) {
+        host.step(1);
+        if (firedNow(single, 242)) fireFrames.push_back(f);
+    }
+    EXPECT_EQ(fireFrames, (std::vector<int>{7, 12, 17}));
+    single->StopShoot();
+}
+
 TEST_F(BulletTest, NoSoundWhenEffectsAreOff) {
     single->StartShoot(0.1f);
     EXPECT_EQ(host.audio().playCount("sound/bullet.wav"), 0u);

@@ -126,20 +126,88 @@ TEST_F(EnemyLayerTest, SpawnTakesTheColumnThenTheCrossingTimeFromRand) {
 }
 
 TEST_F(EnemyLayerTest, CrossingEndsJustBelowTheWindowAndTakesTheEnemyAway) {
-    std::srand(3);
-    Enemy* e = spawn(1);
-    std::srand(3);
-    std::rand();
-    const int t = std::rand() % 5 + 5;
-    const float eh = e->getSprite()->getContentSize().height;
-    engine::Ref<Enemy> keep(e);
-    host.step(t * 60 - 1);
-    EXPECT_TRUE(layer->enemies1.contains(e));
-    EXPECT_NEAR(e->getPositionY(), -eh / 2 + (win().height + eh) / t / 60, 1e-2);
+    struct Kind {
+        int kind;
+        int minTime, range;
+    };
+    for (const Kind& k : {Kind{1, 5, 5}, Kind{2, 5, 5}, Kind{3, 15, 10}}) {
+        std::srand(3);
+        Enemy* e = spawn(k.kind);
+        std::srand(3);
+        std::rand();
+        const int t = std::rand() % k.range + k.minTime;
+        const float eh = e->getSprite()->getContentSize().height;
+        engine::Ref<Enemy> keep(e);
+        host.step(t * 60 - 1);
+        EXPECT_TRUE(enemies(k.kind).contains(e)) << "kind " << k.kind;
+        EXPECT_NEAR(e->getPositionY(), -eh / 2 + (win().height + eh) / t / 60, 1e-2) << "kind " << k.kind;
+        host.step(1);
+        EXPECT_FALSE(enemies(k.kind).contains(e)) << "kind " << k.kind;
+        EXPECT_EQ(e->getParent(), nullptr) << "kind " << k.kind;
+        EXPECT_EQ(e->getPositionY(), -eh / 2);
+        expectArraysMatchChildren();
+    }
+}
+
+// The bounds are read at each spawn: a flight keeps the time it was given.
+TEST_F(EnemyLayerTest, CrossingTimeFollowsTheCurrentBoundsForLaterSpawnsOnly) {
+    GameData* d = GameData::Inst();
+    d->enemyMinTime = 1;
+    d->enemyMaxTime = 3;
+    d->bigEnemyMinTime = 6;
+    d->bigEnemyMaxTime = 12;
+    const float H = win().height;
+    std::srand(11);
+    std::vector<engine::Ref<Enemy>> early[4];
+    std::vector<float> startY[4];
+    for (int kind = 1; kind <= 3; ++kind)
+        for (int i = 0; i < 15; ++i) {
+            early[kind].push_back(spawn(kind));
+            startY[kind].push_back(early[kind].back()->getPositionY());
+        }
     host.step(1);
-    EXPECT_FALSE(layer->enemies1.contains(e));
-    EXPECT_EQ(e->getParent(), nullptr);
-    EXPECT_EQ(e->getPositionY(), -eh / 2);
+    std::set<int> seen[4];
+    for (int kind = 1; kind <= 3; ++kind)
+        for (size_t i = 0; i < early[kind].size(); ++i) {
+            Enemy* e = early[kind][i];
+            const double speed = (startY[kind][i] - e->getPositionY()) * 60.0;
+            const double t = (H + e->getSprite()->getContentSize().height) / speed;
+            EXPECT_NEAR(t, std::round(t), 1e-3) << "kind " << kind;
+            seen[kind].insert(int(std::lround(t)));
+        }
+    EXPECT_EQ(seen[1], (std::set<int>{1, 2}));
+    EXPECT_EQ(seen[2], (std::set<int>{1, 2}));
+    EXPECT_GE(*seen[3].begin(), 6);
+    EXPECT_LE(*seen[3].rbegin(), 11);
+    EXPECT_GE(seen[3].size(), 3u);
+
+    d->resetSpeed();
+    Enemy* later1 = spawn(1);
+    Enemy* later3 = spawn(3);
+    host.step(120);  // 2 s after the early spawns: every early small and medium enemy has landed
+    for (int kind = 1; kind <= 2; ++kind)
+        for (const auto& e : early[kind]) EXPECT_EQ(e->getParent(), nullptr) << "kind " << kind;
+    EXPECT_TRUE(layer->enemies1.contains(later1));  // 5 s at least
+    EXPECT_TRUE(layer->enemies2.empty());
+    host.step(540);  // 11 s
+    for (const auto& e : early[3]) EXPECT_EQ(e->getParent(), nullptr);
+    ASSERT_EQ(layer->enemies3.size(), 1u);  // 15 s at least
+    EXPECT_EQ(layer->enemies3.at(0), later3);
+}
+
+TEST_F(EnemyLayerTest, FlightAnimationsAlternateTheKindsTwoFramesEveryTenthOfASecond) {
+    const char* frames[][2] = {{"diji1_1.png", "diji1_2.png"}, {"diji2_1.png", "diji2_2.png"}, {"diji3_1.png", "diji3_2.png"}};
+    Enemy* e[3] = {spawn(1), spawn(2), spawn(3)};
+    // At 2, 9 and 15 frames: first, second, first again.
+    const int at[] = {2, 9, 15};
+    const int shown[] = {0, 1, 0};
+    int stepped = 0;
+    for (int i = 0; i < 3; ++i) {
+        host.step(at[i] - stepped);
+        stepped = at[i];
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ(e[k]->getSprite()->getFrameName(), frames[k][shown[i]]) << "kind " << k + 1 << " frame " << at[i];
+    }
 }
 
 TEST_F(EnemyLayerTest, ColumnsOfASixtyPointPictureLieFrom30To509) {
@@ -360,11 +428,23 @@ TEST_F(EnemyLayerTest, StarsPopUpDropBounceAndFlyToTheScorePanel) {
         EXPECT_NEAR(layer->stars.at(i)->getPositionY(), release[i].y - 50, 1e-3);
         EXPECT_NEAR(layer->stars.at(i)->getPositionX(), release[i].x, 1e-3);
     }
-    host.step(17);
+    std::vector<engine::Ref<engine::Sprite>> kept(layer->stars.begin(), layer->stars.end());
+    const engine::Vec2 panel(100, win().height - 60);
+    host.step(9);  // halfway along the last leg
+    for (size_t i = 0; i < 5; ++i) {
+        const engine::Vec2 bounced(release[i].x, release[i].y - 50);
+        EXPECT_NEAR(kept[i]->getPositionX(), (bounced.x + panel.x) / 2, 1e-2) << i;
+        EXPECT_NEAR(kept[i]->getPositionY(), (bounced.y + panel.y) / 2, 1e-2) << i;
+    }
+    host.step(8);
     ASSERT_EQ(layer->stars.size(), 5u);
     host.step(1);  // 1.1 s: at (100, H - 60) and gone
     EXPECT_TRUE(layer->stars.empty());
     EXPECT_EQ(layer->starBatch->getChildrenCount(), 0u);
+    for (const auto& s : kept) {
+        EXPECT_EQ(s->getPosition(), panel);
+        EXPECT_EQ(s->getParent(), nullptr);
+    }
 }
 
 TEST_F(EnemyLayerTest, StarFinisedIgnoresAStarThatIsAlreadyGone) {

@@ -66,6 +66,16 @@ TEST_F(PlaneLayerTest, CreationSetsUpThePlaneAndPointsSharedPlaneAtTheNewLayer) 
     EXPECT_EQ(PlaneLayer::sharedPlane, nullptr);
 }
 
+TEST_F(PlaneLayerTest, FlightAnimationShowsTheSecondFrameAfterATenthOfASecond) {
+    // At 2, 9 and 15 frames: first, second, first again.
+    host.step(2);
+    EXPECT_EQ(plane->getFrameName(), "plane1.png");
+    host.step(7);
+    EXPECT_EQ(plane->getFrameName(), "plane2.png");
+    host.step(6);
+    EXPECT_EQ(plane->getFrameName(), "plane1.png");
+}
+
 TEST_F(PlaneLayerTest, HitRectangleIsInsetFromThePicture) {
     restPlane(100, 124, {270, 180});
     const engine::Rect r = layer->getBoundingBox();
@@ -183,11 +193,17 @@ TEST_F(PlaneLayerTest, WeaponWordRisesAndFadesBombWordVanishesAtOnce) {
     EXPECT_EQ(word1->getLocalZOrder(), 0);
     EXPECT_EQ(layer->getChildren().back().get(), plane);
 
-    host.step(29);
+    engine::Ref<engine::Node> keep2(word2);
+    host.step(15);
+    EXPECT_NEAR(word2->getPositionY(), 350, 1e-3);
+    host.step(14);
     EXPECT_EQ(layer->getChildrenCount(), before + 2);
     EXPECT_EQ(word2->getOpacity(), 255);
-    host.step(1);  // 0.5 s: the bomb word is gone without fading
+    host.step(1);  // 0.5 s: the bomb word is gone without fading, 100 points up
     EXPECT_EQ(layer->getChildrenCount(), before + 1);
+    EXPECT_EQ(word2->getParent(), nullptr);
+    EXPECT_NEAR(word2->getPositionY(), 400, 1e-3);
+    EXPECT_EQ(word2->getPositionX(), 400);
     EXPECT_NEAR(word1->getPositionY(), 366, 1e-3);
     EXPECT_EQ(word1->getOpacity(), 255);
     host.step(15);
