@@ -122,6 +122,15 @@ struct Battle {
     GameoverLayer* panel() const { return childOf<GameoverLayer>(battle); }
 };
 
+// The first child sprite of `parent` made from `source` (an image file or atlas frame), or null.
+inline engine::Sprite* spriteFrom(engine::Node* parent, const std::string& source) {
+    for (const auto& c : parent->getChildren()) {
+        auto* s = dynamic_cast<engine::Sprite*>(c.get());
+        if (s && s->getSourceName() == source) return s;
+    }
+    return nullptr;
+}
+
 // An exploding enemy runs its explosion on its picture (the test's enemies have no flight animation).
 inline bool exploding(Enemy* e) { return e->getSprite()->getNumberOfRunningActions() > 0; }
 

@@ -2,11 +2,14 @@
 // spent bullets), carriers caught by the plane, and enemies that destroy the plane, in both modes.
 #include <gtest/gtest.h>
 
+#include <type_traits>
+
 #include "BattleTestSupport.h"
 
 using battletest::Battle;
 using battletest::exploding;
 using battletest::hudNumber;
+using battletest::spriteFrom;
 
 namespace {
 
@@ -66,6 +69,66 @@ TEST(BattleHitRules, SingleShotsTestTheMediumKindFirst) {
     EXPECT_EQ(medium->getLife(), 9);
     EXPECT_EQ(small->getLife(), 3) << "the bullet was spent on the kind-2 enemy before the kind-1 check";
     EXPECT_TRUE(b.battle->bulletLayer->bullets.empty());
+}
+
+// A bullet over enemies of two kinds is spent on the kind its stream checks first: single shots
+// check 2, 1, 3; double shots 1, 2, 3.
+struct OrderCase {
+    const char* name;
+    bool muti;
+    int checkedFirst, checkedLater;
+};
+
+class BattleCheckOrder : public ::testing::TestWithParam<OrderCase> {};
+
+TEST_P(BattleCheckOrder, TheBulletIsSpentOnTheKindCheckedFirst) {
+    const OrderCase& c = GetParam();
+    Battle<MainScene> b;
+    b.freeze();
+    Enemy* first = b.addEnemy(c.checkedFirst, kSpot, 2);
+    Enemy* later = b.addEnemy(c.checkedLater, kSpot, 2);
+    if (c.muti) {
+        b.addMutiBullet(kSpot);
+        b.battle->MutiBulletCrash();
+    } else {
+        b.addBullet(kSpot);
+        b.battle->SingleBulletCrash();
+    }
+    EXPECT_EQ(first->getLife(), 1);
+    EXPECT_EQ(later->getLife(), 2) << "the bullet was already spent";
+}
+
+INSTANTIATE_TEST_SUITE_P(Streams, BattleCheckOrder,
+                         ::testing::Values(OrderCase{"Single1Before3", false, 1, 3},
+                                           OrderCase{"Muti1Before2", true, 1, 2},
+                                           OrderCase{"Muti2Before3", true, 2, 3},
+                                           OrderCase{"Muti1Before3", true, 1, 3}),
+                         [](const ::testing::TestParamInfo<OrderCase>& i) { return std::string(i.param.name); });
+
+// One frame runs both bullet streams, single shots first, then both carrier checks.
+TEST(BattleHitRules, OneFrameRunsTheBulletAndCarrierChecks) {
+    Battle<MainScene> b;
+    b.freeze();
+    Enemy* small = b.addEnemy(1, kSpot, 1);
+    Enemy* big = b.addEnemy(3, {90, 600});
+    b.addBullet(kSpot);
+    engine::Sprite* onTheWreck = b.addMutiBullet(kSpot);
+    b.addMutiBullet({90, 600});
+    b.addCarrier(true, {270, 215});
+    b.addCarrier(false, {270, 215});
+
+    b.battle->update(0);
+    EXPECT_EQ(small->getLife(), 0);
+    EXPECT_EQ(b.host.audio().playCount("sound/enemy1_down.mp3"), 1u) << "the single shot made the kill";
+    EXPECT_TRUE(b.battle->bulletLayer->bullets.empty());
+    EXPECT_EQ(big->getLife(), 49) << "the double shot hit";
+    ASSERT_EQ(b.battle->mutiBulletsLayer->bullets.size(), 1u);
+    EXPECT_TRUE(b.battle->mutiBulletsLayer->bullets.contains(onTheWreck)) << "it met the wreck, not spent";
+    EXPECT_EQ(b.battle->bigBoomCount, 1);
+    EXPECT_TRUE(b.battle->ufoLayer->bigBoomItems.empty());
+    EXPECT_TRUE(b.battle->ufoLayer->mutiBulletsItems.empty());
+    EXPECT_TRUE(b.battle->mutiBulletsLayer->isScheduled(&MutiBullets::AddBullet)) << "a burst started";
+    EXPECT_TRUE(b.battle->planeLayer->isAlive);
 }
 
 TEST(BattleHitRules, ABulletOverTwoEnemiesHitsTheEarlierOnly) {
@@ -207,6 +270,67 @@ TEST(BattleHitRules, ClassicSmallAndBigEnemyOnThePlaneInOneFrame) {
     b.host.step(2);
 }
 
+// One enemy alone meets the plane while both streams fire.
+struct CrashCase {
+    const char* name;
+    bool timed;
+    int kind;
+    bool cancelsSpawns, takesSmallOnesAway;
+};
+
+template <class T>
+void crashAlone(const CrashCase& c) {
+    Battle<T> b;
+    b.placePlane({270, 180});
+    b.battle->mutiBulletsLayer->StartShoot(0.1f);
+    b.host.step(10);
+    ASSERT_FALSE(b.battle->mutiBulletsLayer->bullets.empty());
+    Enemy* collider = b.addEnemy(c.kind, c.kind == 1 ? engine::Vec2(270, 215) : engine::Vec2(270, 300));
+    engine::Ref<Enemy> elsewhere = b.addEnemy(1, {100, 800});
+
+    b.battle->update(0);
+    EXPECT_FALSE(b.battle->planeLayer->isAlive);
+    EXPECT_TRUE(exploding(collider));
+    EXPECT_FALSE(b.battle->bulletLayer->isScheduled(&BulletLayer::AddBullet));
+    EXPECT_FALSE(b.battle->mutiBulletsLayer->isScheduled(&MutiBullets::AddBullet));
+    EXPECT_TRUE(b.host.audio().loopingEffects().empty()) << "the firing sound stopped";
+    EXPECT_EQ(b.battle->isScheduled(&BattleLayer::produceGameItem), !c.cancelsSpawns);
+    EXPECT_EQ(b.battle->isScheduled(&BattleLayer::produceGameItem2), !c.cancelsSpawns);
+    EXPECT_TRUE(b.battle->isScheduled(&BattleLayer::isGameOver)) << "the 8-s check ends the battle";
+    if constexpr (std::is_same_v<T, GameSpeed>) {
+        EXPECT_TRUE(b.battle->isScheduled(&GameSpeed::GameTime));
+    }
+    if (c.takesSmallOnesAway) {
+        EXPECT_EQ(elsewhere->getParent(), nullptr);
+        EXPECT_FALSE(b.enemies()->enemies1.contains(elsewhere));
+    } else {
+        EXPECT_TRUE(b.enemies()->enemies1.contains(elsewhere));
+        EXPECT_FALSE(exploding(elsewhere));
+    }
+
+    // The plane explodes for 0.8 s, then its layer leaves the scene.
+    b.host.step(40);
+    EXPECT_NE(b.battle->planeLayer->getParent(), nullptr);
+    b.host.step(10);
+    EXPECT_EQ(b.battle->planeLayer->getParent(), nullptr);
+}
+
+class BattleCrash : public ::testing::TestWithParam<CrashCase> {};
+
+TEST_P(BattleCrash, OneEnemyAloneDestroysThePlane) {
+    if (GetParam().timed)
+        crashAlone<GameSpeed>(GetParam());
+    else
+        crashAlone<MainScene>(GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(ModesAndKinds, BattleCrash,
+                         ::testing::Values(CrashCase{"ClassicSmall", false, 1, true, false},
+                                           CrashCase{"ClassicBig", false, 3, false, true},
+                                           CrashCase{"TimedSmall", true, 1, false, false},
+                                           CrashCase{"TimedBig", true, 3, false, false}),
+                         [](const ::testing::TestParamInfo<CrashCase>& i) { return std::string(i.param.name); });
+
 TEST(BattleHitRules, TimedSmallAndBigEnemyOnThePlaneInOneFrame) {
     Battle<GameSpeed> b;
     b.placePlane({270, 180});
@@ -260,6 +384,10 @@ TEST(BattleHitRules, OneBombCarrierIsCaughtPerFrame) {
     EXPECT_EQ(b.host.audio().playCount("sound/get_bomb.mp3"), 1u);
     EXPECT_NE(b.battle->getChildByTag(BattleLayer::kBigBoomMenuTag), nullptr);
     EXPECT_EQ(b.battle->getChildByTag(BattleLayer::kBigBoomCountTag), nullptr);
+    engine::Sprite* word = spriteFrom(b.battle->planeLayer, "word_anhei.png");
+    ASSERT_NE(word, nullptr) << "the bomb word";
+    EXPECT_EQ(word->getPosition(), engine::Vec2(270, 215)) << "where the carrier was caught";
+    EXPECT_EQ(spriteFrom(b.battle->planeLayer, "word_wuqi.png"), nullptr);
 
     b.battle->planeAndUFOBoomCrash();
     EXPECT_EQ(b.battle->bigBoomCount, 2);
@@ -278,6 +406,10 @@ TEST(BattleHitRules, ADoubleShotCarrierStartsABurst) {
     EXPECT_FALSE(b.battle->ufoLayer->mutiBulletsItems.contains(carrier));
     EXPECT_EQ(b.battle->ufoLayer->mutiBulletsItems.size(), 1u);
     EXPECT_EQ(b.host.audio().playCount("sound/get_bomb.mp3"), 1u);
+    engine::Sprite* word = spriteFrom(b.battle->planeLayer, "word_wuqi.png");
+    ASSERT_NE(word, nullptr) << "the weapon word";
+    EXPECT_EQ(word->getPosition(), engine::Vec2(270, 215)) << "where the carrier was caught";
+    EXPECT_EQ(spriteFrom(b.battle->planeLayer, "word_anhei.png"), nullptr);
     b.host.step(8);
     EXPECT_GE(b.battle->mutiBulletsLayer->bullets.size(), 2u) << "the double shots fly after 0.1 s";
     EXPECT_EQ(b.battle->bigBoomCount, 0);
@@ -299,9 +431,14 @@ TEST(BattleHitRules, TimedKillsAndBombsLeaveTheDistanceAlone) {
     Battle<GameSpeed> b;
     b.freeze();
     b.battle->distance = 120;
+    b.battle->controlLayer->updateScore(120);
+    // Any update replaces the label, even with the same number.
+    engine::Node* shown = b.battle->controlLayer->getChildByTag(ControlLayer::kScoreLabelTag);
     Enemy* enemy = b.addEnemy(3, kSpot, 1);
     b.addBullet(kSpot);
     b.battle->SingleBulletCrash();
+    EXPECT_EQ(hudNumber(b.battle->controlLayer), "120") << "a kill leaves the display alone";
+    EXPECT_EQ(b.battle->controlLayer->getChildByTag(ControlLayer::kScoreLabelTag), shown);
     EXPECT_EQ(enemy->getLife(), 0);
     EXPECT_TRUE(exploding(enemy));
     EXPECT_EQ(b.host.audio().playCount("sound/enemy3_down.mp3"), 1u) << "sounds as in the classic battle";
@@ -314,7 +451,8 @@ TEST(BattleHitRules, TimedKillsAndBombsLeaveTheDistanceAlone) {
     b.battle->menuBigBoomCallback(nullptr);
     EXPECT_EQ(b.battle->bigBoomCount, 0);
     EXPECT_EQ(b.battle->distance, 120);
-    EXPECT_EQ(hudNumber(b.battle->controlLayer), "") << "the HUD is not told";
+    EXPECT_EQ(hudNumber(b.battle->controlLayer), "120") << "nor does a bomb";
+    EXPECT_EQ(b.battle->controlLayer->getChildByTag(ControlLayer::kScoreLabelTag), shown);
 }
 
 }  // namespace

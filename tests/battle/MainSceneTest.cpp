@@ -81,6 +81,30 @@ TEST(MainSceneTimers, HalfSecondTimerSpawnsOnlySmallEnemies) {
     EXPECT_TRUE(b.battle->ufoLayer->mutiBulletsItems.empty());
 }
 
+// The 0.5-s timer draws once, before its spawn: the spawn then sees the generator one step on.
+TEST(MainSceneTimers, HalfSecondTimerDrawsOnceBeforeItsSpawn) {
+    Battle<MainScene> b;
+    b.freeze();
+    auto& small = b.enemies()->enemies1;
+    const unsigned seed = 7;
+    std::srand(seed);
+    b.enemies()->addEnemy1(1.0f);
+    const engine::Vec2 undrawn = small.at(0)->getPosition();
+
+    std::srand(seed);
+    std::rand();
+    b.enemies()->addEnemy1(1.0f);
+    const engine::Vec2 drawn = small.at(1)->getPosition();
+    const int next = std::rand();
+    ASSERT_NE(drawn, undrawn) << "the seed must tell the two apart";
+
+    std::srand(seed);
+    b.battle->produceGameItem(0.5f);
+    ASSERT_EQ(small.size(), 3u);
+    EXPECT_EQ(small.at(2)->getPosition(), drawn);
+    EXPECT_EQ(std::rand(), next);
+}
+
 // The 10-s draw: 1-50 a big enemy, 61-80 a bomb carrier, the rest a double-shot carrier.
 TEST(MainSceneTimers, TenSecondDrawPicksBigEnemyOrCarrier) {
     Battle<MainScene> b;
@@ -89,7 +113,9 @@ TEST(MainSceneTimers, TenSecondDrawPicksBigEnemyOrCarrier) {
         int lo, hi;
         size_t big, bomb, muti;
     };
-    const Want wants[] = {{1, 50, 1, 0, 0}, {51, 60, 0, 0, 1}, {61, 80, 0, 1, 0}, {81, 100, 0, 0, 1}};
+    const Want wants[] = {{1, 50, 1, 0, 0},  {51, 60, 0, 0, 1}, {61, 80, 0, 1, 0}, {81, 100, 0, 0, 1},
+                          {50, 50, 1, 0, 0}, {51, 51, 0, 0, 1}, {60, 60, 0, 0, 1}, {61, 61, 0, 1, 0},
+                          {80, 80, 0, 1, 0}, {81, 81, 0, 0, 1}};
     for (const Want& w : wants) {
         unsigned seed = 1;
         for (;; ++seed) {
@@ -131,7 +157,7 @@ TEST(MainSceneGameOver, PanelComesAtTheNextEightSecondTick) {
     ASSERT_GE(ticks.size(), 2u);
     Battle<MainScene> b;
     MainScene* m = b.battle;
-    // Only the 8-s check spawns here, so that no stray enemy meets the plane.
+    // Only the 8-s check spawns at first, so that no stray enemy meets the plane.
     m->unschedule(&MainScene::produceGameItem);
     m->unschedule(&MainScene::produceGameItem2);
 
@@ -140,11 +166,16 @@ TEST(MainSceneGameOver, PanelComesAtTheNextEightSecondTick) {
     EXPECT_EQ(b.panel(), nullptr);
 
     b.host.step(60);
+    // Back on as in play, just before the collision: it must cancel them itself.
+    m->schedule(&MainScene::produceGameItem, 0.5f);
+    m->schedule(&MainScene::produceGameItem2, 10.0f);
     const engine::Vec2 at = b.plane()->getPosition();
     b.addEnemy(1, at + engine::Vec2(0, 35));
     m->score = 24;
     b.host.step(1);
     ASSERT_FALSE(m->planeLayer->isAlive);
+    EXPECT_FALSE(m->isScheduled(&MainScene::produceGameItem));
+    EXPECT_FALSE(m->isScheduled(&MainScene::produceGameItem2));
 
     // Dragging the (exploding) plane does nothing now.
     b.host.touchDown(at);
@@ -153,13 +184,21 @@ TEST(MainSceneGameOver, PanelComesAtTheNextEightSecondTick) {
     EXPECT_EQ(b.plane()->getPosition(), at);
 
     const size_t enemies = b.enemies()->enemies1.size();
+    b.host.step(60);
+    // A bomb between the collision and the tick still counts for the result.
+    b.addEnemy(3, {100, 800});
+    m->bigBoomCount = 1;
+    m->updateBigBoomItem(1);
+    const int result = 24 + 10 + 2 * int(b.enemies()->enemies1.size());
+    m->menuBigBoomCallback(nullptr);
+    ASSERT_EQ(m->score, result);
     b.host.step(int(ticks[1] - b.host.stage().getFrameCount()) - 1);
     EXPECT_EQ(b.panel(), nullptr) << "no panel before the next tick";
     EXPECT_LE(b.enemies()->enemies1.size(), enemies) << "nothing spawned meanwhile";
     b.host.step(1);
     GameoverLayer* panel = b.panel();
     ASSERT_NE(panel, nullptr);
-    EXPECT_EQ(panel->resultValue, 24);
+    EXPECT_EQ(panel->resultValue, result);
     EXPECT_FALSE(m->isScheduled(&MainScene::isGameOver));
 }
 
