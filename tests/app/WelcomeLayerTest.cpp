@@ -63,6 +63,26 @@ TEST_F(WelcomeLayerTest, SetUpPreloadsEveryEffectInOrderAndLoadsTheAtlas) {
     EXPECT_TRUE(host.stage().getFrameCache().hasFrame("plane2.png"));
 }
 
+TEST_F(WelcomeLayerTest, BackgroundAndTitleSitWhereTheyBelong) {
+    WelcomeLayer* menu = showMenu();
+    ASSERT_NE(menu, nullptr);
+    const engine::Size win = host.stage().getWinSize();
+    engine::Sprite* bg = nullptr;
+    engine::Sprite* title = nullptr;
+    for (const auto& c : menu->getChildren()) {
+        auto* s = dynamic_cast<engine::Sprite*>(c.get());
+        if (s && s->getSourceName() == "welcomebg.jpg") bg = s;
+        if (s && s->getSourceName() == "logoWord.png") title = s;
+    }
+    ASSERT_NE(bg, nullptr);
+    EXPECT_EQ(bg->getAnchorPoint(), engine::Vec2(0, 0));
+    EXPECT_EQ(bg->getPosition(), engine::Vec2(0, 0));
+    EXPECT_EQ(bg->getLocalZOrder(), -99);
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->getPosition(), engine::Vec2(win.width / 2, win.height / 2 + 300));
+    EXPECT_EQ(title->getLocalZOrder(), 10);
+}
+
 TEST_F(WelcomeLayerTest, ButtonsSitAtTheirFormulaPositionsInMenuOrder) {
     WelcomeLayer* menu = showMenu();
     ASSERT_NE(menu, nullptr);
@@ -83,8 +103,19 @@ TEST_F(WelcomeLayerTest, ButtonsSitAtTheirFormulaPositionsInMenuOrder) {
     EXPECT_EQ(menu->setItem->getPosition(), engine::Vec2(set.width / 2 + 100, set.height / 2));
     EXPECT_EQ(menu->exitItem->getPosition(), engine::Vec2(W - exit.width / 2 - 100, exit.height / 2));
     EXPECT_EQ(menu->shareItem->getPosition(), engine::Vec2(W / 2, exit.height / 2));
-    EXPECT_EQ(menu->playItem->getNormalImageName(), "fight1.png");
-    EXPECT_EQ(menu->play2Item->getNormalImageName(), "fight2_1.png");
+    struct Faces {
+        engine::ImageButton* button;
+        const char* normal;
+        const char* pressed;
+    };
+    for (const Faces& f : {Faces{menu->playItem, "fight1.png", "fight2.png"},
+                           Faces{menu->play2Item, "fight2_1.png", "fight2_2.png"},
+                           Faces{menu->setItem, "set1.png", "set2.png"}, Faces{menu->exitItem, "exit1.png", "exit2.png"},
+                           Faces{menu->shareItem, "share1.png", "share2.png"}}) {
+        EXPECT_EQ(f.button->getNormalImageName(), f.normal);
+        ASSERT_NE(f.button->getPressedImage(), nullptr) << f.normal;
+        EXPECT_EQ(f.button->getPressedImage()->getSourceName(), f.pressed);
+    }
 }
 
 TEST_F(WelcomeLayerTest, PlanesBlinkAndAnimateWithoutEnd) {
@@ -187,6 +218,36 @@ TEST_F(WelcomeLayerTest, ClassicBattleFliesThePlanesOutThenSlidesInTheBattleAtHa
     EXPECT_EQ(host.stage().getSceneChangeCount(), changes + 1);
 }
 
+TEST_F(WelcomeLayerTest, FlyOutTakesEachPlaneToItsTargetInOneSecond) {
+    WelcomeLayer* menu = showMenu();
+    ASSERT_NE(menu, nullptr);
+    const engine::Size win = host.stage().getWinSize();
+    const float W = win.width, H = win.height;
+    struct Flight {
+        engine::Ref<engine::Sprite> plane;
+        engine::Vec2 from, to;
+    };
+    const float c = menu->centerPlane->getContentSize().height;
+    const Flight flights[] = {
+        {engine::Ref<engine::Sprite>(menu->centerPlane), menu->centerPlane->getPosition(), {W / 2, H + c / 2}},
+        {engine::Ref<engine::Sprite>(menu->leftPlane), menu->leftPlane->getPosition(), {0, H - 20}},
+        {engine::Ref<engine::Sprite>(menu->rightPlane), menu->rightPlane->getPosition(), {W, H - 20}}};
+    // Each within one frame's travel of where a 1 s move puts it.
+    auto expectAt = [&](float part) {
+        for (const Flight& f : flights) {
+            const engine::Vec2 want = f.from + (f.to - f.from) * part;
+            const engine::Vec2 perFrame = (f.to - f.from) * (1.0f / 60);
+            EXPECT_NEAR(f.plane->getPositionX(), want.x, std::abs(perFrame.x) + 1e-3) << part;
+            EXPECT_NEAR(f.plane->getPositionY(), want.y, std::abs(perFrame.y) + 1e-3) << part;
+        }
+    };
+    host.tap(worldOf(menu->playItem));
+    host.step(30);
+    expectAt(0.5f);
+    host.step(30);
+    expectAt(1.0f);
+}
+
 TEST_F(WelcomeLayerTest, ClassicThenTimedWithinASecondOpensTheTimedBattleOnce) {
     WelcomeLayer* menu = showMenu();
     ASSERT_NE(menu, nullptr);
@@ -226,8 +287,13 @@ TEST_F(WelcomeLayerTest, SettingsButtonGrowsThePanelOverTheMenu) {
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->getLocalZOrder(), 100);
     EXPECT_EQ(buttonClicks(), 1u);
-    EXPECT_LT(panel->getScale(), 0.35f);
-    host.step(26);
+    EXPECT_FLOAT_EQ(panel->getScale(), 0.1f);
+    // Four steps of 0.1 s: 0.3, 0.6, 0.8 and 1.0 at 6, 12, 18 and 24 frames.
+    for (const float want : {0.3f, 0.6f, 0.8f, 1.0f}) {
+        host.step(6);
+        EXPECT_NEAR(panel->getScale(), want, 0.005f);
+    }
+    host.step(2);
     EXPECT_FLOAT_EQ(panel->getScale(), 1.0f);
 
     // While it is open the menu's own buttons do not react.
@@ -244,6 +310,19 @@ TEST_F(WelcomeLayerTest, EffectsOffSilencesEveryButton) {
     host.tap(worldOf(menu->shareItem));
     host.tap(worldOf(menu->setItem));
     ASSERT_NE(apptest::childOf<setLayer>(menu), nullptr);
+    // Close the panel with a tap beside it, then the battle buttons and exit.
+    const engine::Size win = host.stage().getWinSize();
+    host.step(30);
+    host.tap({20, win.height - 20});
+    host.step(30);
+    ASSERT_EQ(apptest::childOf<setLayer>(menu), nullptr);
+    GameData::Inst()->gameMode = 5;
+    host.tap(worldOf(menu->playItem));
+    EXPECT_EQ(GameData::Inst()->gameMode, 0);
+    host.tap(worldOf(menu->play2Item));
+    EXPECT_EQ(GameData::Inst()->gameMode, 1);
+    host.tap(worldOf(menu->exitItem));
+    EXPECT_TRUE(host.stage().hasEnded());
     EXPECT_EQ(host.audio().played().size(), 0u);
 }
 

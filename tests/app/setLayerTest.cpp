@@ -140,10 +140,15 @@ TEST_F(setLayerTest, TapOutsideClosesAfterTheShrinkWithTheBombSound) {
     engine::Ref<setLayer> keep(panel);
     host.tap({20, win.height - 20});
     EXPECT_EQ(bombs(), 1u);
-    host.step(12);  // 0.2 s into the shrink
+    // Steps of 0.1 s: 0.8, 0.6 and 0.3 at 6, 12 and 18 frames.
+    for (const float want : {0.8f, 0.6f, 0.3f}) {
+        host.step(6);
+        EXPECT_NEAR(panel->getScale(), want, 0.005f);
+        EXPECT_TRUE(open());
+    }
+    host.step(5);  // 23 frames: still shrinking
     EXPECT_TRUE(open());
-    EXPECT_LT(panel->getScale(), 0.7f);
-    host.step(13);  // past 0.4 s
+    host.step(2);  // 25 frames: the 0.4 s timer has fired
     EXPECT_FALSE(open());
     EXPECT_EQ(panel->getChildrenCount(), 0u) << "children removed as it left the stage";
     EXPECT_EQ(panel->musicMarker, nullptr);
@@ -173,6 +178,34 @@ TEST_F(setLayerTest, PanelPointInsideTheMusicOnRectangleKeepsItOpen) {
     EXPECT_EQ(bombs(), 3u);
     host.step(30);
     EXPECT_FALSE(open());
+}
+
+TEST_F(setLayerTest, TapWhileScaledIsTestedInThePanelsOwnSpace) {
+    panel->setScale(0.6f);  // as during the grow
+    const engine::Vec2 at(335, 130);
+    const engine::Size b = panel->musicOnButton->getContentSize();
+    const engine::Rect r(at.x - b.width / 2, at.y - b.height / 2, b.width, b.height);
+    // Inside R in the panel's space but not on the screen, and the reverse.
+    const engine::Vec2 panelInside = panel->convertToWorldSpace(at);
+    const engine::Vec2 sceneInside = at;
+    ASSERT_FALSE(r.containsPoint(panelInside));
+    ASSERT_FALSE(r.containsPoint(panel->convertToNodeSpace(sceneInside)));
+    // Neither lands on a button.
+    for (engine::ImageButton* button :
+         {panel->musicOnButton, panel->musicOffButton, panel->effectOnButton, panel->effectOffButton}) {
+        const engine::Vec2 c = worldOf(button);
+        const engine::Size s = button->getContentSize();
+        const engine::Rect shown(c.x - s.width * 0.3f, c.y - s.height * 0.3f, s.width * 0.6f, s.height * 0.6f);
+        ASSERT_FALSE(shown.containsPoint(panelInside));
+        ASSERT_FALSE(shown.containsPoint(sceneInside));
+    }
+    host.tap(panelInside);
+    host.step(30);
+    EXPECT_TRUE(open());
+    host.tap(sceneInside);
+    host.step(30);
+    EXPECT_FALSE(open());
+    EXPECT_EQ(bombs(), 2u);
 }
 
 TEST_F(setLayerTest, LeavingWithTheSceneRemovesItsChildren) {
