@@ -1,6 +1,8 @@
 // The shared game state: one instance, and a pace reset that leaves everything else alone.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "app/GameData.h"
 #include "AppTestSupport.h"
 
@@ -10,6 +12,11 @@ struct Others {
     int gameMode, bestScore, bestKm;
     bool effectOn, bgMusicOn;
 };
+
+void PrintTo(const Others& o, std::ostream* os) {
+    *os << "mode " << o.gameMode << ", bests " << o.bestScore << "/" << o.bestKm << ", effects " << o.effectOn
+        << ", music " << o.bgMusicOn;
+}
 
 class GameDataReset : public ::testing::TestWithParam<Others> {};
 

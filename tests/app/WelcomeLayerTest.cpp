@@ -2,6 +2,7 @@
 // battle, and the settings, share and exit buttons.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
