@@ -432,13 +432,13 @@ TEST(BattleHitRules, TimedKillsAndBombsLeaveTheDistanceAlone) {
     b.freeze();
     b.battle->distance = 120;
     b.battle->controlLayer->updateScore(120);
-    // Any update replaces the label, even with the same number.
-    engine::Node* shown = b.battle->controlLayer->getChildByTag(ControlLayer::kScoreLabelTag);
+    // Any update replaces the label, even with the same number; held, so no new label takes its address.
+    engine::Ref<engine::Node> shown(b.battle->controlLayer->getChildByTag(ControlLayer::kScoreLabelTag));
     Enemy* enemy = b.addEnemy(3, kSpot, 1);
     b.addBullet(kSpot);
     b.battle->SingleBulletCrash();
     EXPECT_EQ(hudNumber(b.battle->controlLayer), "120") << "a kill leaves the display alone";
-    EXPECT_EQ(b.battle->controlLayer->getChildByTag(ControlLayer::kScoreLabelTag), shown);
+    EXPECT_EQ(b.battle->controlLayer->getChildByTag(ControlLayer::kScoreLabelTag), shown.get());
     EXPECT_EQ(enemy->getLife(), 0);
     EXPECT_TRUE(exploding(enemy));
     EXPECT_EQ(b.host.audio().playCount("sound/enemy3_down.mp3"), 1u) << "sounds as in the classic battle";
@@ -452,7 +452,7 @@ TEST(BattleHitRules, TimedKillsAndBombsLeaveTheDistanceAlone) {
     EXPECT_EQ(b.battle->bigBoomCount, 0);
     EXPECT_EQ(b.battle->distance, 120);
     EXPECT_EQ(hudNumber(b.battle->controlLayer), "120") << "nor does a bomb";
-    EXPECT_EQ(b.battle->controlLayer->getChildByTag(ControlLayer::kScoreLabelTag), shown);
+    EXPECT_EQ(b.battle->controlLayer->getChildByTag(ControlLayer::kScoreLabelTag), shown.get());
 }
 
 }  // namespace
