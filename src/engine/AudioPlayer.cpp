@@ -2,10 +2,18 @@
 
 #include <algorithm>
 
+#include "engine/Log.h"
+
 namespace engine {
+
+void RecordingAudioPlayer::check(const std::string& file, const char* what) {
+    if (exists_ && !exists_(file) && reported_.insert(file).second)
+        log("cannot load %s '%s' (no such file); playing silence", what, file.c_str());
+}
 
 void RecordingAudioPlayer::playBackgroundMusic(const std::string& file, bool loop) {
     calls_.push_back("playBackgroundMusic " + file);
+    check(file, "music");
     musicFile_ = file;
     musicStarted_ = true;
     musicPaused_ = false;
@@ -42,14 +50,15 @@ void RecordingAudioPlayer::setBackgroundMusicVolume(float volume) {
 
 void RecordingAudioPlayer::preloadEffect(const std::string& file) {
     calls_.push_back("preloadEffect " + file);
+    check(file, "sound");
     preloaded_.push_back(file);
 }
 
-unsigned RecordingAudioPlayer::playEffect(const std::string& file, bool loop, float /*pitch*/, float /*pan*/,
-                                          float /*gain*/) {
+unsigned RecordingAudioPlayer::playEffect(const std::string& file, bool loop, float pitch, float pan, float gain) {
     calls_.push_back("playEffect " + file);
+    check(file, "sound");
     const unsigned id = nextId_++;
-    Played p{file, loop, id};
+    Played p{file, loop, id, pitch, pan, gain};
     played_.push_back(p);
     if (loop) active_[id] = p;  // one-shot effects are over at once for a device that plays nothing
     return id;

@@ -2,6 +2,7 @@
 // The audio player the game calls: one background music and any number of effects with ids.
 // RecordingAudioPlayer is the null device: it keeps the state and records every call, so tests and
 // the headless driver can see what was played.
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -38,7 +39,12 @@ public:
         std::string file;
         bool loop;
         unsigned id;
+        float pitch, pan, gain;
     };
+
+    // Tells whether a sound file exists; a missing one is logged once, as a real device would, and
+    // still recorded (the game asked for it).
+    void setFileCheck(std::function<bool(const std::string&)> exists) { exists_ = std::move(exists); }
 
     bool isBackgroundMusicPlaying() const override { return musicStarted_ && !musicPaused_; }
     void playBackgroundMusic(const std::string& file, bool loop) override;
@@ -84,6 +90,9 @@ private:
     std::vector<std::string> calls_;
     std::vector<Played> played_;
     std::vector<std::string> preloaded_, unloaded_;
+    std::function<bool(const std::string&)> exists_;
+    std::set<std::string> reported_;
+    void check(const std::string& file, const char* what);
 };
 
 }  // namespace engine

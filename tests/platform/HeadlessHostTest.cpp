@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "engine/Layer.h"
+#include "engine/Log.h"
 #include "engine/Sprite.h"
 #include "engine/Stage.h"
 #include "engine/Texture.h"
@@ -65,6 +66,27 @@ TEST(HeadlessHostTest, StepsTheStageInFixedFrames) {
     host.tap(Vec2(10, 10));
     EXPECT_EQ(host.stage().getFrameCount(), 4u);
     EXPECT_NEAR(host.stage().getTotalTime(), 4 * HeadlessHost::kFrame, 1e-9);
+}
+
+// Nothing is played headless, but a missing sound is reported once by name, as on a device; the
+// call is still recorded with its parameters.
+TEST(HeadlessHostTest, MissingSoundIsLoggedOnceAndStillRecorded) {
+    media_test::TempDir res;
+    media_test::writeFile(res.path() + "/sound/here.mp3", "x");
+    HeadlessHost host(config(res.path()));
+    const size_t before = Log::all().size();
+    auto& audio = host.audio();
+    audio.preloadEffect("sound/gone.mp3");
+    audio.playEffect("sound/gone.mp3", false, 1.0f, 0.0f, 1.0f);
+    audio.playEffect("sound/here.mp3", true, 1.0f, 0.25f, 0.5f);
+    audio.playBackgroundMusic("sound/tune.mp3", true);
+    std::vector<std::string> lines(Log::all().begin() + long(before), Log::all().end());
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NE(lines[0].find("'sound/gone.mp3'"), std::string::npos);
+    EXPECT_NE(lines[1].find("'sound/tune.mp3'"), std::string::npos);
+    ASSERT_EQ(audio.played().size(), 2u);
+    EXPECT_EQ(audio.played()[1].pan, 0.25f);
+    EXPECT_EQ(audio.played()[1].gain, 0.5f);
 }
 
 TEST(HeadlessHostTest, ScreenshotShowsTheSceneAtDesignSize) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/DrawList.h"
+#include "engine/FileUtils.h"
 #include "engine/Log.h"
 #include "engine/TextRasterizer.h"
 #include "platform/sdl/SdlRenderer.h"
@@ -57,6 +58,9 @@ HeadlessHost::HeadlessHost(HeadlessConfig config) : config_(std::move(config)) {
     services.writablePath = dataDir_;
     stage_ = std::make_unique<engine::Stage>(services);
     engine::Stage::install(stage_.get());
+    // Nothing is played, but a missing sound file is still reported, as on a real device.
+    engine::FileUtils* files = &stage_->getFileUtils();
+    audio_.setFileCheck([files](const std::string& file) { return files->isFileExist(file); });
     // The window size is right even for tests that never launch an application (and so never get a view).
     engine::Size frame(float(config_.frameWidth), float(config_.frameHeight));
     stage_->setDesignResolutionSize(540, engine::fixedWidthDesignSize(frame, 540).height,
@@ -64,6 +68,7 @@ HeadlessHost::HeadlessHost(HeadlessConfig config) : config_(std::move(config)) {
 }
 
 HeadlessHost::~HeadlessHost() {
+    audio_.setFileCheck({});  // it looks through the stage's files, which go with the stage
     engine::Stage* stage = stage_.get();
     // The stage tears its scene down while it is still the current one (nodes unregister from it).
     stage_.reset();
