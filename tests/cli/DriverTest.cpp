@@ -41,9 +41,14 @@ TEST_F(CliDriver, CommandLineErrorsAndHelp) {
 }
 
 TEST_F(CliDriver, WindowedWithoutDisplayNamesHeadless) {
-    RunResult r = runZorvane("", dir, "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 timeout 30");
-    EXPECT_EQ(r.code, 1);
-    EXPECT_NE(r.err.find("--headless"), std::string::npos) << r.err;
+    // Asked for a display driver, and left to SDL's own choice (which falls back to a driver that
+    // shows nothing): both end at once with the same advice.
+    for (const char* env : {"env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 timeout 30",
+                            "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 30"}) {
+        RunResult r = runZorvane("", dir, env);
+        EXPECT_EQ(r.code, 1) << env;
+        EXPECT_NE(r.err.find("--headless"), std::string::npos) << env << ": " << r.err;
+    }
 }
 
 TEST_F(CliDriver, ScreenshotOfTheLastFrame) {

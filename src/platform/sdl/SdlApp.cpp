@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <memory>
 
@@ -27,6 +28,14 @@ constexpr double kFrame = 1.0 / 60.0;
 constexpr int kMaxCatchUpFrames = 5;
 constexpr int kDesignW = 540, kDesignH = 960;
 
+// SDL's stand-in video drivers show nothing; they count as a display only when named in
+// SDL_VIDEODRIVER.
+bool videoDriverIsReal(const char* driver) {
+    if (std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0) return true;
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    return asked && SDL_strcasecmp(asked, driver) == 0;
+}
+
 // The platform the stage asks for its view: opens the window on first request.
 class WindowPlatform : public engine::Platform {
 public:
@@ -39,8 +48,16 @@ public:
 
     engine::Ref<engine::View> createView(const std::string& name) override {
         if (!window_ && !open(name)) return {};
-        if (!view_) view_ = engine::Ref<engine::View>(new engine::View(name, outputSize()));
+        if (!view_) view_ = engine::Ref<engine::View>(new engine::View(name, portraitFrame()));
         return view_;
+    }
+
+    // The output size the game lays itself out for: the output itself when it is portrait; on a
+    // landscape output (a desktop monitor in fullscreen) the 9:16 portrait area it shows between bars.
+    engine::Size portraitFrame() const {
+        engine::Size out = outputSize();
+        if (out.width > out.height) out.width = out.height * kDesignW / kDesignH;
+        return out;
     }
 
     SDL_Window* window() const { return window_; }
@@ -158,6 +175,15 @@ int runWindowed(engine::Application& app, const WindowOptions& options) {
                      SDL_GetError());
         return 1;
     }
+    // Without a display SDL falls back to a driver that shows nothing; a game nobody can see is not
+    // a start. Those drivers are used only when asked for by name (tests do).
+    if (const char* driver = SDL_GetCurrentVideoDriver(); driver && !videoDriverIsReal(driver)) {
+        std::fprintf(stderr, "zorvane: no display available (only SDL's '%s' video driver); run with --headless "
+                             "for a window-free run\n",
+                     driver);
+        SDL_Quit();
+        return 1;
+    }
     int exitCode = 0;
     {
         std::string audioError;
@@ -228,7 +254,7 @@ int runWindowed(engine::Application& app, const WindowOptions& options) {
                 }
             };
             auto syncViewSize = [&] {
-                if (engine::View* v = stage->getView()) v->setFrameSize(platform.outputSize());
+                if (engine::View* v = stage->getView()) v->setFrameSize(platform.portraitFrame());
             };
             // Before the first frame the letterbox is not known yet; render once to compute it.
             stage->draw(list);
@@ -236,6 +262,7 @@ int runWindowed(engine::Application& app, const WindowOptions& options) {
             list.clear();
 
             while (running && !stage->hasEnded()) {
+                const Uint64 loopStart = SDL_GetPerformanceCounter();
                 SDL_Event e;
                 while (SDL_PollEvent(&e)) {
                     switch (e.type) {
@@ -330,10 +357,11 @@ int runWindowed(engine::Application& app, const WindowOptions& options) {
                     platform.renderer()->render(list, stage->getWinSize());
                     SDL_RenderPresent(platform.sdlRenderer());
                 }
-                if (!platform.vsync() || hidden) {
-                    double wait = kFrame - acc;
-                    if (wait > 0.001) SDL_Delay(Uint32(wait * 1000));
-                }
+                // A present that waited for the display took about a frame; one that came back early
+                // (no vsync, a vsync that does not wait, a hidden window) is followed by a sleep, so the
+                // loop never spins.
+                const double spent = double(SDL_GetPerformanceCounter() - loopStart) / freq;
+                if (kFrame - spent > 0.002) SDL_Delay(Uint32((kFrame - spent) * 1000.0 - 1.0));
             }
         }
         // The scene goes before the caches and devices it uses.
