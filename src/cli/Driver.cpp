@@ -61,10 +61,16 @@ bool Driver::start(std::ostream& err) {
     return true;
 }
 
+void Driver::deliverTouches() {
+    engine::Stage& stage = host_->stage();
+    std::vector<PendingTouch> now;
+    now.swap(pending_);
+    for (const auto& t : now) stage.dispatchTouch(t.phase, kScriptTouch, t.at);
+}
+
 void Driver::frame() {
     engine::Stage& stage = host_->stage();
-    for (const auto& t : pending_) stage.dispatchTouch(t.phase, kScriptTouch, t.at);
-    pending_.clear();
+    deliverTouches();
     if (autopilot_) autopilot_->beforeFrame(stage);
     host_->step(1);
     ++framesRun_;
@@ -208,6 +214,8 @@ int Driver::run(std::ostream& err) {
             if (rc > 0) return rc;
             if (rc == 0) break;  // quit
         }
+        // A script that ends on a tap or a drag still lifts the finger.
+        if (!host_->stage().hasEnded()) deliverTouches();
         if (!options_.screenshot.empty() && !screenshot(options_.screenshot, err, 0)) return 1;
         return 0;
     }

@@ -41,6 +41,8 @@ private:
     static constexpr int kScriptTouch = 0;
 
     bool start(std::ostream& err);
+    // Touch events queued by the script, delivered at the start of the next frame.
+    void deliverTouches();
     void frame();
     void frames(int n);
     // -1 to go on, else the exit code.

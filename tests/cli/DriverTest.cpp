@@ -65,6 +65,14 @@ TEST_F(CliDriver, ScreenshotOfTheLastFrame) {
     EXPECT_EQ(snaps[0]["scene"].s, "logo");
 }
 
+// A script that ends on a tap still lifts the finger: the music-off button's tap takes effect.
+TEST_F(CliDriver, ScriptEndingOnATapLiftsTheFinger) {
+    writeFile(dir + "/end_tap.zs", "wait-scene WelcomeLayer 700\ntap-button set1.png\nwait 30\ntap-button fr_set.png 2\n");
+    RunResult r = runZorvane("--headless --script end_tap.zs --data-dir data", dir);
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(readFile(dir + "/data/settings.xml").find("key=\"isBgMusic\" value=\"false\""), std::string::npos);
+}
+
 TEST_F(CliDriver, FailedWaitSceneExitsWithThree) {
     writeFile(dir + "/s.zs", "wait-scene MainScene 30\n");
     RunResult r = runZorvane("--headless --script s.zs", dir);
