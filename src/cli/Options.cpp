@@ -125,7 +125,7 @@ std::string usageText() {
            "  --fullscreen       desktop fullscreen\n"
            "  --headless         no window, no sound device, fixed 1/60 s frames\n"
            "  --frames N         without a script: frames to run (default 600)\n"
-           "  --script FILE|-    commands to run (see docs/driver.md)\n"
+           "  --script FILE|-    commands to run (see the README)\n"
            "  --dump FILE|-      where snapshots go, one JSON object a line\n"
            "  --dump-every N     also a snapshot every N frames\n"
            "  --screenshot PATH  the last frame as PNG\n"
