@@ -61,22 +61,27 @@ void TextLabel::setString(const std::string& text) {
 
 void TextLabel::render() {
     TextBitmap bitmap;
-    if (Stage* stage = Stage::current()) bitmap = stage->getTextRasterizer().render(text_, fontName_, fontSize_);
+    scale_ = 1.f;
+    if (Stage* stage = Stage::current()) {
+        // Glyphs at output resolution; the label keeps its size in points.
+        scale_ = stage->getContentScale();
+        bitmap = stage->getTextRasterizer().render(text_, fontName_, fontSize_ * scale_);
+    }
     texture_ = nullptr;
     if (bitmap.width > 0 && bitmap.height > 0 &&
         bitmap.rgba.size() == size_t(bitmap.width) * size_t(bitmap.height) * 4) {
         texture_ = Texture::createWithPixels(bitmap.width, bitmap.height, std::move(bitmap.rgba), "text:" + text_);
     }
     // A zero dimension follows the text on that axis.
-    Size s(dimensions_.width > 0 ? dimensions_.width : float(bitmap.width),
-           dimensions_.height > 0 ? dimensions_.height : float(bitmap.height));
+    Size s(dimensions_.width > 0 ? dimensions_.width : std::ceil(float(bitmap.width) / scale_),
+           dimensions_.height > 0 ? dimensions_.height : std::ceil(float(bitmap.height) / scale_));
     setContentSize(s);
 }
 
 void TextLabel::draw(DrawList& out, const Affine& toWorld, float opacity) const {
     if (!texture_) return;
     const Size& box = getContentSize();
-    float w = float(texture_->getWidth()), h = float(texture_->getHeight());
+    float w = float(texture_->getWidth()) / scale_, h = float(texture_->getHeight()) / scale_;
     float x = 0, y = 0;
     switch (hAlign_) {
         case TextHAlign::Left: x = 0; break;

@@ -37,6 +37,7 @@ private:
     TextHAlign hAlign_ = TextHAlign::Center;
     TextVAlign vAlign_ = TextVAlign::Top;
     Ref<Texture> texture_;
+    float scale_ = 1.f;  // texture pixels per point
 };
 
 // Characters are cells of the strip: cell i holds character firstChar + i. The content size is

@@ -1,5 +1,7 @@
 #include "engine/Stage.h"
 
+#include <algorithm>
+
 #include <cmath>
 
 #include "engine/DrawList.h"
@@ -52,6 +54,12 @@ Stage* Stage::current() { return s_current; }
 void Stage::install(Stage* stage) { s_current = stage; }
 
 void Stage::setView(Ref<View> view) { view_ = std::move(view); }
+
+float Stage::getContentScale() const {
+    const Size frame = view_ ? view_->getFrameSize() : Size();
+    if (frame.width <= 0 || winSize_.width <= 0) return 1.f;
+    return std::clamp(frame.width / winSize_.width, 1.f, 4.f);
+}
 
 void Stage::setDesignResolutionSize(float width, float height, ResolutionPolicy /*policy*/) {
     const Size frame = view_ ? view_->getFrameSize() : Size();

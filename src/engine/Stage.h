@@ -78,6 +78,9 @@ public:
     void setDesignResolutionSize(float width, float height, ResolutionPolicy policy);
     // The window size in design points (540 x 960 until a design resolution is set).
     Size getWinSize() const { return winSize_; }
+    // Output pixels per design point (1 to 4): text is rasterised at this resolution so it stays
+    // sharp on high-DPI and large screens.
+    float getContentScale() const;
     // From view coordinates (y down) to scene coordinates (y up).
     Vec2 convertToGL(const Vec2& viewPoint) const { return {viewPoint.x, winSize_.height - viewPoint.y}; }
 

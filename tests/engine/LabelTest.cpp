@@ -107,4 +107,29 @@ TEST_F(LabelTest, TextLabelSizesToItsBitmapOrAlignsInItsBox) {
     EXPECT_EQ(plain->getContentSize(), Size(36, 12));
 }
 
+
+// On an output of two pixels per point, text is rasterised at twice the size and keeps its size
+// in points, so it is sharp rather than magnified.
+TEST(LabelScaleTest, TextIsRasterisedAtTheOutputResolution) {
+    TempDir res;
+    platform::headless::HeadlessConfig c;
+    c.resources = res.path();
+    c.realText = false;
+    c.frameWidth = 1080;
+    c.frameHeight = 1920;
+    platform::headless::HeadlessHost host(c);
+    host.stage().setView(host.createView("Zorvane"));
+    ASSERT_FLOAT_EQ(host.stage().getContentScale(), 2.f);
+    auto label = TextLabel::create("ab", "", 20);
+    EXPECT_EQ(label->getContentSize(), Size(24, 24));  // as at one pixel per point
+    DrawList list;
+    label->draw(list, Affine::identity(), 1.f);
+    ASSERT_EQ(list.size(), 1u);
+    const Texture* t = list.quads()[0].texture;
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->getWidth(), 48);
+    EXPECT_EQ(t->getHeight(), 48);
+    EXPECT_FLOAT_EQ(list.quads()[0].v[2].x - list.quads()[0].v[0].x, 24.f);
+}
+
 }  // namespace
