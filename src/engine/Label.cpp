@@ -20,15 +20,9 @@ uint8_t alphaOf(float opacity) {
 // One textured quad over the local rectangle (x0, y0)-(x1, y1), texture rows from the top.
 void addQuad(DrawList& out, const Texture* tex, const Affine& toWorld, Color4B color, float x0, float y0, float x1,
              float y1, float u0, float vTop, float u1, float vBottom) {
-    Vec2 corners[4] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
-    float u[4] = {u0, u1, u1, u0}, v[4] = {vBottom, vBottom, vTop, vTop};
-    DrawQuad q;
-    q.texture = tex;
-    for (int i = 0; i < 4; ++i) {
-        Vec2 p = toWorld.apply(corners[i]);
-        q.v[i] = DrawVertex{p.x, p.y, u[i], v[i], color};
-    }
-    out.add(q);
+    const Vec2 corners[4] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+    const float u[4] = {u0, u1, u1, u0}, v[4] = {vBottom, vBottom, vTop, vTop};
+    out.addQuad(tex, toWorld, color, corners, u, v);
 }
 
 }  // namespace

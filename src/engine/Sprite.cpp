@@ -104,14 +104,8 @@ void Sprite::draw(DrawList& out, const Affine& toWorld, float opacity) const {
 
     const Color3B& c = getColor();
     Color4B color(c.r, c.g, c.b, alphaOf(opacity));
-    Vec2 corners[4] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
-    DrawQuad q;
-    q.texture = tex;
-    for (int i = 0; i < 4; ++i) {
-        Vec2 p = toWorld.apply(corners[i]);
-        q.v[i] = DrawVertex{p.x, p.y, u[i], v[i], color};
-    }
-    out.add(q);
+    const Vec2 corners[4] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+    out.addQuad(tex, toWorld, color, corners, u, v);
 }
 
 Ref<BatchNode> BatchNode::create(const std::string& textureKey, int capacity) {

@@ -51,17 +51,8 @@ const std::string kFormat3 =
               frame3("rot.png", "{{20,0},{6,4}}", "{6,4}", "{0,0}", true, "{6,4}"),
           "<key>format</key><integer>3</integer><key>textureFileName</key><string>sheet.png</string>");
 
-struct FrameCacheTest : ::testing::Test {
-    TempDir res;
-    std::unique_ptr<platform::headless::HeadlessHost> host;
+struct FrameCacheTest : media_test::HostTest {
     Ref<Texture> texture = Texture::createWithPixels(32, 32, media_test::solid(32, 32, 1, 2, 3), "sheet.png");
-    void SetUp() override {
-        platform::headless::HeadlessConfig c;
-        c.resources = res.path();
-        c.realText = false;
-        host = std::make_unique<platform::headless::HeadlessHost>(c);
-        Log::take();
-    }
     FrameCache& frames() { return host->stage().getFrameCache(); }
 };
 

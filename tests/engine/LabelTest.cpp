@@ -14,17 +14,8 @@ using media_test::TempDir;
 
 namespace {
 
-struct LabelTest : ::testing::Test {
-    TempDir res;
-    std::unique_ptr<platform::headless::HeadlessHost> host;
-    void SetUp() override {
-        platform::headless::HeadlessConfig c;
-        c.resources = res.path();
-        c.realText = false;  // fixed metrics: 0.6 x size per character, ceil(1.2 x size) per line
-        host = std::make_unique<platform::headless::HeadlessHost>(c);
-        Log::take();
-    }
-};
+// Fixed text metrics: 0.6 x size per character, ceil(1.2 x size) per line.
+struct LabelTest : media_test::HostTest {};
 
 TEST_F(LabelTest, DigitLabelSizeAndCells) {
     // Ten 4x10 cells in a 40x20 strip (the lower half unused).

@@ -18,16 +18,7 @@ using media_test::TempDir;
 
 namespace {
 
-struct SpriteTest : ::testing::Test {
-    TempDir res;
-    std::unique_ptr<platform::headless::HeadlessHost> host;
-    void SetUp() override {
-        platform::headless::HeadlessConfig c;
-        c.resources = res.path();
-        c.realText = false;
-        host = std::make_unique<platform::headless::HeadlessHost>(c);
-        Log::take();
-    }
+struct SpriteTest : media_test::HostTest {
 };
 
 // A sprite picture of w x h whose every pixel has its own colour (y down).

@@ -12,16 +12,7 @@ using media_test::TempDir;
 
 namespace {
 
-struct TextureCacheTest : ::testing::Test {
-    TempDir res;
-    std::unique_ptr<platform::headless::HeadlessHost> host;
-    void SetUp() override {
-        platform::headless::HeadlessConfig c;
-        c.resources = res.path();
-        c.realText = false;
-        host = std::make_unique<platform::headless::HeadlessHost>(c);
-        Log::take();
-    }
+struct TextureCacheTest : media_test::HostTest {
     TextureCache& cache() { return host->stage().getTextureCache(); }
 };
 

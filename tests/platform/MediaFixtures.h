@@ -1,18 +1,21 @@
 #pragma once
 // Small fixtures for the picture and backend tests: a scratch resource directory, files in it,
 // solid or patterned RGBA pictures, PNG writing and reading through the engine's own decoder.
+#include <gtest/gtest.h>
 #include <stb/stb_image_write.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine/Log.h"
 #include "engine/Texture.h"
+#include "platform/headless/HeadlessHost.h"
 
 namespace media_test {
 
@@ -80,5 +83,19 @@ inline int logLinesNaming(const std::string& text) {
         if (line.find(text) != std::string::npos) ++n;
     return n;
 }
+
+// A headless host over an empty resource directory of its own, with fixed text metrics; the log
+// starts empty for each test.
+struct HostTest : ::testing::Test {
+    TempDir res;
+    std::unique_ptr<platform::headless::HeadlessHost> host;
+    void SetUp() override {
+        platform::headless::HeadlessConfig c;
+        c.resources = res.path();
+        c.realText = false;
+        host = std::make_unique<platform::headless::HeadlessHost>(c);
+        engine::Log::take();
+    }
+};
 
 }  // namespace media_test
