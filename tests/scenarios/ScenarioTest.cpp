@@ -3,6 +3,7 @@
 // and frames live there).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,105 @@ TEST_F(Scenario, LaunchShowsTheSplashThenTheMenuAtTenAndAHalfSeconds) {
     EXPECT_FALSE(called(s["splash-end"], "playBackgroundMusic sound/game_music.mp3"));
     expectFrame("launch-splash.png");
     expectFrame("launch-menu.png");
+}
+
+// Frame by frame through the same battle: the score is exactly the points of the enemies the shots
+// destroyed (each such kill sounds; no double shots or bombs happen while nobody steers), and the
+// panel comes at the first 8-s tick after the plane is destroyed, on the cadence that began when
+// the battle was made.
+TEST_F(Scenario, ClassicScoreIsThePointsOfTheKillsAndTheEndComesAtTheNextTick) {
+    RunResult r = runZorvane("--headless --data-dir data --script " + shellQuote(scenario("classic_lost.zs")) +
+                                 " --dump all.jsonl --dump-every 1",
+                             dir);
+    ASSERT_EQ(r.code, 0) << r.err;
+    long made = -1, dead = -1, over = -1, points = 0, score = -1;
+    std::string previous;
+    for (const Value& snap : jsonlite::parseLines(readFile(dir + "/all.jsonl"))) {
+        const long frame = snap["frame"].i();
+        if (snap["scene"].s == "transition" && previous == "WelcomeLayer" && made < 0) made = frame;
+        previous = snap["scene"].s;
+        for (const auto& p : snap["audio"]["played"].a) {
+            if (p["file"].s == "sound/enemy1_down.mp3") points += 2;
+            if (p["file"].s == "sound/enemy3_down.mp3") points += 10;
+        }
+        if (!snap.has("battle")) continue;
+        const Value& b = snap["battle"];
+        EXPECT_EQ(b["mutiBullets"].i(), 0) << frame;
+        EXPECT_FALSE(b["bombButton"].b) << frame;
+        if (dead < 0 && !b["plane"]["alive"].b) dead = frame;
+        if (over < 0 && !snap["overlays"].a.empty() && snap["overlays"][0].s == "GameoverLayer") {
+            over = frame;
+            score = b["score"].i();
+        }
+    }
+    ASSERT_GT(made, 0);
+    ASSERT_GT(dead, made);
+    ASSERT_GT(over, dead);
+    EXPECT_EQ(score, points);
+    EXPECT_LE(over - dead, 480);
+    EXPECT_EQ((over - made) % 480, 0);
+}
+
+// A whole timed battle, steered by the autopilot, sampled every second: the step, the scroll pace
+// and the crossing-time bounds follow the pace table for the clock's tick, and the distance is the
+// sum of the steps of the ticks the plane lived through.
+TEST_F(Scenario, TimedBattleFollowsThePaceTable) {
+    struct Row {
+        int from, to, step, scroll;
+        double minT, maxT, bigMinT, bigMaxT;
+    };
+    // Ticks 1 to 10 keep the start values; 91 to 100 keep the 81-to-90 row.
+    const Row table[] = {{0, 10, 10, 1, 5, 10, 15, 25},     {11, 20, 12, 2, 4, 9, 14, 24},
+                         {21, 30, 14, 3, 3, 8, 13, 23},     {31, 40, 16, 4, 3, 7, 12, 22},
+                         {41, 50, 18, 4, 3, 6, 11, 21},     {51, 60, 20, 5, 2, 5, 10, 20},
+                         {61, 70, 22, 6, 2, 4, 9, 19},      {71, 80, 22, 7, 1, 4, 8, 18},
+                         {81, 100, 24, 8, 1, 3, 8, 18},     {101, 110, 24, 9, 1, 3, 8, 17},
+                         {111, 120, 26, 10, 1, 3, 8, 16},   {121, 1 << 30, 28, 11, 1, 3, 6, 12}};
+    auto rowFor = [&](long tick) {
+        for (const Row& r : table)
+            if (tick >= r.from && tick <= r.to) return r;
+        return table[0];
+    };
+    auto distanceAfter = [&](long ticks) {
+        long d = 0;
+        for (long t = 1; t <= ticks; ++t) d += rowFor(t).step;
+        return d;
+    };
+
+    RunResult r = runZorvane("--headless --autoplay --seed 2 --data-dir data --script " +
+                                 shellQuote(scenario("timed_lost.zs")) + " --dump all.jsonl --dump-every 60",
+                             dir);
+    ASSERT_EQ(r.code, 0) << r.err;
+    long lastAliveTick = -1, firstDeadTick = -1, finalDistance = -1, maxTick = 0;
+    for (const Value& snap : jsonlite::parseLines(readFile(dir + "/all.jsonl"))) {
+        if (snap["scene"].s != "GameSpeed" || !snap.has("battle")) continue;
+        const Value& b = snap["battle"];
+        const Value& g = snap["gameData"];
+        const long tick = b["tickCount"].i();
+        const Row row = rowFor(tick);
+        SCOPED_TRACE("tick " + std::to_string(tick));
+        maxTick = std::max(maxTick, tick);
+        EXPECT_EQ(b["distanceStep"].i(), row.step);
+        EXPECT_EQ(g["scrollStep"].i(), row.scroll);
+        EXPECT_DOUBLE_EQ(g["enemyMinTime"].n, row.minT);
+        EXPECT_DOUBLE_EQ(g["enemyMaxTime"].n, row.maxT);
+        EXPECT_DOUBLE_EQ(g["bigEnemyMinTime"].n, row.bigMinT);
+        EXPECT_DOUBLE_EQ(g["bigEnemyMaxTime"].n, row.bigMaxT);
+        if (b["plane"]["alive"].b) {
+            lastAliveTick = tick;
+            EXPECT_EQ(b["distance"].i(), distanceAfter(tick));
+        } else if (firstDeadTick < 0) {
+            firstDeadTick = tick;
+        }
+        if (!snap["overlays"].a.empty()) finalDistance = snap["results"]["value"].i();
+    }
+    EXPECT_GT(maxTick, 121) << "the battle should reach the last row";
+    ASSERT_GE(lastAliveTick, 0);
+    ASSERT_GE(firstDeadTick, lastAliveTick);
+    // The plane died between two samples: the result is the distance of one of the ticks between.
+    bool matches = false;
+    for (long t = lastAliveTick; t <= firstDeadTick; ++t) matches = matches || finalDistance == distanceAfter(t);
+    EXPECT_TRUE(matches) << finalDistance;
 }
 
 TEST_F(Scenario, ClassicBattleStartedAndLost) {
