@@ -42,6 +42,19 @@ bool BattleLayer::addBattlefield() {
     return true;
 }
 
+void BattleLayer::startShootingAndTimers() {
+    bulletLayer->StartShoot(0.1f);
+    schedule(&BattleLayer::produceGameItem, 0.5f);
+    schedule(&BattleLayer::isGameOver, 8.0f);
+    schedule(&BattleLayer::produceGameItem2, 10.0f);
+}
+
+void BattleLayer::cancelTimers() {
+    unschedule(&BattleLayer::produceGameItem);
+    unschedule(&BattleLayer::produceGameItem2);
+    unschedule(&BattleLayer::isGameOver);
+}
+
 void BattleLayer::addTouchSteering() {
     auto listener = engine::TouchListener::create();
     listener->onTouchBegan = [this](engine::Touch* t) { return onTouchBegan(t); };

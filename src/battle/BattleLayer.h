@@ -80,6 +80,9 @@ protected:
     // False when one of them cannot be made.
     bool addBattlefield();
     void addTouchSteering();
+    // The single-shot stream from 0.1 s, then the 0.5-s, 8-s and 10-s timers; and their cancelling.
+    void startShootingAndTimers();
+    void cancelTimers();
     // The first enemy of `enemies` over the plane's hit rectangle, or null.
     Enemy* enemyOverPlane(const engine::ObjectArray<Enemy>& enemies) const;
     // The plane to explode: the bullet streams' plane (the latest one made), else this battle's own.

@@ -59,19 +59,14 @@ bool GameSpeed::init() {
 }
 
 void GameSpeed::GameStart() {
-    bulletLayer->StartShoot(0.1f);
-    schedule(&GameSpeed::produceGameItem, 0.5f);
-    schedule(&GameSpeed::isGameOver, 8.0f);
-    schedule(&GameSpeed::produceGameItem2, 10.0f);
+    startShootingAndTimers();
 }
 
 void GameSpeed::GameStop() {
     unscheduleUpdate();
     bulletLayer->StopShoot();
     unschedule(&GameSpeed::GameTime);
-    unschedule(&GameSpeed::produceGameItem);
-    unschedule(&GameSpeed::produceGameItem2);
-    unschedule(&GameSpeed::isGameOver);
+    cancelTimers();
 }
 
 void GameSpeed::GameOver() { showResults(distance); }

@@ -30,18 +30,13 @@ bool MainScene::init() {
 
 void MainScene::GameStart() {
     scheduleUpdate();
-    bulletLayer->StartShoot(0.1f);
-    schedule(&MainScene::produceGameItem, 0.5f);
-    schedule(&MainScene::isGameOver, 8.0f);
-    schedule(&MainScene::produceGameItem2, 10.0f);
+    startShootingAndTimers();
 }
 
 void MainScene::GameStop() {
     unscheduleUpdate();
     bulletLayer->StopShoot();
-    unschedule(&MainScene::produceGameItem);
-    unschedule(&MainScene::produceGameItem2);
-    unschedule(&MainScene::isGameOver);
+    cancelTimers();
 }
 
 void MainScene::GameOver() { showResults(score); }
