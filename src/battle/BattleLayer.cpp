@@ -277,10 +277,15 @@ void BattleLayer::menuBigBoomCallback(engine::Object* /*sender*/) {
     // The plane need not be alive: a bomb between the collision and the 8-s check still pays.
     if (bigBoomCount <= 0 || stagePaused()) return;
     bigBoomCount = bigBoomCount - 1;
-    // Every entry pays, exploding ones included.
-    const int points = kPoints[1] * int(enemyLayer->enemies1.size()) + kPoints[2] * int(enemyLayer->enemies2.size()) +
-                       kPoints[3] * int(enemyLayer->enemies3.size());
-    payPoints(points);
+    // Only the enemies it explodes pay: a wreck already paid, or was never the player's kill.
+    auto liveWorth = [](const engine::ObjectArray<Enemy>& enemies, int kind) {
+        int points = 0;
+        for (const auto& e : enemies)
+            if (e->getLife() > 0) points += kPoints[kind];
+        return points;
+    };
+    payPoints(liveWorth(enemyLayer->enemies1, 1) + liveWorth(enemyLayer->enemies2, 2) +
+              liveWorth(enemyLayer->enemies3, 3));
     enemyLayer->removeAllEnemy();
     updateBigBoomItem(bigBoomCount);
 }

@@ -150,6 +150,9 @@ void EnemyLayer::blowup(Enemy* enemy, engine::ObjectArray<Enemy>& enemies, void 
     // Stops the flight animation and an explosion already running, with its pending removal.
     // The enemy node keeps its move: the wreck falls on while it explodes.
     if (picture) picture->stopAllActions();
+    // A wreck has no life left, whoever set it off: bullets pass it without being spent, a bomb
+    // neither pays for it nor explodes it again, so it never pays twice.
+    enemy->life = 0;
     lastBlowupPos = enemy->getPosition();
 
     (this->*buildAnimation)();

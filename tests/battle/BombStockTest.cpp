@@ -93,7 +93,7 @@ TEST(BattleBomb, FiringDownTheStock) {
     EXPECT_EQ(b.battle->getChildByTag(BattleLayer::kBigBoomMenuTag), nullptr);
 }
 
-TEST(BattleBomb, PaysEveryEntryAndExplodesTheLiveOnes) {
+TEST(BattleBomb, PaysForTheEnemiesItExplodesAndNeverForAWreck) {
     Battle<MainScene> b;
     b.freeze();
     Enemy* a = b.addEnemy(1, {100, 700});
@@ -103,14 +103,23 @@ TEST(BattleBomb, PaysEveryEntryAndExplodesTheLiveOnes) {
     b.battle->bigBoomCount = 1;
     b.battle->updateBigBoomItem(1);
 
+    b.battle->bigBoomCount = 2;
+    b.battle->updateBigBoomItem(2);
+
     b.battle->menuBigBoomCallback(nullptr);
-    EXPECT_EQ(b.battle->score, 16) << "2 + 2 + 2 + 10, the wreck paid again";
-    EXPECT_EQ(hudNumber(b.battle->controlLayer), "16");
+    EXPECT_EQ(b.battle->score, 14) << "2 + 2 + 10: the wreck already paid";
+    EXPECT_EQ(hudNumber(b.battle->controlLayer), "14");
     EXPECT_TRUE(exploding(a));
     EXPECT_TRUE(exploding(c));
     EXPECT_TRUE(exploding(big));
     EXPECT_FALSE(exploding(wreck)) << "life 0: not exploded again";
-    EXPECT_EQ(a->getLife(), 3) << "the bomb leaves lives alone";
+
+    // A second bomb while they all still explode pays nothing and restarts nothing.
+    b.host.step(3);
+    const size_t stars = b.enemies()->stars.size();
+    b.battle->menuBigBoomCallback(nullptr);
+    EXPECT_EQ(b.battle->score, 14);
+    EXPECT_EQ(b.enemies()->stars.size(), stars);
     EXPECT_EQ(b.battle->bigBoomCount, 0);
     EXPECT_EQ(b.battle->getChildByTag(BattleLayer::kBigBoomMenuTag), nullptr);
 }

@@ -197,25 +197,30 @@ TEST(BattleHitRules, KillSoundsFollowTheEffectsSwitch) {
     EXPECT_EQ(b.host.audio().playCount("sound/enemy1_down.mp3"), 0u);
 }
 
-TEST(BattleHitRules, AnEnemyExplodingFromABombStillTakesHitsAndScoresAgain) {
-    Battle<MainScene> b;
-    b.freeze();
-    Enemy* enemy = b.addEnemy(1, kSpot, 2);
-    b.enemies()->enemy1Blowup(enemy);  // as a bomb or a collision does: the life stays
-    b.host.step(2);
-    b.addBullet(kSpot);
-    b.battle->isBulletAndEnemy();
-    EXPECT_EQ(enemy->getLife(), 1);
-    EXPECT_TRUE(b.battle->bulletLayer->bullets.empty()) << "spent on the exploding enemy";
-    b.addBullet(kSpot);
-    b.battle->isBulletAndEnemy();
-    EXPECT_EQ(enemy->getLife(), 0);
-    EXPECT_EQ(b.battle->score, 2);
-    // The restarted explosion runs its full 0.5 s from now.
-    b.host.step(27);
-    EXPECT_TRUE(b.enemies()->enemies1.contains(enemy));
-    b.host.step(6);
-    EXPECT_FALSE(b.enemies()->enemies1.contains(enemy));
+TEST(BattleHitRules, AnEnemyExplodingFromABombPaysNothingMoreToBullets) {
+    for (const bool muti : {false, true}) {
+        Battle<MainScene> b;
+        b.freeze();
+        Enemy* enemy = b.addEnemy(1, kSpot, 2);
+        b.enemies()->enemy1Blowup(enemy);  // as a bomb or a collision does
+        b.host.step(2);
+        for (int shot = 0; shot < 3; ++shot) {
+            if (muti) {
+                b.addMutiBullet(kSpot);
+                b.battle->MutibulletAndEnemy();
+            } else {
+                b.addBullet(kSpot);
+                b.battle->isBulletAndEnemy();
+            }
+        }
+        EXPECT_EQ(b.battle->score, 0) << "muti " << muti;
+        EXPECT_EQ(b.host.audio().playCount("sound/enemy1_down.mp3"), 0u);
+        EXPECT_EQ(muti ? b.battle->mutiBulletsLayer->bullets.size() : b.battle->bulletLayer->bullets.size(), 3u)
+            << "the wreck spends no bullet";
+        // The first explosion is not restarted: it ends 0.5 s after it began.
+        b.host.step(29);
+        EXPECT_FALSE(b.enemies()->enemies1.contains(enemy));
+    }
 }
 
 TEST(BattleHitRules, AWreckStillDestroysThePlane) {
@@ -254,9 +259,11 @@ TEST(BattleHitRules, ClassicSmallAndBigEnemyOnThePlaneInOneFrame) {
     EXPECT_FALSE(b.battle->isScheduled(&MainScene::produceGameItem));
     EXPECT_FALSE(b.battle->isScheduled(&MainScene::produceGameItem2));
     EXPECT_TRUE(b.battle->isScheduled(&MainScene::isGameOver)) << "the 8-s check ends the battle";
-    EXPECT_TRUE(b.enemies()->enemies1.empty()) << "the big enemy's check takes every live small one away";
-    EXPECT_EQ(small->getParent(), nullptr);
+    // The big enemy's check takes every live small one away; the small collider is a wreck by
+    // then and finishes its explosion.
     EXPECT_EQ(elsewhere->getParent(), nullptr);
+    EXPECT_FALSE(b.enemies()->enemies1.contains(elsewhere.get()));
+    EXPECT_TRUE(exploding(small.get()));
     EXPECT_TRUE(b.enemies()->enemies3.contains(big));
     EXPECT_TRUE(exploding(big));
     EXPECT_EQ(b.battle->score, 0) << "collisions pay nothing";

@@ -248,7 +248,8 @@ TEST_F(EnemyLayerTest, ExplosionPlaysItsFramesThenRemovesTheEnemy) {
         blowup(k.kind, e);
         EXPECT_EQ(layer->lastBlowupPos, at);
         EXPECT_EQ(layer->stars.size(), starsBefore + k.stars);
-        EXPECT_EQ(e->getLife(), lifeBefore);  // the explosion leaves the life as it was
+        ASSERT_GT(lifeBefore, 0);
+        EXPECT_EQ(e->getLife(), 0) << "a wreck has no life left";
 
         engine::Animation* a = stage().getAnimationCache().getAnimation(k.cacheName);
         ASSERT_NE(a, nullptr) << k.cacheName;
@@ -279,7 +280,7 @@ TEST_F(EnemyLayerTest, ASecondExplosionRestartsTheFirstAndItsPendingRemoval) {
     host.step(20);
     EXPECT_EQ(layer->stars.size(), 2u);
     const engine::Vec2 now = e->getPosition();
-    layer->enemy1Blowup(e);  // a second bomb finds its life above 0
+    layer->enemy1Blowup(e);  // asked for directly: the layer restarts it
     EXPECT_EQ(layer->lastBlowupPos, now);
     EXPECT_EQ(layer->stars.size(), 4u);
     EXPECT_EQ(e->getSprite()->getNumberOfRunningActions(), 1u);
@@ -341,13 +342,17 @@ TEST_F(EnemyLayerTest, BombExplodesLiveEnemiesOnlyAndLeavesTheArraysAlone) {
     EXPECT_EQ(layer->enemies1.size(), 2u);
     EXPECT_EQ(layer->enemies2.size(), 1u);
     EXPECT_EQ(layer->enemies3.size(), 1u);
-    EXPECT_EQ(live1->getLife(), 3);
-    EXPECT_EQ(live3->getLife(), 50);
     host.step(1);
     EXPECT_EQ(live1->getSprite()->getFrameName(), "b1.png");
     EXPECT_EQ(live2->getSprite()->getFrameName(), "d2b1.png");
     EXPECT_EQ(live3->getSprite()->getFrameName(), "d3b1.png");
     EXPECT_NE(dead1->getSprite()->getFrameName(), "b1.png");  // still in its first explosion
+    // A second bomb during the explosions finds only wrecks: nothing restarts, no new stars.
+    const size_t starsAfter = layer->stars.size();
+    layer->removeAllEnemy();
+    EXPECT_EQ(layer->stars.size(), starsAfter);
+    host.step(1);
+    EXPECT_EQ(live1->getSprite()->getFrameName(), "b1.png");
     host.step(60);
     EXPECT_TRUE(layer->enemies1.empty());
     EXPECT_TRUE(layer->enemies2.empty());
