@@ -43,11 +43,14 @@ inline std::string shellQuote(const std::string& s) {
     return q + "'";
 }
 
-// args are passed to the shell as written (quote paths with shellQuote).
-inline RunResult runZorvane(const std::string& args, const std::string& cwd, const std::string& envPrefix = "") {
+// args are passed to the shell as written (quote paths with shellQuote). Every run has a time limit,
+// so a hung game fails its test (exit code 124) instead of stalling the suite.
+inline RunResult runZorvane(const std::string& args, const std::string& cwd, const std::string& envPrefix = "",
+                            int limitSeconds = 240) {
     RunResult r;
     std::string out = cwd + "/.stdout", err = cwd + "/.stderr";
-    std::string cmd = "cd " + shellQuote(cwd) + " && " + envPrefix + " " + shellQuote(ZORVANE_BINARY) + " " + args +
+    std::string cmd = "cd " + shellQuote(cwd) + " && " + envPrefix + " timeout " + std::to_string(limitSeconds) +
+                      " " + shellQuote(ZORVANE_BINARY) + " " + args +
                       " >" + shellQuote(out) + " 2>" + shellQuote(err) + " </dev/null";
     int status = std::system(cmd.c_str());
     r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
