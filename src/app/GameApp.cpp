@@ -35,10 +35,9 @@ void GameApp::applicationDidEnterBackground() {
 void GameApp::applicationWillEnterForeground() {
     engine::Stage* stage = engine::Stage::current();
     stage->startAnimation();
+    // A battle the player paused stays silent until its resume button: that brings both back.
+    if (stage->isPaused()) return;
     auto& audio = stage->getAudioPlayer();
-    // Both follow the music switch: the effects come back only when the music does.
-    if (GameData::Inst()->bgMusicOn) {
-        audio.rewindBackgroundMusic();
-        audio.resumeAllEffects();
-    }
+    if (GameData::Inst()->bgMusicOn) audio.rewindBackgroundMusic();
+    audio.resumeAllEffects();
 }

@@ -59,7 +59,9 @@ void ControlLayer::menuPauseCallback(engine::Object* /*sender*/) {
         audio.pauseAllEffects();
     } else {
         stage->resume();
-        audio.rewindBackgroundMusic();
+        // Music switched off was paused by the settings and must stay so; music on picks up
+        // where the pause left it rather than starting the tune again.
+        if (GameData::Inst()->bgMusicOn) audio.resumeBackgroundMusic();
         audio.resumeAllEffects();
     }
 }

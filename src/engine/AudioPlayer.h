@@ -19,7 +19,7 @@ public:
     virtual void stopBackgroundMusic() = 0;
     virtual void pauseBackgroundMusic() = 0;
     virtual void resumeBackgroundMusic() = 0;
-    // Starts the current music again from its beginning.
+    // Starts the current music again from its beginning; stopped music stays stopped.
     virtual void rewindBackgroundMusic() = 0;
     virtual void setBackgroundMusicVolume(float volume) = 0;
     virtual float getBackgroundMusicVolume() const = 0;

@@ -130,7 +130,7 @@ TEST_P(GameAppEvents, BackgroundQuietsAndForegroundFollowsTheMusicSwitch) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Switches, GameAppEvents,
-                         ::testing::Values(SwitchCase{"MusicOffEffectsOn", false, true, false, false},
+                         ::testing::Values(SwitchCase{"MusicOffEffectsOn", false, true, false, true},
                                            SwitchCase{"MusicOnEffectsOff", true, false, true, true},
                                            SwitchCase{"BothOn", true, true, true, true}),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -141,11 +141,15 @@ TEST(GameAppEvents, ForegroundDoesNotLiftAGamePause) {
     GameApp app;
     ASSERT_TRUE(host.launch(app));
     host.step(apptest::kFramesToMenu);
+    // Paused the way the battle's button does it.
     host.stage().pause();
+    host.audio().pauseBackgroundMusic();
+    host.audio().pauseAllEffects();
     host.background(app);
     host.foreground(app);
     EXPECT_TRUE(host.stage().isPaused());
-    EXPECT_EQ(countCalls(host.audio(), "rewindBackgroundMusic"), 1u);
+    EXPECT_FALSE(host.audio().isBackgroundMusicPlaying()) << "no music over a paused battle";
+    EXPECT_TRUE(host.audio().effectsPaused());
 }
 
 }  // namespace

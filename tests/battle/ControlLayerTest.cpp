@@ -138,6 +138,7 @@ TEST(ControlLayerNumber, NoKmMarkInTheClassicBattle) {
 
 TEST(ControlLayerPause, TapsPauseAndResumeStageMusicAndEffects) {
     Hud h(0);
+    GameData::Inst()->bgMusicOn = true;
     auto& audio = h.host.audio();
     audio.playBackgroundMusic("sound/game_music.mp3", true);
     const engine::Vec2 button = h.hud->pauseToggle->getPosition();
@@ -152,22 +153,26 @@ TEST(ControlLayerPause, TapsPauseAndResumeStageMusicAndEffects) {
     EXPECT_FALSE(h.host.stage().isPaused());
     EXPECT_FALSE(audio.musicPaused());
     EXPECT_FALSE(audio.effectsPaused());
-    EXPECT_EQ(countCalls(audio, "rewindBackgroundMusic"), 1u);
-    EXPECT_EQ(countCalls(audio, "resumeBackgroundMusic"), 0u);
+    EXPECT_EQ(countCalls(audio, "resumeBackgroundMusic"), 1u) << "on from where it was paused";
+    EXPECT_EQ(countCalls(audio, "rewindBackgroundMusic"), 0u);
     EXPECT_EQ(h.hud->pauseToggle->getNormalImageName(), "presspause.png");
 }
 
-TEST(ControlLayerPause, IgnoresTheSoundSwitches) {
+TEST(ControlLayerPause, MusicSwitchedOffStaysOffAcrossPauseAndResume) {
     Hud h(0);
-    GameData::Inst()->effectOn = false;
+    auto& audio = h.host.audio();
+    // Music played at the menu, then the settings switched it off (which pauses it).
+    audio.playBackgroundMusic("sound/game_music.mp3", true);
     GameData::Inst()->bgMusicOn = false;
+    audio.pauseBackgroundMusic();
+    GameData::Inst()->effectOn = false;
     h.hud->menuPauseCallback(nullptr);
     EXPECT_TRUE(h.host.stage().isPaused());
-    EXPECT_EQ(countCalls(h.host.audio(), "pauseBackgroundMusic"), 1u);
-    EXPECT_EQ(countCalls(h.host.audio(), "pauseAllEffects"), 1u);
+    EXPECT_EQ(countCalls(audio, "pauseAllEffects"), 1u);
     h.hud->menuPauseCallback(nullptr);
     EXPECT_FALSE(h.host.stage().isPaused());
-    EXPECT_EQ(countCalls(h.host.audio(), "resumeAllEffects"), 1u);
+    EXPECT_FALSE(audio.isBackgroundMusicPlaying());
+    EXPECT_EQ(countCalls(audio, "resumeAllEffects"), 1u);
 }
 
 }  // namespace

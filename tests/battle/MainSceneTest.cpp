@@ -352,9 +352,10 @@ TEST(MainScenePause, HudButtonFreezesTimersAndSteeringAndResumes) {
     b.host.audio().clearHistory();
     b.host.tap(button);
     EXPECT_FALSE(b.host.stage().isPaused());
-    EXPECT_GE(callIndex(b.host.audio(), "rewindBackgroundMusic"), 0);
+    // The battle's music switch is off here: only the effects come back.
     EXPECT_GE(callIndex(b.host.audio(), "resumeAllEffects"), 0);
-    EXPECT_EQ(callIndex(b.host.audio(), "resumeBackgroundMusic"), -1) << "rewound, not resumed";
+    EXPECT_EQ(callIndex(b.host.audio(), "resumeBackgroundMusic"), -1);
+    EXPECT_EQ(callIndex(b.host.audio(), "rewindBackgroundMusic"), -1);
     b.host.step(40);
     EXPECT_GT(b.battle->bulletLayer->bullets.size() + b.enemies()->enemies1.size(), 0u);
 }

@@ -94,10 +94,14 @@ TEST_F(SdlAudioPlayerTest, MusicPlaysPausesResumesRewindsAndStops) {
     EXPECT_FALSE(player->isBackgroundMusicPlaying());
     player->resumeBackgroundMusic();
     EXPECT_TRUE(player->isBackgroundMusicPlaying());
+    player->pauseBackgroundMusic();
+    player->rewindBackgroundMusic();  // paused music starts again from the beginning
+    EXPECT_TRUE(player->isBackgroundMusicPlaying());
     player->stopBackgroundMusic();
     EXPECT_FALSE(player->isBackgroundMusicPlaying());
-    player->rewindBackgroundMusic();  // halted music starts again from the beginning
-    EXPECT_TRUE(player->isBackgroundMusicPlaying());
+    player->rewindBackgroundMusic();  // stopped music stays stopped, as on every backend
+    EXPECT_FALSE(player->isBackgroundMusicPlaying());
+    EXPECT_EQ(Mix_PlayingMusic(), 0);
 }
 
 }  // namespace

@@ -96,7 +96,8 @@ void SdlAudioPlayer::resumeBackgroundMusic() {
 }
 
 void SdlAudioPlayer::rewindBackgroundMusic() {
-    if (!music_) return;
+    // Stopped music stays stopped: only started music restarts.
+    if (!music_ || !musicStarted_) return;
     if (Mix_PlayingMusic()) {
         Mix_RewindMusic();
         if (musicPaused_) Mix_ResumeMusic();
