@@ -1,6 +1,8 @@
 #include "cli/Driver.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -78,18 +80,26 @@ void Driver::frame() {
 }
 
 void Driver::frames(int n) {
-    for (int i = 0; i < n && !host_->stage().hasEnded(); ++i) frame();
+    for (int i = 0; i < n && !host_->stage().hasEnded() && !dumpFailed_; ++i) frame();
 }
 
 void Driver::dump(const std::string& label) {
-    if (!dumpOut_) return;
+    if (!dumpOut_ || dumpFailed_) return;
     *dumpOut_ << snapshot_->capture(label) << '\n';
     dumpOut_->flush();
+    if (!*dumpOut_) {
+        // Said once, with the reason the system gave; the run then stops with exit code 1.
+        dumpFailed_ = true;
+        if (err_) *err_ << "zorvane: cannot write the dump " << dumpName() << ": " << std::strerror(errno) << '\n';
+    }
 }
 
+std::string Driver::dumpName() const { return options_.dump == "-" ? std::string("(standard output)") : options_.dump; }
+
 bool Driver::screenshot(const std::string& path, std::ostream& err, int line) {
-    if (host_->screenshot(path)) return true;
-    err << "zorvane: " << where(line) << "could not write the screenshot " << path << '\n';
+    std::string why;
+    if (host_->screenshot(path, &why)) return true;
+    err << "zorvane: " << where(line) << "cannot write the screenshot " << path << ": " << why << '\n';
     return false;
 }
 
@@ -101,7 +111,7 @@ int Driver::execute(const ScriptCommand& c, std::ostream& err) {
             frames(c.count);
             return -1;
         case Op::WaitScene:
-            for (int i = 0; !SceneProbe::isOnScreen(stage, c.text); ++i) {
+            for (int i = 0; !SceneProbe::isOnScreen(stage, c.text) && !dumpFailed_; ++i) {
                 if (i >= c.count || stage.hasEnded()) {
                     err << "zorvane: " << where(c.line) << "wait-scene " << c.text << ": not on screen after "
                         << c.count << " frames (on screen: " << SceneProbe::sceneName(stage) << ")\n";
@@ -170,6 +180,7 @@ int Driver::execute(const ScriptCommand& c, std::ostream& err) {
 }
 
 int Driver::run(std::ostream& err) {
+    err_ = &err;
     std::vector<ScriptCommand> script;
     const bool haveScript = !options_.script.empty();
     if (haveScript) {
@@ -198,8 +209,8 @@ int Driver::run(std::ostream& err) {
         } else {
             auto f = std::make_unique<std::ofstream>(options_.dump, std::ios::binary | std::ios::trunc);
             if (!*f) {
-                err << "zorvane: cannot write the dump " << options_.dump << '\n';
-                return 2;
+                err << "zorvane: cannot write the dump " << options_.dump << ": " << std::strerror(errno) << '\n';
+                return 1;
             }
             dumpFile_ = std::move(f);
             dumpOut_ = dumpFile_.get();
@@ -211,16 +222,31 @@ int Driver::run(std::ostream& err) {
         for (const auto& c : script) {
             if (host_->stage().hasEnded()) break;
             int rc = execute(c, err);
+            if (dumpFailed_) return 1;
             if (rc > 0) return rc;
             if (rc == 0) break;  // quit
         }
         // A script that ends on a tap or a drag still lifts the finger.
         if (!host_->stage().hasEnded()) deliverTouches();
         if (!options_.screenshot.empty() && !screenshot(options_.screenshot, err, 0)) return 1;
-        return 0;
+        return finishDump() ? 0 : 1;
     }
     frames(options_.frames);
+    if (dumpFailed_) return 1;
     if (!options_.screenshot.empty() && !screenshot(options_.screenshot, err, 0)) return 1;
     dump("end");
-    return 0;
+    return finishDump() ? 0 : 1;
+}
+
+bool Driver::finishDump() {
+    if (dumpFailed_) return false;
+    if (!dumpFile_) return true;
+    // Closing is the last write: a full disk may only show here.
+    dumpFile_->close();
+    if (!*dumpFile_) {
+        dumpFailed_ = true;
+        if (err_) *err_ << "zorvane: cannot write the dump " << dumpName() << ": " << std::strerror(errno) << '\n';
+        return false;
+    }
+    return true;
 }

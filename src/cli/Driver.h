@@ -4,6 +4,7 @@
 // state snapshots and PNG frames. The script is parsed in full before the first frame.
 // Exit codes: 0 done, 1 the game could not start or a file could not be written, 2 bad script,
 // 3 a wait-scene timed out or a tap-button found no such button.
+#include <fstream>
 #include <iosfwd>
 #include <memory>
 #include <string>
@@ -47,7 +48,11 @@ private:
     void frames(int n);
     // -1 to go on, else the exit code.
     int execute(const ScriptCommand& c, std::ostream& err);
+    // Writes a snapshot; a failed write is reported once and stops the run (exit code 1).
     void dump(const std::string& label);
+    // Closes the dump file; false (reported) when the close or an earlier write failed.
+    bool finishDump();
+    std::string dumpName() const;
     bool screenshot(const std::string& path, std::ostream& err, int line);
 
     Options options_;
@@ -55,8 +60,10 @@ private:
     std::unique_ptr<GameApp> app_;
     std::unique_ptr<Autopilot> autopilot_;
     std::unique_ptr<Snapshot> snapshot_;
-    std::unique_ptr<std::ostream> dumpFile_;
+    std::unique_ptr<std::ofstream> dumpFile_;
     std::ostream* dumpOut_ = nullptr;
+    std::ostream* err_ = nullptr;
+    bool dumpFailed_ = false;
     std::vector<PendingTouch> pending_;
     long long framesRun_ = 0;
 };

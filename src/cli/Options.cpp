@@ -130,7 +130,7 @@ std::string usageText() {
            "  --dump-every N     also a snapshot every N frames\n"
            "  --screenshot PATH  the last frame as PNG\n"
            "\n"
-           "exit codes: 0 done, 1 no display, 2 bad command line or script, 3 a wait-scene timed out\n"
+           "exit codes: 0 done, 1 no display or a failed write, 2 bad command line or script, 3 a wait-scene timed out\n"
            "            or a tap-button found no button\n";
 }
 

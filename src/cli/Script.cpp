@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 
@@ -11,11 +12,41 @@ namespace {
 
 using Op = ScriptCommand::Op;
 
+// The blanks between words: spaces, tabs and the CR of a CRLF line. The trim and the word split share
+// them, so a line the trim keeps always has a word; any other control byte is part of a word, and so
+// makes a bad line rather than an empty one.
+constexpr const char* kBlanks = " \t\r";
+
 std::string trim(const std::string& s) {
-    size_t b = s.find_first_not_of(" \t\r");
+    size_t b = s.find_first_not_of(kBlanks);
     if (b == std::string::npos) return {};
-    size_t e = s.find_last_not_of(" \t\r");
+    size_t e = s.find_last_not_of(kBlanks);
     return s.substr(b, e - b + 1);
+}
+
+std::vector<std::string> words(const std::string& line) {
+    std::vector<std::string> w;
+    for (size_t at = line.find_first_not_of(kBlanks); at != std::string::npos;) {
+        size_t end = line.find_first_of(kBlanks, at);
+        w.push_back(line.substr(at, end == std::string::npos ? std::string::npos : end - at));
+        at = end == std::string::npos ? end : line.find_first_not_of(kBlanks, end);
+    }
+    return w;
+}
+
+// Control bytes shown as \xNN, so an error line stays one readable line.
+std::string printable(const std::string& s) {
+    std::string out;
+    for (unsigned char c : s) {
+        if (c < 0x20 || c == 0x7f) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02x", c);
+            out += hex;
+        } else {
+            out += char(c);
+        }
+    }
+    return out;
 }
 
 bool toFloat(const std::string& s, float& out) {
@@ -130,11 +161,9 @@ ScriptParse parseScript(const std::string& text) {
         size_t hash = raw.find('#');
         std::string line = trim(hash == std::string::npos ? raw : raw.substr(0, hash));
         if (line.empty()) continue;
-        std::istringstream words(line);
-        std::vector<std::string> w;
-        for (std::string s; words >> s;) w.push_back(s);
+        const std::vector<std::string> w = words(line);
         // The text after the command word, for the commands whose argument may hold spaces.
-        size_t after = line.find_first_of(" \t");
+        size_t after = line.find_first_of(kBlanks);
         std::string rest = after == std::string::npos ? std::string() : trim(line.substr(after));
 
         const Syntax* syn = nullptr;
@@ -152,7 +181,7 @@ ScriptParse parseScript(const std::string& text) {
         if (!err.empty()) {
             r.commands.clear();
             r.errorLine = lineNo;
-            r.error = "line " + std::to_string(lineNo) + ": " + err;
+            r.error = "line " + std::to_string(lineNo) + ": " + printable(err);
             return r;
         }
         r.commands.push_back(c);

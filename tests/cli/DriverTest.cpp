@@ -1,6 +1,8 @@
 // The headless driver through the built executable: exit codes, screenshots, replayable dumps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -73,6 +75,35 @@ TEST_F(CliDriver, ScriptEndingOnATapLiftsTheFinger) {
     EXPECT_NE(readFile(dir + "/data/settings.xml").find("key=\"isBgMusic\" value=\"false\""), std::string::npos);
 }
 
+// Every write is checked: a full disk (here a file size limit of 1 KiB, which fails writes the same
+// way) or a path that cannot be made fails the run with 1 and one line naming the file, never a
+// success with an empty or cut file.
+TEST_F(CliDriver, FailedWritesExitWithOneNamingTheFile) {
+    writeFile(dir + "/shot.zs", "wait 2\nscreenshot out.png\nwait 2\n");
+    writeFile(dir + "/dump.zs", "wait 2\ndump one\ndump two\ndump three\nwait 2\n");
+    const std::string full = "trap '' XFSZ; ulimit -f 2;";
+    struct Case {
+        std::string args, env, file;
+    };
+    const Case cases[] = {
+        {"--frames 5 --dump-every 1 --dump out.jsonl", full, "out.jsonl"},
+        {"--script dump.zs --dump out.jsonl", full, "out.jsonl"},
+        {"--frames 5 --dump-every 1 --dump -", full, "standard output"},
+        {"--frames 5 --dump no/such/dir/out.jsonl", "", "no/such/dir/out.jsonl"},
+        {"--frames 5 --screenshot out.png", full, "out.png"},
+        {"--frames 5 --screenshot no/such/dir/out.png", "", "no/such/dir/out.png"},
+        {"--script shot.zs", full, "line 2: cannot write the screenshot out.png"},
+    };
+    for (const Case& c : cases) {
+        std::remove((dir + "/out.png").c_str());
+        RunResult r = runZorvane("--headless " + c.args, dir, c.env);
+        EXPECT_EQ(r.code, 1) << c.args;
+        EXPECT_NE(r.err.find(c.file), std::string::npos) << c.args << ": " << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << c.args << ": " << r.err;
+        EXPECT_TRUE(readFile(dir + "/out.png").empty()) << c.args << ": a cut picture was left";
+    }
+}
+
 TEST_F(CliDriver, FailedWaitSceneExitsWithThree) {
     writeFile(dir + "/s.zs", "wait-scene MainScene 30\n");
     RunResult r = runZorvane("--headless --script s.zs", dir);
@@ -94,6 +125,10 @@ TEST_F(CliDriver, SameSeedSameSnapshots) {
     std::string da = readFile(dir + "/a.jsonl"), db = readFile(dir + "/b.jsonl");
     ASSERT_FALSE(da.empty());
     EXPECT_TRUE(da == db) << "the two dumps differ";
+    // The seed is really used: another one plays another game.
+    RunResult other = runZorvane("--headless --autoplay --seed 8 --frames 4200 --dump-every 150 --dump e.jsonl", dir);
+    ASSERT_EQ(other.code, 0) << other.err;
+    EXPECT_FALSE(readFile(dir + "/e.jsonl") == da) << "seeds 7 and 8 gave the same dump";
     auto snaps = jsonlite::parseLines(da);
     bool battle = false;
     for (const auto& s : snaps) battle = battle || s.has("battle");

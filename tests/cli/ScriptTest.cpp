@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "cli/JsonWriter.h"
 #include "cli/Script.h"
@@ -14,6 +15,7 @@ TEST(CliScript, ParsesEveryCommand) {
         "# a comment line\n"
         "\n"
         "wait 12\n"
+        "wait 0\n"
         "wait-scene GameoverLayer 900   # trailing comment\n"
         "down 10 20.5\n"
         "move -3 4\n"
@@ -30,8 +32,11 @@ TEST(CliScript, ParsesEveryCommand) {
         "quit\n";
     ScriptParse p = parseScript(text);
     ASSERT_TRUE(p.ok()) << p.error;
-    ASSERT_EQ(p.commands.size(), 15u);
-    const auto& c = p.commands;
+    ASSERT_EQ(p.commands.size(), 16u);
+    EXPECT_EQ(p.commands[1].op, Op::Wait);
+    EXPECT_EQ(p.commands[1].count, 0);
+    std::vector<ScriptCommand> c = p.commands;
+    c.erase(c.begin() + 1);
     EXPECT_EQ(c[0].op, Op::Wait);
     EXPECT_EQ(c[0].count, 12);
     EXPECT_EQ(c[0].line, 3);
@@ -60,7 +65,7 @@ TEST(CliScript, ParsesEveryCommand) {
     EXPECT_EQ(c[13].op, Op::Screenshot);
     EXPECT_EQ(c[13].text, "shots/one frame.png");
     EXPECT_EQ(c[14].op, Op::Quit);
-    EXPECT_EQ(c[14].line, 17);
+    EXPECT_EQ(c[14].line, 18);
 }
 
 TEST(CliScript, BadLineNamesItsNumberAndYieldsNothing) {
@@ -69,7 +74,8 @@ TEST(CliScript, BadLineNamesItsNumberAndYieldsNothing) {
         "wait-scene Menu 5", "wait-scene MainScene 0", "wait-scene MainScene", "down 1",
         "tap 1 2 3",        "move a b",      "up 1 nan",        "drag 1 2 3 4",      "drag 1 2 3 4 0",
         "tap-button",       "tap-button a b", "tap-button a 0", "background now",   "quit 1",
-        "screenshot",       "tap 1e9 0",
+        "screenshot",       "tap 1e9 0",     "\v",            "\f",              " \v wait 1",
+        "wait\v1",
     };
     for (const char* line : bad) {
         ScriptParse p = parseScript(std::string("wait 1\n# fine\n") + line + "\nwait 2\n");

@@ -1,5 +1,6 @@
 #pragma once
 // Runs the built zorvane executable for tests: arguments, a working directory, captured output.
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,7 +16,8 @@
 namespace zorvane_test {
 
 struct RunResult {
-    int code = -1;
+    int code = -1;  // the exit code; -1 when killed by a signal or by the time limit
+    bool timedOut = false;
     std::string out, err;
 };
 
@@ -43,19 +45,27 @@ inline std::string shellQuote(const std::string& s) {
     return q + "'";
 }
 
-// args are passed to the shell as written (quote paths with shellQuote). Every run has a time limit,
-// so a hung game fails its test (exit code 124) instead of stalling the suite.
+// args are passed to the shell as written (quote paths with shellQuote). Every run has its own time
+// limit, so a hung game fails its test, naming what it was running, instead of stalling the suite.
 inline RunResult runZorvane(const std::string& args, const std::string& cwd, const std::string& envPrefix = "",
                             int limitSeconds = 240) {
     RunResult r;
     std::string out = cwd + "/.stdout", err = cwd + "/.stderr";
-    std::string cmd = "cd " + shellQuote(cwd) + " && " + envPrefix + " timeout " + std::to_string(limitSeconds) +
-                      " " + shellQuote(ZORVANE_BINARY) + " " + args +
-                      " >" + shellQuote(out) + " 2>" + shellQuote(err) + " </dev/null";
+    std::string cmd = "cd " + shellQuote(cwd) + " && " + envPrefix + " timeout -k 5 " + std::to_string(limitSeconds) +
+                      " " + shellQuote(ZORVANE_BINARY) + " " + args + " >" + shellQuote(out) + " 2>" +
+                      shellQuote(err) + " </dev/null";
     int status = std::system(cmd.c_str());
     r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    // timeout(1) answers 124 when it stopped the run, 137 when it had to kill it.
+    if (r.code == 124 || r.code == 137) {
+        r.timedOut = true;
+        r.code = -1;
+    }
     r.out = readFile(out);
     r.err = readFile(err);
+    if (r.timedOut)
+        ADD_FAILURE() << "zorvane " << args << " did not end within " << limitSeconds
+                      << " s (waiting for its script or frames to finish); stderr: " << r.err;
     return r;
 }
 

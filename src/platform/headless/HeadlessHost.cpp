@@ -4,7 +4,10 @@
 
 #include <SDL.h>
 
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -113,19 +116,20 @@ engine::Ref<engine::View> HeadlessHost::createView(const std::string& name) {
         new engine::View(name, engine::Size(float(config_.frameWidth), float(config_.frameHeight))));
 }
 
-bool HeadlessHost::screenshot(const std::string& path) {
+bool HeadlessHost::screenshot(const std::string& path, std::string* why) {
+    auto fail = [&](std::string reason) {
+        if (why) *why = std::move(reason);
+        return false;
+    };
     engine::Size design = stage_->getWinSize();
     int w = int(std::ceil(design.width)), h = int(std::ceil(design.height));
-    if (w <= 0 || h <= 0) {
-        engine::log("cannot write screenshot '%s': empty window size", path.c_str());
-        return false;
-    }
+    if (w <= 0 || h <= 0) return fail("empty window size");
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
     SDL_Renderer* sw = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
     if (!sw) {
-        engine::log("cannot write screenshot '%s': no software renderer (%s)", path.c_str(), SDL_GetError());
+        std::string reason = std::string("no software renderer (") + SDL_GetError() + ")";
         if (surface) SDL_FreeSurface(surface);
-        return false;
+        return fail(reason);
     }
     std::vector<uint8_t> pixels(size_t(w) * size_t(h) * 4);
     bool ok = false;
@@ -138,14 +142,28 @@ bool HeadlessHost::screenshot(const std::string& path) {
     }
     SDL_DestroyRenderer(sw);
     SDL_FreeSurface(surface);
-    if (!ok) {
-        engine::log("cannot write screenshot '%s': %s", path.c_str(), SDL_GetError());
-        return false;
-    }
+    if (!ok) return fail(SDL_GetError());
     for (size_t i = 3; i < pixels.size(); i += 4) pixels[i] = 255;  // the frame is opaque
-    if (!stbi_write_png(path.c_str(), w, h, 4, pixels.data(), w * 4)) {
-        engine::log("cannot write screenshot '%s' (unwritable path)", path.c_str());
-        return false;
+
+    // Encoded in memory and written here, because stb's own file output does not report a failed write
+    // (a full disk would leave a cut PNG behind a success).
+    std::string png;
+    auto append = [](void* ctx, void* data, int size) {
+        static_cast<std::string*>(ctx)->append(static_cast<const char*>(data), size_t(size));
+    };
+    if (!stbi_write_png_to_func(append, &png, w, h, 4, pixels.data(), w * 4)) return fail("cannot encode the PNG");
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return fail(std::strerror(errno));
+    ok = std::fwrite(png.data(), 1, png.size(), f) == png.size();
+    ok = std::fflush(f) == 0 && ok;
+    int err = errno;
+    if (std::fclose(f) != 0 && ok) {
+        ok = false;
+        err = errno;
+    }
+    if (!ok) {
+        std::remove(path.c_str());  // no cut file is left to pass for a picture
+        return fail(std::strerror(err));
     }
     return true;
 }

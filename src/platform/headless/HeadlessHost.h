@@ -45,8 +45,8 @@ public:
     // Down, one frame, up.
     void tap(const engine::Vec2& p);
 
-    // Writes the current frame at design size as PNG; false with a log line on failure.
-    bool screenshot(const std::string& path);
+    // Writes the current frame at design size as PNG; false on failure, with the reason in `why`.
+    bool screenshot(const std::string& path, std::string* why = nullptr);
 
     engine::Ref<engine::View> createView(const std::string& name) override;
 
