@@ -39,10 +39,12 @@ bool PlaneLayer::init() {
                                            engine::MoveBy::create(0.8, {0, -300})});
     auto blink = engine::Blink::create(1.0, 3);
     playerPlane->runAction(entry);
+    blinkAction = blink;
     playerPlane->runAction(blink);
     if (!flightFrames.empty()) {
         auto flight = engine::Animation::create(flightFrames, 0.1f);
-        playerPlane->runAction(engine::RepeatForever::create(engine::Animate::create(flight)));
+        flightAction = engine::RepeatForever::create(engine::Animate::create(flight));
+        playerPlane->runAction(flightAction);
     }
     return true;
 }
@@ -75,6 +77,9 @@ void PlaneLayer::PlayerAnimation() {
 
 void PlaneLayer::PlayerBlowup(engine::Sprite* plane) {
     if (!plane) return;
+    plane->stopAction(flightAction.get());
+    plane->stopAction(blinkAction.get());
+    plane->setVisible(true);
     PlayerAnimation();
     engine::Animation* animation = engine::Stage::current()->getAnimationCache().getAnimation("PlaneBlowup");
     plane->runAction(engine::Sequence::create(

@@ -30,4 +30,10 @@ public:
 
     engine::Sprite* playerPlane = nullptr;
     bool isAlive = false;
+
+private:
+    // Stopped when the plane explodes, so that neither the flight frames nor a blink hide the
+    // explosion. The entry move goes on.
+    engine::Ref<engine::Action> flightAction;
+    engine::Ref<engine::Action> blinkAction;
 };

@@ -135,7 +135,12 @@ TEST_F(PlaneLayerTest, ExplosionPlaysThenTheLayerLeavesTheScene) {
 
     // The explosion does not touch the alive flag; the battle scene does that.
     EXPECT_TRUE(layer->isAlive);
-    host.step(47);
+    // Every frame of the explosion shows: no flight frame or blink comes between them.
+    for (int frame = 1; frame <= 47; ++frame) {
+        host.step(1);
+        ASSERT_EQ(plane->getFrameName().rfind("pb", 0), 0u) << plane->getFrameName() << " at frame " << frame;
+        ASSERT_TRUE(plane->isVisible()) << "frame " << frame;
+    }
     EXPECT_EQ(layer->getParent(), scene.get());
     EXPECT_EQ(layer->getChildByTag(1), plane);
     host.step(1);  // 0.8 s
