@@ -27,7 +27,10 @@ sanitize: deps
 	cmake --build build-asan -j $(JOBS)
 	cd build-asan && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j $(JOBS) --timeout 600
 
-bench: build
+# Google Benchmark is installed for this target only; `make test` does not need it.
+bench:
+	@scripts/install-deps --bench
+	$(MAKE) build
 	$(BUILD)/zorvane_bench
 
 assets:

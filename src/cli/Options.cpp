@@ -5,11 +5,15 @@
 #include <cstdlib>
 #include <sys/stat.h>
 
+#ifndef ZORVANE_VERSION
+#define ZORVANE_VERSION "unknown"
+#endif
+
 namespace {
 
-bool isDirectory(const std::string& path) {
+bool isFile(const std::string& path) {
     struct stat st {};
-    return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 // A whole decimal number in [lo, hi]; nothing else on the string.
@@ -23,125 +27,200 @@ bool parseInteger(const std::string& s, long long lo, long long hi, long long& o
     return true;
 }
 
+std::string expandShort(char c) {
+    switch (c) {
+        case 'h': return "--help";
+        case 'V': return "--version";
+        case 'f': return "--fullscreen";
+        default: return {};
+    }
+}
+
+class Parser {
+public:
+    explicit Parser(OptionsResult& r) : r_(r), o_(r.options) {}
+
+    // One option by its long name; `value` is the inline `=value` when `hasValue`, and `next`
+    // hands out the following argument for options that take one.
+    template <class Next>
+    bool apply(const std::string& name, bool hasValue, const std::string& inlineValue, Next&& next) {
+        std::string v;
+        auto flag = [&](bool& out) {
+            if (hasValue) return fail(name + " takes no value");
+            out = true;
+            return true;
+        };
+        auto value = [&](std::string& out, const char* what) {
+            if (hasValue) {
+                v = inlineValue;
+            } else if (!next(v)) {
+                return fail(name + " needs a value");
+            }
+            if (v.empty()) return fail(name + " needs " + what);
+            out = v;
+            return true;
+        };
+        auto number = [&](long long lo, long long hi, long long& out) {
+            std::string text;
+            if (!value(text, "a number")) return false;
+            if (!parseInteger(text, lo, hi, out))
+                return fail(name + ": not a number from " + std::to_string(lo) + " to " + std::to_string(hi) + ": " +
+                            text);
+            return true;
+        };
+        long long n = 0;
+        if (name == "--help") return flag(o_.help);
+        if (name == "--version") return flag(o_.version);
+        if (name == "--headless") return flag(o_.headless);
+        if (name == "--autoplay") return flag(o_.autoplay);
+        if (name == "--fullscreen") return flag(o_.fullscreen);
+        if (name == "--verbose") return flag(o_.verbose);
+        if (name == "--data-dir") return value(o_.dataDir, "a directory");
+        if (name == "--resources") return value(o_.resources, "a directory");
+        if (name == "--seed") {
+            if (!number(0, UINT_MAX, n)) return false;
+            o_.seed = static_cast<unsigned>(n);
+            o_.seedGiven = true;
+            return true;
+        }
+        if (name == "--frames" || name == "--dump-every") {
+            headlessOnly(name);
+            if (!number(0, INT_MAX, n)) return false;
+            (name == "--frames" ? o_.frames : o_.dumpEvery) = static_cast<int>(n);
+            return true;
+        }
+        if (name == "--script" || name == "--dump" || name == "--screenshot") {
+            headlessOnly(name);
+            std::string& out = name == "--script" ? o_.script : name == "--dump" ? o_.dump : o_.screenshot;
+            return value(out, "a file");
+        }
+        return fail("unknown option: " + name);
+    }
+
+    bool fail(const std::string& message) {
+        if (r_.error.empty()) r_.error = message;
+        return false;
+    }
+
+    void finish() {
+        if (!r_.ok() || o_.help || o_.version) return;
+        if (!headlessOnlyName_.empty() && !o_.headless) {
+            r_.error = headlessOnlyName_ + " needs --headless";
+        } else if (o_.headless && o_.fullscreen) {
+            r_.error = "--fullscreen needs a window (drop --headless)";
+        } else if (o_.dumpEvery > 0 && o_.dump.empty()) {
+            r_.error = "--dump-every needs --dump";
+        }
+    }
+
+private:
+    void headlessOnly(const std::string& name) {
+        if (headlessOnlyName_.empty()) headlessOnlyName_ = name;
+    }
+
+    OptionsResult& r_;
+    Options& o_;
+    std::string headlessOnlyName_;
+};
+
 }  // namespace
 
 OptionsResult parseOptions(const std::vector<std::string>& args) {
     OptionsResult r;
-    Options& o = r.options;
-    bool headlessOnly = false;
-    std::string headlessOnlyName;
-    for (size_t i = 0; i < args.size(); ++i) {
+    Parser parser(r);
+    bool optionsEnded = false;
+    for (size_t i = 0; i < args.size() && r.ok(); ++i) {
         const std::string& a = args[i];
-        auto value = [&](std::string& out) {
-            if (i + 1 >= args.size()) {
-                r.error = a + " needs a value";
-                return false;
-            }
+        auto next = [&](std::string& out) {
+            if (i + 1 >= args.size()) return false;
             out = args[++i];
             return true;
         };
-        auto number = [&](long long lo, long long hi, long long& out) {
-            std::string v;
-            if (!value(v)) return false;
-            if (!parseInteger(v, lo, hi, out)) {
-                r.error = a + ": not a number from " + std::to_string(lo) + " to " + std::to_string(hi) + ": " + v;
-                return false;
+        if (!optionsEnded && a == "--") {
+            optionsEnded = true;
+        } else if (!optionsEnded && a.size() > 2 && a.compare(0, 2, "--") == 0) {
+            size_t eq = a.find('=');
+            if (eq == std::string::npos)
+                parser.apply(a, false, {}, next);
+            else
+                parser.apply(a.substr(0, eq), true, a.substr(eq + 1), next);
+        } else if (!optionsEnded && a.size() > 1 && a[0] == '-') {
+            for (size_t k = 1; k < a.size() && r.ok(); ++k) {
+                std::string name = expandShort(a[k]);
+                if (name.empty())
+                    parser.fail(std::string("unknown option: -") + a[k]);
+                else
+                    parser.apply(name, false, {}, next);
             }
-            return true;
-        };
-        auto markHeadless = [&] {
-            headlessOnly = true;
-            if (headlessOnlyName.empty()) headlessOnlyName = a;
-        };
-        long long n = 0;
-        if (a == "--help" || a == "-h") {
-            o.help = true;
-        } else if (a == "--headless") {
-            o.headless = true;
-        } else if (a == "--autoplay") {
-            o.autoplay = true;
-        } else if (a == "--fullscreen") {
-            o.fullscreen = true;
-        } else if (a == "--data-dir") {
-            if (!value(o.dataDir)) return r;
-            if (o.dataDir.empty()) {
-                r.error = "--data-dir needs a directory";
-                return r;
-            }
-        } else if (a == "--resources") {
-            if (!value(o.resources)) return r;
-            if (o.resources.empty()) {
-                r.error = "--resources needs a directory";
-                return r;
-            }
-        } else if (a == "--seed") {
-            if (!number(0, UINT_MAX, n)) return r;
-            o.seed = static_cast<unsigned>(n);
-            o.seedGiven = true;
-        } else if (a == "--frames") {
-            if (!number(0, INT_MAX, n)) return r;
-            o.frames = static_cast<int>(n);
-            markHeadless();
-        } else if (a == "--dump-every") {
-            if (!number(0, INT_MAX, n)) return r;
-            o.dumpEvery = static_cast<int>(n);
-            markHeadless();
-        } else if (a == "--script") {
-            if (!value(o.script)) return r;
-            markHeadless();
-        } else if (a == "--dump") {
-            if (!value(o.dump)) return r;
-            markHeadless();
-        } else if (a == "--screenshot") {
-            if (!value(o.screenshot)) return r;
-            markHeadless();
         } else {
-            r.error = "unknown option: " + a;
-            return r;
+            parser.fail("unexpected argument: " + a + " (zorvane takes options only)");
         }
     }
-    if (o.help) return r;
-    if (headlessOnly && !o.headless) {
-        r.error = headlessOnlyName + " needs --headless";
-    } else if (o.headless && o.fullscreen) {
-        r.error = "--fullscreen needs a window (drop --headless)";
-    } else if (o.dumpEvery > 0 && o.dump.empty()) {
-        r.error = "--dump-every needs --dump";
-    }
+    parser.finish();
     return r;
 }
 
 std::string usageText() {
     return "usage:\n"
-           "  zorvane [--data-dir DIR] [--resources DIR] [--seed N] [--autoplay] [--fullscreen]\n"
-           "  zorvane --headless [--data-dir DIR] [--resources DIR] [--seed N] [--autoplay]\n"
-           "          [--frames N] [--script FILE|-] [--dump FILE|-] [--dump-every N] [--screenshot PATH]\n"
+           "  zorvane [OPTION]...                 play in a window\n"
+           "  zorvane --headless [OPTION]...      run without a window (tests, scripts, screenshots)\n"
            "\n"
-           "  --data-dir DIR     where the player record and the settings live\n"
-           "                     (windowed default: the per-user directory; headless: a fresh temporary one)\n"
-           "  --resources DIR    the game's assets\n"
-           "  --seed N           seed of the random draws (windowed default: the clock; headless: 1)\n"
-           "  --autoplay         the autopilot plays (in a window: attract mode)\n"
-           "  --fullscreen       desktop fullscreen\n"
-           "  --headless         no window, no sound device, fixed 1/60 s frames\n"
-           "  --frames N         without a script: frames to run (default 600)\n"
-           "  --script FILE|-    commands to run (see the README)\n"
-           "  --dump FILE|-      where snapshots go, one JSON object a line\n"
-           "  --dump-every N     also a snapshot every N frames\n"
-           "  --screenshot PATH  the last frame as PNG\n"
+           "  -h, --help           this text\n"
+           "  -V, --version        the version\n"
+           "  -f, --fullscreen     start in desktop fullscreen (F11 or Alt+Enter toggles)\n"
+           "      --verbose        also print the game's routine log lines\n"
+           "      --data-dir=DIR   where the player record and the settings live\n"
+           "                       (windowed default: the per-user directory; headless: a fresh temporary one)\n"
+           "      --resources=DIR  the game's data (default: found beside the installed executable)\n"
+           "      --seed=N         seed of the random draws (windowed default: the clock; headless: 1)\n"
+           "      --autoplay       the autopilot plays (in a window: attract mode)\n"
+           "      --headless       no window, no sound device, fixed 1/60 s frames\n"
+           "  headless only:\n"
+           "      --frames=N           without a script: frames to run (default 600)\n"
+           "      --script=FILE|-      commands to run (see the README or zorvane(6))\n"
+           "      --dump=FILE|-        where snapshots go, one JSON object a line\n"
+           "      --dump-every=N       also a snapshot every N frames\n"
+           "      --screenshot=PATH    the last frame as PNG\n"
+           "  Values may also follow as the next argument (--seed 7); -- ends the options.\n"
            "\n"
-           "exit codes: 0 done, 1 no display or a failed write, 2 bad command line or script, 3 a wait-scene timed out\n"
-           "            or a tap-button found no button\n";
+           "exit codes:\n"
+           "  0  done (the window closed, the game quit, or the script or frames ended)\n"
+           "  1  no display for the window, or a file could not be written\n"
+           "  2  bad command line or bad script\n"
+           "  3  a wait-scene timed out or a tap-button found no button\n"
+           "  4  the game's data (the frame atlas) was not found\n";
 }
 
-std::string resolveResources(const std::string& option, const std::string& builtInDefault,
-                             const std::string& executablePath) {
-    if (!option.empty()) return option;
-    if (isDirectory(builtInDefault)) return builtInDefault;
-    std::string dir = executablePath;
-    size_t slash = dir.find_last_of('/');
-    dir = slash == std::string::npos ? std::string(".") : dir.substr(0, slash);
-    std::string beside = dir + "/../resources";
-    if (isDirectory(beside)) return beside;
-    return builtInDefault;
+std::string versionText() { return std::string("zorvane ") + ZORVANE_VERSION + "\n"; }
+
+ResourceSearch findResources(const std::string& option, const std::string& executablePath,
+                             const std::string& installedFromBin) {
+    ResourceSearch s;
+    if (!option.empty()) {
+        s.searched.push_back(option);
+    } else {
+        size_t slash = executablePath.find_last_of('/');
+        std::string bin = slash == std::string::npos ? std::string(".") : executablePath.substr(0, slash);
+        if (bin.empty()) bin = "/";
+        auto join = [](const std::string& a, const std::string& b) {
+            return a.back() == '/' ? a + b : a + "/" + b;
+        };
+        if (!installedFromBin.empty()) s.searched.push_back(join(bin, installedFromBin));
+        s.searched.push_back(join(bin, "resources"));
+    }
+    for (const std::string& dir : s.searched) {
+        std::string marker = dir.back() == '/' ? dir + kResourceMarker : dir + "/" + kResourceMarker;
+        if (isFile(marker)) {
+            s.dir = dir;
+            break;
+        }
+    }
+    return s;
+}
+
+std::string missingResourcesMessage(const ResourceSearch& search) {
+    std::string dirs;
+    for (const std::string& d : search.searched) dirs += (dirs.empty() ? "" : ", ") + d;
+    return std::string("zorvane: the game's data (") + kResourceMarker + ") is not in " + dirs +
+           "; reinstall the game or pass --resources=DIR";
 }

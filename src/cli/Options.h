@@ -1,16 +1,28 @@
 #pragma once
-// The zorvane command line: the windowed game's options and the headless driver's. Parsing never
-// exits or prints; the caller shows the error and returns exit code 2.
+// The zorvane command line: the windowed game's options and the headless driver's, and where the
+// game's data is found. Parsing never exits or prints; the caller shows the error and returns
+// exitBadCommandLine.
 #include <string>
 #include <vector>
+
+// The process exit codes; --help and the man page list the same.
+enum ExitCode : int {
+    exitOk = 0,
+    exitNoDisplayOrWriteFailed = 1,
+    exitBadCommandLine = 2,  // also a bad script
+    exitScriptTimedOut = 3,  // a wait-scene timed out or a tap-button found no button
+    exitNoGameData = 4,      // no resource directory with the frame atlas
+};
 
 struct Options {
     bool headless = false;
     bool autoplay = false;
     bool fullscreen = false;
+    bool verbose = false;
     bool help = false;
+    bool version = false;
     std::string dataDir;      // empty: the backend's default (SDL's pref path, or a fresh temporary one)
-    std::string resources;    // empty: the built-in default
+    std::string resources;    // empty: looked up beside the executable (findResources)
     bool seedGiven = false;
     unsigned seed = 0;
     // Headless only.
@@ -27,12 +39,27 @@ struct OptionsResult {
     bool ok() const { return error.empty(); }
 };
 
-// args excludes the program name.
+// args excludes the program name. Long options take their value as `--opt value` or `--opt=value`;
+// short flags may be bundled (-fV); `--` ends the options.
 OptionsResult parseOptions(const std::vector<std::string>& args);
 std::string usageText();
+std::string versionText();
 
-// The resource root to use: the option when given, else the built-in default when it exists, else
-// "../resources" next to the executable when that exists, else the built-in default all the same
-// (missing files are logged, never fatal).
-std::string resolveResources(const std::string& option, const std::string& builtInDefault,
-                             const std::string& executablePath);
+// The file whose presence marks a resource directory: without the frame atlas there is no game.
+constexpr const char* kResourceMarker = "shoot.plist";
+
+struct ResourceSearch {
+    std::string dir;                    // the directory found; empty when none holds the atlas
+    std::vector<std::string> searched;  // every directory looked at, in order
+    bool found() const { return !dir.empty(); }
+};
+
+// Where the game's data is: the --resources option alone when given; else, relative to the
+// executable, the installed data directory (`installedFromBin`, the path from the binary's
+// directory to the data directory, e.g. "../share/zorvane") and then "resources" beside it (the
+// build tree links the source's resources/ there). No absolute path is built in, so a relocated
+// prefix works.
+ResourceSearch findResources(const std::string& option, const std::string& executablePath,
+                             const std::string& installedFromBin);
+// One line naming every directory searched.
+std::string missingResourcesMessage(const ResourceSearch& search);

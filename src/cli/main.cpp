@@ -13,8 +13,9 @@
 #include "cli/Options.h"
 #include "platform/sdl/SdlApp.h"
 
-#ifndef ZORVANE_DEFAULT_RESOURCES
-#define ZORVANE_DEFAULT_RESOURCES "resources"
+// The data directory as seen from the binary's directory; the build sets it from its install layout.
+#ifndef ZORVANE_DATA_FROM_BIN
+#define ZORVANE_DATA_FROM_BIN "../share/zorvane"
 #endif
 
 namespace {
@@ -32,14 +33,23 @@ int main(int argc, char** argv) {
     OptionsResult parsed = parseOptions(std::vector<std::string>(argv + 1, argv + argc));
     if (!parsed.ok()) {
         std::cerr << "zorvane: " << parsed.error << " (see zorvane --help)\n";
-        return 2;
+        return exitBadCommandLine;
     }
     Options options = parsed.options;
     if (options.help) {
         std::cout << usageText();
-        return 0;
+        return exitOk;
     }
-    options.resources = resolveResources(options.resources, ZORVANE_DEFAULT_RESOURCES, executablePath(argv[0]));
+    if (options.version) {
+        std::cout << versionText();
+        return exitOk;
+    }
+    ResourceSearch resources = findResources(options.resources, executablePath(argv[0]), ZORVANE_DATA_FROM_BIN);
+    if (!resources.found()) {
+        std::cerr << missingResourcesMessage(resources) << "\n";
+        return exitNoGameData;
+    }
+    options.resources = resources.dir;
 
     if (options.headless) {
         Driver driver(options);

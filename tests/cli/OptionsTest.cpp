@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -49,6 +51,29 @@ TEST(CliOptions, ParsesEveryOption) {
     EXPECT_TRUE(parseOptions({"--help"}).options.help);
 }
 
+// The usual forms: --opt=value, short flags (bundled too), -- ending the options.
+TEST(CliOptions, AcceptsTheUsualForms) {
+    auto r = parseOptions(words("--headless --seed=7 --frames=12 --dump=- --resources=/r -- "));
+    ASSERT_TRUE(r.ok()) << r.error;
+    EXPECT_EQ(r.options.seed, 7u);
+    EXPECT_EQ(r.options.frames, 12);
+    EXPECT_EQ(r.options.dump, "-");
+    EXPECT_EQ(r.options.resources, "/r");
+    // A value that starts with a dash or holds '=' is still the value.
+    auto v = parseOptions({"--headless", "--script", "-", "--screenshot=a=b.png"});
+    ASSERT_TRUE(v.ok()) << v.error;
+    EXPECT_EQ(v.options.script, "-");
+    EXPECT_EQ(v.options.screenshot, "a=b.png");
+    EXPECT_TRUE(parseOptions({"-h"}).options.help);
+    EXPECT_TRUE(parseOptions({"-V"}).options.version);
+    EXPECT_TRUE(parseOptions({"--version"}).options.version);
+    auto s = parseOptions({"-fV"});
+    ASSERT_TRUE(s.ok()) << s.error;
+    EXPECT_TRUE(s.options.fullscreen);
+    EXPECT_TRUE(s.options.version);
+    EXPECT_TRUE(parseOptions({"-f", "--verbose"}).options.verbose);
+}
+
 TEST(CliOptions, RejectsBadCommandLines) {
     struct Case {
         const char* line;
@@ -67,6 +92,13 @@ TEST(CliOptions, RejectsBadCommandLines) {
         {"--headless --fullscreen", "--fullscreen"},
         {"--headless --dump-every 5", "--dump"},
         {"--headless --data-dir", "--data-dir"},
+        {"--resources=", "--resources"},
+        {"--headless=yes", "--headless"},
+        {"--seed=x", "x"},
+        {"-x", "-x"},
+        {"-fq", "-q"},
+        {"stray", "stray"},
+        {"-- --help", "--help"},
     };
     for (const auto& c : cases) {
         auto r = parseOptions(words(c.line));
@@ -75,13 +107,37 @@ TEST(CliOptions, RejectsBadCommandLines) {
     }
 }
 
-TEST(CliOptions, ResourcesFallBackBesideTheExecutable) {
-    const std::string repo = ZORVANE_SOURCE_DIR;
-    EXPECT_EQ(resolveResources("/given", repo + "/resources", "/x/bin/zorvane"), "/given");
-    EXPECT_EQ(resolveResources("", repo + "/resources", "/x/bin/zorvane"), repo + "/resources");
-    // Default missing: ../resources next to the executable (here: the repo's, seen from src/).
-    EXPECT_EQ(resolveResources("", "/no/such/dir", repo + "/src/zorvane"), repo + "/src/../resources");
-    EXPECT_EQ(resolveResources("", "/no/such/dir", "/no/where/zorvane"), "/no/such/dir");
+// The lookup relative to the executable: the installed data directory first, then the build
+// tree's link beside the binary; a directory counts only when it holds the atlas.
+TEST(CliOptions, ResourcesAreFoundRelativeToTheExecutable) {
+    char tmpl[] = "/tmp/zorvane-lookup-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const std::string root = tmpl;
+    auto mkdirs = [](const std::string& path) { std::system(("mkdir -p '" + path + "'").c_str()); };
+    auto touch = [](const std::string& path) { std::ofstream(path) << "x"; };
+    const std::string exe = root + "/bin/zorvane";
+    mkdirs(root + "/bin");
+    mkdirs(root + "/share/zorvane");  // a data directory without its atlas does not count
+
+    ResourceSearch none = findResources("", exe, "../share/zorvane");
+    EXPECT_FALSE(none.found());
+    EXPECT_EQ(none.searched, (std::vector<std::string>{root + "/bin/../share/zorvane", root + "/bin/resources"}));
+    std::string message = missingResourcesMessage(none);
+    EXPECT_EQ(message.find('\n'), std::string::npos);
+    for (const auto& dir : none.searched) EXPECT_NE(message.find(dir), std::string::npos) << message;
+
+    mkdirs(root + "/bin/resources");
+    touch(root + "/bin/resources/shoot.plist");
+    EXPECT_EQ(findResources("", exe, "../share/zorvane").dir, root + "/bin/resources");
+    touch(root + "/share/zorvane/shoot.plist");
+    EXPECT_EQ(findResources("", exe, "../share/zorvane").dir, root + "/bin/../share/zorvane");
+
+    // The option alone is looked at, found or not.
+    EXPECT_EQ(findResources(root + "/bin/resources", exe, "../share/zorvane").dir, root + "/bin/resources");
+    ResourceSearch given = findResources(root + "/bin", exe, "../share/zorvane");
+    EXPECT_FALSE(given.found());
+    EXPECT_EQ(given.searched, std::vector<std::string>{root + "/bin"});
+    std::system(("rm -rf '" + root + "'").c_str());
 }
 
 }  // namespace
