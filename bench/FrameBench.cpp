@@ -13,7 +13,7 @@
 namespace {
 
 struct Battle {
-    platform::headless::HeadlessHost host{{ZORVANE_RESOURCES, "", 540, 960, false, false}};
+    platform::headless::HeadlessHost host{{ZORVANE_RESOURCES, "", 540, 960, engine::Log::Echo::None, false}};
     Battle() {
         std::srand(1);
         GameData::Inst()->effectOn = false;

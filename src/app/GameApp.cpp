@@ -14,7 +14,7 @@ bool GameApp::applicationDidFinishLaunching() {
         engine::Ref<engine::View> view;
         if (engine::Platform* platform = stage->getPlatform()) view = platform->createView("Zorvane");
         if (!view) {
-            engine::log("GameApp: no view could be created, launch abandoned");
+            engine::logError("GameApp: no view could be created, launch abandoned");
             return false;
         }
         stage->setView(view);

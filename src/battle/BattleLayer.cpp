@@ -299,7 +299,7 @@ void BattleLayer::showResults(int value) {
     // silence the game-over sound in the frame it starts.
     playEffect("sound/game_over.mp3");
     if (!panel) {
-        engine::log("BattleLayer: the results panel could not be created");
+        engine::logError("BattleLayer: the results panel could not be created");
         return;
     }
     panel->setScale(0.1f);

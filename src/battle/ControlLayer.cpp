@@ -83,7 +83,7 @@ void ControlLayer::updateScore(int value) {
     const float gh = strip->getContentSize().height;
     auto label = engine::DigitLabel::create(text, "number.png", (int)(gw / 10), (int)gh, '0');
     if (!label) {
-        engine::log("ControlLayer: cannot show %s with number.png", text);
+        engine::logError("ControlLayer: cannot show %s with number.png", text);
         return;
     }
     label->setAnchorPoint({0, 0.5f});

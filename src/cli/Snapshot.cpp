@@ -164,19 +164,22 @@ std::string Snapshot::capture(const std::string& label) {
     j.key("file").value(audio_.musicFile()).key("playing").value(audio_.isBackgroundMusicPlaying());
     j.key("paused").value(audio_.musicPaused()).key("volume").number(audio_.getBackgroundMusicVolume());
     j.endObject();
-    const auto& played = audio_.played();
-    const auto& calls = audio_.calls();
-    if (playedSeen_ > played.size()) playedSeen_ = 0;  // the history was cleared
-    if (callsSeen_ > calls.size()) callsSeen_ = 0;
+    // Numbered over the whole run: entries since the last snapshot, at most the recent ones held.
+    const auto& playedLog = audio_.playedHistory();
+    const auto& callLog = audio_.callHistory();
+    if (playedSeen_ > playedLog.total()) playedSeen_ = 0;  // the history was cleared
+    if (callsSeen_ > callLog.total()) callsSeen_ = 0;
+    const auto& played = playedLog.items();
+    const auto& calls = callLog.items();
     j.key("played").beginArray();
-    for (size_t i = playedSeen_; i < played.size(); ++i)
+    for (size_t i = playedLog.indexOf(playedSeen_); i < played.size(); ++i)
         j.beginObject().key("file").value(played[i].file).key("loop").value(played[i].loop).endObject();
     j.endArray();
     j.key("calls").beginArray();
-    for (size_t i = callsSeen_; i < calls.size(); ++i) j.value(calls[i]);
+    for (size_t i = callLog.indexOf(callsSeen_); i < calls.size(); ++i) j.value(calls[i]);
     j.endArray();
-    playedSeen_ = played.size();
-    callsSeen_ = calls.size();
+    playedSeen_ = playedLog.total();
+    callsSeen_ = callLog.total();
     j.endObject();
 
     j.key("log").beginArray();

@@ -8,11 +8,11 @@ namespace engine {
 
 void RecordingAudioPlayer::check(const std::string& file, const char* what) {
     if (exists_ && !exists_(file) && reported_.insert(file).second)
-        log("cannot load %s '%s' (no such file); playing silence", what, file.c_str());
+        logError("cannot load %s '%s' (no such file); playing silence", what, file.c_str());
 }
 
 void RecordingAudioPlayer::playBackgroundMusic(const std::string& file, bool loop) {
-    calls_.push_back("playBackgroundMusic " + file);
+    calls_.push("playBackgroundMusic " + file);
     check(file, "music");
     musicFile_ = file;
     musicStarted_ = true;
@@ -22,66 +22,66 @@ void RecordingAudioPlayer::playBackgroundMusic(const std::string& file, bool loo
 }
 
 void RecordingAudioPlayer::stopBackgroundMusic() {
-    calls_.push_back("stopBackgroundMusic");
+    calls_.push("stopBackgroundMusic");
     musicStarted_ = false;
     musicPaused_ = false;
 }
 
 void RecordingAudioPlayer::pauseBackgroundMusic() {
-    calls_.push_back("pauseBackgroundMusic");
+    calls_.push("pauseBackgroundMusic");
     if (musicStarted_) musicPaused_ = true;
 }
 
 void RecordingAudioPlayer::resumeBackgroundMusic() {
-    calls_.push_back("resumeBackgroundMusic");
+    calls_.push("resumeBackgroundMusic");
     musicPaused_ = false;
 }
 
 void RecordingAudioPlayer::rewindBackgroundMusic() {
-    calls_.push_back("rewindBackgroundMusic");
+    calls_.push("rewindBackgroundMusic");
     // Restarting from the beginning plays again, even after a pause; stopped music stays stopped.
     if (musicStarted_) musicPaused_ = false;
 }
 
 void RecordingAudioPlayer::setBackgroundMusicVolume(float volume) {
-    calls_.push_back("setBackgroundMusicVolume");
+    calls_.push("setBackgroundMusicVolume");
     volume_ = std::clamp(volume, 0.f, 1.f);
 }
 
 void RecordingAudioPlayer::preloadEffect(const std::string& file) {
-    calls_.push_back("preloadEffect " + file);
+    calls_.push("preloadEffect " + file);
     check(file, "sound");
-    preloaded_.push_back(file);
+    preloaded_.push(file);
 }
 
 unsigned RecordingAudioPlayer::playEffect(const std::string& file, bool loop, float pitch, float pan, float gain) {
-    calls_.push_back("playEffect " + file);
+    calls_.push("playEffect " + file);
     check(file, "sound");
     const unsigned id = nextId_++;
     Played p{file, loop, id, pitch, pan, gain};
-    played_.push_back(p);
+    played_.push(p);
     if (loop) active_[id] = p;  // one-shot effects are over at once for a device that plays nothing
     return id;
 }
 
 void RecordingAudioPlayer::stopEffect(unsigned id) {
-    calls_.push_back("stopEffect");
+    calls_.push("stopEffect");
     active_.erase(id);
 }
 
 void RecordingAudioPlayer::pauseAllEffects() {
-    calls_.push_back("pauseAllEffects");
+    calls_.push("pauseAllEffects");
     effectsPaused_ = true;
 }
 
 void RecordingAudioPlayer::resumeAllEffects() {
-    calls_.push_back("resumeAllEffects");
+    calls_.push("resumeAllEffects");
     effectsPaused_ = false;
 }
 
 void RecordingAudioPlayer::unloadEffect(const std::string& file) {
-    calls_.push_back("unloadEffect " + file);
-    unloaded_.push_back(file);
+    calls_.push("unloadEffect " + file);
+    unloaded_.push(file);
 }
 
 std::set<unsigned> RecordingAudioPlayer::loopingEffects() const {
@@ -99,7 +99,8 @@ void RecordingAudioPlayer::clearHistory() {
 }
 
 size_t RecordingAudioPlayer::playCount(const std::string& file) const {
-    return size_t(std::count_if(played_.begin(), played_.end(), [&](const Played& p) { return p.file == file; }));
+    const auto& held = played_.items();
+    return size_t(std::count_if(held.begin(), held.end(), [&](const Played& p) { return p.file == file; }));
 }
 
 }  // namespace engine

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/History.h"
+
 namespace engine {
 
 class AudioPlayer {
@@ -69,15 +71,21 @@ public:
     int musicStarts() const { return musicStarts_; }
     // Every call in order, as "name" or "name file" (for example "pauseAllEffects",
     // "playEffect sound/button.mp3", "playBackgroundMusic sound/game_music.mp3").
-    const std::vector<std::string>& calls() const { return calls_; }
-    const std::vector<Played>& played() const { return played_; }
+    // The histories hold the recent entries only (at least kKept of each), so a long run's memory
+    // stays flat; the totals count every one, for readers that want those since their last look.
+    static constexpr size_t kKept = 1000;
+    const std::vector<std::string>& calls() const { return calls_.items(); }
+    const std::vector<Played>& played() const { return played_.items(); }
+    const History<std::string>& callHistory() const { return calls_; }
+    const History<Played>& playedHistory() const { return played_; }
     // Looping effects started and not stopped yet.
     std::set<unsigned> loopingEffects() const;
-    const std::vector<std::string>& preloaded() const { return preloaded_; }
-    const std::vector<std::string>& unloaded() const { return unloaded_; }
+    const std::vector<std::string>& preloaded() const { return preloaded_.items(); }
+    const std::vector<std::string>& unloaded() const { return unloaded_.items(); }
     bool effectsPaused() const { return effectsPaused_; }
     // Forgets the recorded history (not the state).
     void clearHistory();
+    // Plays of the file among the recent ones held.
     size_t playCount(const std::string& file) const;
 
 private:
@@ -87,9 +95,9 @@ private:
     float volume_ = 1.f;
     unsigned nextId_ = 1;
     std::map<unsigned, Played> active_;
-    std::vector<std::string> calls_;
-    std::vector<Played> played_;
-    std::vector<std::string> preloaded_, unloaded_;
+    History<std::string> calls_{kKept};
+    History<Played> played_{kKept};
+    History<std::string> preloaded_{kKept}, unloaded_{kKept};
     std::function<bool(const std::string&)> exists_;
     std::set<std::string> reported_;
     void check(const std::string& file, const char* what);

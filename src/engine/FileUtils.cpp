@@ -17,7 +17,7 @@ FileUtils::FileUtils(std::string resourceRoot, std::string writablePath)
     if (writable_.back() != '/') writable_ += '/';
     std::error_code ec;
     fs::create_directories(writable_, ec);
-    if (ec) log("FileUtils: cannot create the writable directory %s: %s", writable_.c_str(), ec.message().c_str());
+    if (ec) logError("FileUtils: cannot create the writable directory %s: %s", writable_.c_str(), ec.message().c_str());
 }
 
 std::string FileUtils::fullPathForFilename(const std::string& name) const {

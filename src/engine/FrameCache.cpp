@@ -199,7 +199,7 @@ bool FrameCache::addSpriteFramesWithData(const std::string& plistText, Texture* 
     std::vector<ParsedFrame> frames;
     std::string textureFile, error;
     if (!parseAtlas(plistText, frames, textureFile, error)) {
-        log("cannot read sprite atlas: %s", error.c_str());
+        logError("cannot read sprite atlas: %s", error.c_str());
         return false;
     }
     storeFrames(frames_, frames, texture);
@@ -209,13 +209,13 @@ bool FrameCache::addSpriteFramesWithData(const std::string& plistText, Texture* 
 bool FrameCache::addSpriteFramesWithFile(const std::string& plistName) {
     std::string text;
     if (!files_.getContents(plistName, text)) {
-        log("cannot load sprite atlas '%s' (missing or unreadable)", plistName.c_str());
+        logError("cannot load sprite atlas '%s' (missing or unreadable)", plistName.c_str());
         return false;
     }
     std::vector<ParsedFrame> frames;
     std::string textureFile, error;
     if (!parseAtlas(text, frames, textureFile, error)) {
-        log("cannot read sprite atlas '%s': %s", plistName.c_str(), error.c_str());
+        logError("cannot read sprite atlas '%s': %s", plistName.c_str(), error.c_str());
         return false;
     }
     if (textureFile.empty()) {
@@ -242,7 +242,8 @@ std::vector<Ref<SpriteFrame>> FrameCache::getSpriteFrames(std::initializer_list<
 SpriteFrame* FrameCache::getSpriteFrameByName(const std::string& name) const {
     auto it = frames_.find(name);
     if (it == frames_.end()) {
-        log("no sprite frame named '%s'", name.c_str());
+        // Once per name: a missing frame is asked for by every sprite made of it, frame after frame.
+        if (missingReported_.insert(name).second) logError("no sprite frame named '%s'", name.c_str());
         return nullptr;
     }
     return it->second.get();

@@ -3,6 +3,7 @@
 // packers write (formats 2 and 3, rotated and trimmed frames included).
 #include <initializer_list>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -50,7 +51,7 @@ public:
     bool addSpriteFramesWithFile(const std::string& plistName);
     // Parses atlas text against a given texture (tests use this with small fixtures).
     bool addSpriteFramesWithData(const std::string& plistText, Texture* texture);
-    // Null, with a log line, for an unknown name.
+    // Null for an unknown name, with a log line the first time the name is asked for.
     SpriteFrame* getSpriteFrameByName(const std::string& name) const;
     // The frames of these names, in order; unknown ones are logged and left out.
     std::vector<Ref<SpriteFrame>> getSpriteFrames(std::initializer_list<const char*> names) const;
@@ -62,6 +63,7 @@ private:
     FileUtils& files_;
     TextureCache& textures_;
     std::map<std::string, Ref<SpriteFrame>> frames_;
+    mutable std::set<std::string> missingReported_;
 };
 
 }  // namespace engine

@@ -26,7 +26,7 @@ void KeyValueStore::load() {
     pugi::xml_parse_result r = doc.load_file(path_.c_str());
     pugi::xml_node root = doc.child("settings");
     if (!r || !root) {
-        log("KeyValueStore: %s is unreadable or malformed (%s); starting empty", path_.c_str(),
+        logError("KeyValueStore: %s is unreadable or malformed (%s); starting empty", path_.c_str(),
             r ? "no settings element" : r.description());
         return;
     }
@@ -63,7 +63,7 @@ bool KeyValueStore::flush() {
     const std::string temp = path_ + ".tmp";
     FILE* f = std::fopen(temp.c_str(), "wb");
     if (!f) {
-        log("KeyValueStore: cannot write %s: %s", temp.c_str(), std::strerror(errno));
+        logError("KeyValueStore: cannot write %s: %s", temp.c_str(), std::strerror(errno));
         return false;
     }
     bool ok = std::fwrite(data.data(), 1, data.size(), f) == data.size();
@@ -72,7 +72,7 @@ bool KeyValueStore::flush() {
     const int err = errno;
     ok = std::fclose(f) == 0 && ok;
     if (!ok || std::rename(temp.c_str(), path_.c_str()) != 0) {
-        log("KeyValueStore: cannot save %s: %s", path_.c_str(), std::strerror(ok ? errno : err));
+        logError("KeyValueStore: cannot save %s: %s", path_.c_str(), std::strerror(ok ? errno : err));
         std::remove(temp.c_str());
         return false;
     }

@@ -106,7 +106,7 @@ bool DigitLabel::init(const std::string& text, const std::string& imageFile, int
     glyphH_ = glyphHeight;
     first_ = firstChar;
     if (Stage* stage = Stage::current()) texture_ = stage->getTextureCache().addImage(imageFile);
-    else log("cannot load image '%s' (no stage)", imageFile.c_str());
+    else logError("cannot load image '%s' (no stage)", imageFile.c_str());
     setString(text);
     return true;
 }

@@ -90,11 +90,11 @@ void Node::addChild(Node* child, int localZOrder) { addChild(child, localZOrder,
 
 void Node::addChild(Node* child, int localZOrder, int tag) {
     if (!child) {
-        log("Node::addChild: null child ignored");
+        logError("Node::addChild: null child ignored");
         return;
     }
     if (child->parent_ || child == this) {
-        log("Node::addChild: the child already has a parent; ignored");
+        logError("Node::addChild: the child already has a parent; ignored");
         return;
     }
     child->tag_ = tag;
@@ -190,7 +190,7 @@ Action* Node::runAction(Ref<Action> action) {
     if (!action) return nullptr;
     Stage* stage = Stage::current();
     if (!stage) {
-        log("Node::runAction: no stage installed; action dropped");
+        logError("Node::runAction: no stage installed; action dropped");
         return nullptr;
     }
     Action* raw = action.get();
@@ -222,7 +222,7 @@ size_t Node::getNumberOfRunningActions() const {
 void Node::scheduleUpdate() {
     Stage* stage = Stage::current();
     if (!stage) {
-        log("Node::scheduleUpdate: no stage installed; ignored");
+        logError("Node::scheduleUpdate: no stage installed; ignored");
         return;
     }
     registered_ |= kHasUpdate;
@@ -239,7 +239,7 @@ void Node::scheduleTimer(const TimerKey& key, std::function<void(float)> fn, flo
                          float delay) {
     Stage* stage = Stage::current();
     if (!stage) {
-        log("Node::schedule: no stage installed; ignored");
+        logError("Node::schedule: no stage installed; ignored");
         return;
     }
     registered_ |= kHasTimers;
@@ -270,7 +270,7 @@ void Node::addTouchListener(Ref<TouchListener> listener) {
     if (!listener) return;
     Stage* stage = Stage::current();
     if (!stage) {
-        log("Node::addTouchListener: no stage installed; ignored");
+        logError("Node::addTouchListener: no stage installed; ignored");
         return;
     }
     registered_ |= kHasListeners;

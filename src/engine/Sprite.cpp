@@ -19,7 +19,7 @@ uint8_t alphaOf(float opacity) {
 
 Texture* loadImage(const std::string& file, Ref<Texture>& keepAlive) {
     if (Stage* stage = Stage::current()) return stage->getTextureCache().addImage(file);
-    log("cannot load image '%s' (no stage); showing a placeholder", file.c_str());
+    logError("cannot load image '%s' (no stage); showing a placeholder", file.c_str());
     keepAlive = Texture::placeholder(file);
     return keepAlive.get();
 }
@@ -37,7 +37,7 @@ Ref<Sprite> Sprite::create(const std::string& imageFile) {
 Ref<Sprite> Sprite::createWithSpriteFrameName(const std::string& frameName) {
     SpriteFrame* frame = nullptr;
     if (Stage* stage = Stage::current()) frame = stage->getFrameCache().getSpriteFrameByName(frameName);
-    else log("no sprite frame named '%s' (no stage)", frameName.c_str());
+    else logError("no sprite frame named '%s' (no stage)", frameName.c_str());
     Ref<SpriteFrame> shown = frame;
     if (!shown) shown = SpriteFrame::createWithTexture(Texture::placeholder(frameName), frameName);
     Ref<Sprite> s = createWithSpriteFrame(shown);
@@ -117,7 +117,7 @@ bool BatchNode::init(const std::string& textureKey, int /*capacity*/) {
     Ref<Texture> keep;
     texture_ = loadImage(textureKey, keep);
     if (keep) {
-        log("batch node over '%s' has no stage texture cache", textureKey.c_str());
+        logError("batch node over '%s' has no stage texture cache", textureKey.c_str());
         texture_ = nullptr;
     }
     return true;
@@ -126,7 +126,7 @@ bool BatchNode::init(const std::string& textureKey, int /*capacity*/) {
 void BatchNode::addChild(Node* child, int localZOrder, int tag) {
     auto* sprite = dynamic_cast<Sprite*>(child);
     if (child && (!sprite || sprite->getTexture() != texture_)) {
-        log("batch node over '%s': child is not a sprite of its texture (drawn anyway)",
+        logError("batch node over '%s': child is not a sprite of its texture (drawn anyway)",
             texture_ ? texture_->getKey().c_str() : "?");
     }
     Node::addChild(child, localZOrder, tag);

@@ -63,9 +63,9 @@ Texture* TextureCache::addImage(const std::string& name) {
     Ref<Texture> tex;
     std::string bytes;
     if (!files_.getContents(name, bytes)) {
-        log("cannot load image '%s' (missing or unreadable); showing a placeholder", name.c_str());
+        logError("cannot load image '%s' (missing or unreadable); showing a placeholder", name.c_str());
     } else if (!(tex = Texture::decode(bytes, name))) {
-        log("cannot load image '%s' (not a PNG or JPEG picture: %s); showing a placeholder", name.c_str(),
+        logError("cannot load image '%s' (not a PNG or JPEG picture: %s); showing a placeholder", name.c_str(),
             stbi_failure_reason() ? stbi_failure_reason() : "unknown");
     }
     if (!tex) tex = Texture::placeholder(name);

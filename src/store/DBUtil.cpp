@@ -104,7 +104,7 @@ void DBUtil::initDB(const char* db) {
     if (result != SQLITE_OK) {
         sqlite3_free(errMsg);
         errMsg = pDB ? sqlite3_mprintf("%s", sqlite3_errmsg(pDB)) : nullptr;
-        engine::log(kOpenFailed, result, errText());
+        engine::logError(kOpenFailed, result, errText());
     }
 }
 
@@ -119,17 +119,17 @@ bool DBUtil::tableIsExist(std::string name) {
 void DBUtil::createTable(std::string sql, std::string name) {
     if (tableIsExist(name)) return;
     result = exec(sql, nullptr, nullptr);
-    if (result != SQLITE_OK) engine::log(kCreateFailed, result, errText());
+    if (result != SQLITE_OK) engine::logError(kCreateFailed, result, errText());
 }
 
 void DBUtil::insertData(std::string sql) {
     result = exec(sql, nullptr, nullptr);
-    if (result != SQLITE_OK) engine::log(kInsertFailed, result, errText());
+    if (result != SQLITE_OK) engine::logError(kInsertFailed, result, errText());
 }
 
 void DBUtil::updateData(std::string sql) {
     result = exec(sql, nullptr, nullptr);
-    if (result != SQLITE_OK) engine::log(kInsertFailed, result, errText());
+    if (result != SQLITE_OK) engine::logError(kInsertFailed, result, errText());
 }
 
 void DBUtil::getDataInfo(std::string sql, void* pSend) { exec(sql, loadRecord, pSend); }

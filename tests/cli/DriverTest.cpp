@@ -104,6 +104,19 @@ TEST_F(CliDriver, FailedWritesExitWithOneNamingTheFile) {
     }
 }
 
+// What goes wrong in a headless run reaches stderr, not only the snapshots; routine lines do not.
+TEST_F(CliDriver, HeadlessErrorsReachStderr) {
+    RunResult fine = runZorvane("--headless --frames 700", dir);
+    ASSERT_EQ(fine.code, 0);
+    EXPECT_EQ(fine.err, "");
+    RunResult noResources = runZorvane("--headless --frames 5 --resources /nonexistent", dir);
+    EXPECT_NE(noResources.err.find("firstload.jpg"), std::string::npos) << noResources.err;
+    writeFile(dir + "/file", "not a directory");
+    RunResult dataIsAFile = runZorvane("--headless --frames 700 --data-dir file", dir);
+    EXPECT_NE(dataIsAFile.err.find("file"), std::string::npos) << dataIsAFile.err;
+    EXPECT_NE(dataIsAFile.err.find("settings"), std::string::npos) << dataIsAFile.err;
+}
+
 TEST_F(CliDriver, FailedWaitSceneExitsWithThree) {
     writeFile(dir + "/s.zs", "wait-scene MainScene 30\n");
     RunResult r = runZorvane("--headless --script s.zs", dir);

@@ -85,7 +85,7 @@ TEST_F(EngineStoreTest, FlushIntoMissingDirectoryFailsWithALogLine) {
 }
 
 TEST(EngineLog, OneLinePerCallAndTakeReturnsOnlyNewLines) {
-    Log::setEcho(false);
+    Log::setEcho(Log::Echo::None);
     Log::take();
     log("first %d", 1);
     log("second %s\n", "line");
@@ -93,6 +93,48 @@ TEST(EngineLog, OneLinePerCallAndTakeReturnsOnlyNewLines) {
     log("third");
     EXPECT_EQ(Log::take(), std::vector<std::string>{"third"});
     EXPECT_EQ(Log::all().back(), "third");
+}
+
+// Errors reach stderr unless silenced, routine lines only when verbose.
+TEST(EngineLog, ErrorsEchoByDefaultRoutineLinesOnlyWhenVerbose) {
+    struct Case {
+        Log::Echo echo;
+        bool routineShown, errorShown;
+    };
+    for (const Case& c : {Case{Log::Echo::None, false, false}, Case{Log::Echo::Errors, false, true},
+                          Case{Log::Echo::All, true, true}}) {
+        Log::setEcho(c.echo);
+        ::testing::internal::CaptureStderr();
+        log("routine %d", 1);
+        logError("error %d", 2);
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(err.find("routine 1") != std::string::npos, c.routineShown) << err;
+        EXPECT_EQ(err.find("error 2") != std::string::npos, c.errorShown) << err;
+    }
+    Log::setVerbose(false);
+    EXPECT_EQ(Log::echo(), Log::Echo::Errors);
+    Log::setEcho(Log::Echo::None);
+}
+
+// A long run keeps the recent lines only; a snapshot gets at most the kept number, the newest.
+TEST(EngineLog, HistoryStaysBounded) {
+    Log::setEcho(Log::Echo::None);
+    Log::clear();
+    for (size_t i = 0; i < 10 * Log::kKept + 7; ++i) log("line %zu", i);
+    EXPECT_LT(Log::all().size(), 2 * Log::kKept);
+    EXPECT_EQ(Log::all().back(), "line " + std::to_string(10 * Log::kKept + 6));
+    const auto taken = Log::take();
+    ASSERT_EQ(taken.size(), Log::kKept);
+    EXPECT_EQ(taken.front(), "line " + std::to_string(9 * Log::kKept + 7));
+    log("after");
+    EXPECT_EQ(Log::take(), std::vector<std::string>{"after"});
+
+    RecordingAudioPlayer a;
+    for (size_t i = 0; i < 10 * RecordingAudioPlayer::kKept; ++i) a.playEffect("sound/bullet.mp3", false, 1, 0, 1);
+    EXPECT_LT(a.played().size(), 2 * RecordingAudioPlayer::kKept);
+    EXPECT_LT(a.calls().size(), 2 * RecordingAudioPlayer::kKept);
+    EXPECT_EQ(a.playedHistory().total(), 10 * RecordingAudioPlayer::kKept);
+    EXPECT_EQ(a.played().back().id, 10 * RecordingAudioPlayer::kKept);
 }
 
 TEST(EngineFileUtils, WritablePathEndsWithSeparatorAndIsCreated) {

@@ -106,7 +106,8 @@ TEST_F(FrameCacheTest, RefusesBrokenAtlasesWithALogLine) {
     EXPECT_EQ(frames().size(), 0u);
     EXPECT_FALSE(frames().addSpriteFramesWithFile("missing.plist"));
     EXPECT_EQ(media_test::logLinesNaming("'missing.plist'"), 1);
-    EXPECT_EQ(frames().getSpriteFrameByName("nothing.png"), nullptr);
+    // Every sprite made of a missing frame asks again: the name is reported once, not once a sprite.
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(frames().getSpriteFrameByName("nothing.png"), nullptr);
     EXPECT_EQ(media_test::logLinesNaming("'nothing.png'"), 1);
 }
 

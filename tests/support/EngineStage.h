@@ -21,7 +21,7 @@ public:
     static constexpr double kFrame = 1.0 / 60.0;
 
     EngineStage() {
-        engine::Log::setEcho(false);
+        engine::Log::setEcho(engine::Log::Echo::None);
         char tmpl[] = "/tmp/zorvane-engine-XXXXXX";
         const char* made = mkdtemp(tmpl);
         dir_ = made ? made : "/tmp/zorvane-engine";

@@ -38,13 +38,13 @@ std::string makeTempDir() {
 }  // namespace
 
 HeadlessHost::HeadlessHost(HeadlessConfig config) : config_(std::move(config)) {
-    engine::Log::setEcho(config_.echoLog);
+    engine::Log::setEcho(config_.echo);
     dataDir_ = config_.dataDir;
     if (dataDir_.empty()) {
         dataDir_ = makeTempDir();
         ownsDataDir_ = !dataDir_.empty();
         if (dataDir_.empty()) {
-            engine::log("cannot make a temporary data directory; using the working directory");
+            engine::logError("cannot make a temporary data directory; using the working directory");
             dataDir_ = ".";
         }
     }

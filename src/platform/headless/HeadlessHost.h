@@ -7,6 +7,7 @@
 
 #include "engine/Application.h"
 #include "engine/AudioPlayer.h"
+#include "engine/Log.h"
 #include "engine/Stage.h"
 
 namespace platform::headless {
@@ -16,7 +17,8 @@ struct HeadlessConfig {
     std::string dataDir;     // writable directory; empty makes a fresh temporary one, removed at the end
     int frameWidth = 540;    // the view's pixel size
     int frameHeight = 960;
-    bool echoLog = false;    // echo log lines to stderr
+    // What the log echoes to stderr: nothing by default (tests); the driver asks for errors.
+    engine::Log::Echo echo = engine::Log::Echo::None;
     bool realText = true;    // SDL_ttf text; false uses fixed metrics without glyphs
 };
 

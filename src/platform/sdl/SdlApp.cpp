@@ -106,7 +106,7 @@ private:
         if (fullscreen_) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
         window_ = SDL_CreateWindow(name.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
         if (!window_) {
-            engine::log("cannot create the window: %s", SDL_GetError());
+            engine::logError("cannot create the window: %s", SDL_GetError());
             return false;
         }
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
@@ -116,7 +116,7 @@ private:
             sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
         }
         if (!sdlRenderer_) {
-            engine::log("cannot create a renderer: %s", SDL_GetError());
+            engine::logError("cannot create a renderer: %s", SDL_GetError());
             SDL_DestroyWindow(window_);
             window_ = nullptr;
             return false;
@@ -200,7 +200,7 @@ int runWindowed(engine::Application& app, const WindowOptions& options) {
                 dataDir = pref;
                 SDL_free(pref);
             } else {
-                engine::log("no writable directory from SDL (%s); using the working directory", SDL_GetError());
+                engine::logError("no writable directory from SDL (%s); using the working directory", SDL_GetError());
                 dataDir = "./";
             }
         }
@@ -217,7 +217,7 @@ int runWindowed(engine::Application& app, const WindowOptions& options) {
 
         bool launched = app.applicationDidFinishLaunching();
         if (!launched) {
-            engine::log("the application did not launch");
+            engine::logError("the application did not launch");
             exitCode = 1;
         }
         // An application that never asked for a view still gets the window.

@@ -55,7 +55,7 @@ std::string SdlAudioPlayer::pathOf(const std::string& file) const {
 }
 
 void SdlAudioPlayer::reportMissing(const std::string& file, const char* what, const char* reason) {
-    if (missing_.insert(file).second) engine::log("cannot load %s '%s' (%s); playing silence", what, file.c_str(), reason);
+    if (missing_.insert(file).second) engine::logError("cannot load %s '%s' (%s); playing silence", what, file.c_str(), reason);
 }
 
 // --- music -----------------------------------------------------------------------------

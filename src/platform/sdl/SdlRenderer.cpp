@@ -50,7 +50,7 @@ SDL_Texture* SdlRenderer::upload(const engine::Texture* tex) {
             SDL_SetTextureBlendMode(up.texture, SDL_BLENDMODE_BLEND);
             SDL_SetTextureScaleMode(up.texture, SDL_ScaleModeLinear);
         } else {
-            engine::log("cannot upload texture '%s' (%dx%d): %s", tex->getKey().c_str(), tex->getWidth(),
+            engine::logError("cannot upload texture '%s' (%dx%d): %s", tex->getKey().c_str(), tex->getWidth(),
                         tex->getHeight(), SDL_GetError());
         }
     }

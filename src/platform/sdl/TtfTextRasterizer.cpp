@@ -50,7 +50,7 @@ std::string fontconfigMatch(const std::string& family) {
 
 TtfTextRasterizer::TtfTextRasterizer() {
     ready_ = TTF_Init() == 0;
-    if (!ready_) engine::log("text: cannot start SDL_ttf (%s); text is drawn blank", TTF_GetError());
+    if (!ready_) engine::logError("text: cannot start SDL_ttf (%s); text is drawn blank", TTF_GetError());
 }
 
 TtfTextRasterizer::~TtfTextRasterizer() {
@@ -84,7 +84,7 @@ TTF_Font* TtfTextRasterizer::font(const std::string& fontName, int pointSize) {
     auto it = fonts_.find(key);
     if (it != fonts_.end()) return it->second;
     TTF_Font* f = TTF_OpenFont(file.c_str(), pointSize);
-    if (!f) engine::log("text: cannot open font '%s' (%s)", file.c_str(), TTF_GetError());
+    if (!f) engine::logError("text: cannot open font '%s' (%s)", file.c_str(), TTF_GetError());
     fonts_[key] = f;
     return f;
 }
@@ -94,7 +94,7 @@ engine::TextBitmap TtfTextRasterizer::render(const std::string& text, const std:
     TTF_Font* f = ready_ ? font(fontName, size) : nullptr;
     if (!f) {
         if (!warned_) {
-            engine::log("text: no usable font for '%s'; text is drawn blank", fontName.c_str());
+            engine::logError("text: no usable font for '%s'; text is drawn blank", fontName.c_str());
             warned_ = true;
         }
         return fallback_.render(text, fontName, fontSize);
@@ -109,7 +109,7 @@ engine::TextBitmap TtfTextRasterizer::render(const std::string& text, const std:
                                ? TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), white, 0)
                                : TTF_RenderUTF8_Blended(f, text.c_str(), white);
     if (!surface) {
-        engine::log("text: cannot render '%s' (%s)", text.c_str(), TTF_GetError());
+        engine::logError("text: cannot render '%s' (%s)", text.c_str(), TTF_GetError());
         return out;
     }
     SDL_Surface* rgba = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
