@@ -110,7 +110,7 @@ TEST_F(CliDriver, HeadlessErrorsReachStderr) {
     ASSERT_EQ(fine.code, 0);
     EXPECT_EQ(fine.err, "");
     RunResult noResources = runZorvane("--headless --frames 5 --resources /nonexistent", dir);
-    EXPECT_NE(noResources.err.find("firstload.jpg"), std::string::npos) << noResources.err;
+    EXPECT_NE(noResources.err.find("/nonexistent"), std::string::npos) << noResources.err;
     writeFile(dir + "/file", "not a directory");
     RunResult dataIsAFile = runZorvane("--headless --frames 700 --data-dir file", dir);
     EXPECT_NE(dataIsAFile.err.find("file"), std::string::npos) << dataIsAFile.err;
