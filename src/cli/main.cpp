@@ -63,6 +63,7 @@ int main(int argc, char** argv) {
     window.resources = options.resources;
     window.dataDir = options.dataDir;
     window.fullscreen = options.fullscreen;
+    window.verbose = options.verbose;
     if (options.autoplay) window.beforeFrame = [&autopilot](engine::Stage& stage) { autopilot.beforeFrame(stage); };
     return platform::sdl::runWindowed(app, window);
 }

@@ -16,6 +16,7 @@
 #include "engine/Log.h"
 #include "engine/Stage.h"
 #include "engine/Touch.h"
+#include "platform/sdl/QuietAlsa.h"
 #include "platform/sdl/SdlAudioPlayer.h"
 #include "platform/sdl/SdlRenderer.h"
 #include "platform/sdl/TtfTextRasterizer.h"
@@ -186,6 +187,7 @@ int runWindowed(engine::Application& app, const WindowOptions& options) {
     }
     int exitCode = 0;
     {
+        if (!options.verbose) quietAlsaErrors();
         std::string audioError;
         std::unique_ptr<engine::AudioPlayer> audio = SdlAudioPlayer::open(options.resources, audioError);
         if (!audio) {

@@ -16,6 +16,7 @@ struct WindowOptions {
     std::string resources;
     std::string dataDir;      // empty: SDL's pref path
     bool fullscreen = false;  // desktop fullscreen
+    bool verbose = false;     // let the audio library's own messages through
     // Called before every fixed frame (the autopilot uses it to send touches).
     std::function<void(engine::Stage&)> beforeFrame;
 };
