@@ -50,7 +50,8 @@ bool Driver::start(std::ostream& err) {
     platform::headless::HeadlessConfig config;
     config.resources = options_.resources;
     config.dataDir = options_.dataDir;
-    config.echo = engine::Log::Echo::Errors;  // what went wrong reaches the terminal, routine lines stay in the dumps
+    // What went wrong reaches the terminal; routine lines stay in the dumps unless --verbose.
+    config.echo = options_.verbose ? engine::Log::Echo::All : engine::Log::Echo::Errors;
     host_ = std::make_unique<platform::headless::HeadlessHost>(config);
     app_ = std::make_unique<GameApp>();
     if (!host_->launch(*app_)) {

@@ -11,6 +11,7 @@
 #include "cli/Autopilot.h"
 #include "cli/Driver.h"
 #include "cli/Options.h"
+#include "engine/Log.h"
 #include "platform/sdl/SdlApp.h"
 
 // The data directory as seen from the binary's directory; the build sets it from its install layout.
@@ -56,6 +57,7 @@ int main(int argc, char** argv) {
         return driver.run(std::cerr);
     }
 
+    engine::Log::setVerbose(options.verbose);
     std::srand(options.seedGiven ? options.seed : static_cast<unsigned>(std::time(nullptr)));
     GameApp app;
     Autopilot autopilot;

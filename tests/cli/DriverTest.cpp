@@ -178,4 +178,17 @@ TEST_F(CliDriver, AutopilotPlaysBothModesInTurn) {
     EXPECT_TRUE(backToMenu);
 }
 
+// Routine lines (the record's column count on every menu visit) reach stderr only with --verbose;
+// the snapshot's log has them either way.
+TEST_F(CliDriver, RoutineLogLinesOnlyWhenVerbose) {
+    writeFile(dir + "/menu.zs", "wait-scene WelcomeLayer 700\ndump menu\n");
+    RunResult quiet = runZorvane("--headless --script menu.zs --dump=-", dir);
+    ASSERT_EQ(quiet.code, 0) << quiet.err;
+    EXPECT_EQ(quiet.err, "");
+    EXPECT_NE(quiet.out.find("n_column:7"), std::string::npos);
+    RunResult verbose = runZorvane("--headless --verbose --script menu.zs", dir);
+    ASSERT_EQ(verbose.code, 0) << verbose.err;
+    EXPECT_NE(verbose.err.find("n_column:7"), std::string::npos) << verbose.err;
+}
+
 }  // namespace

@@ -191,7 +191,7 @@ int runWindowed(engine::Application& app, const WindowOptions& options) {
         std::string audioError;
         std::unique_ptr<engine::AudioPlayer> audio = SdlAudioPlayer::open(options.resources, audioError);
         if (!audio) {
-            engine::log("no sound device (%s); playing silently", audioError.c_str());
+            engine::logError("no sound device (%s); playing silently", audioError.c_str());
             audio = std::make_unique<engine::RecordingAudioPlayer>();
         }
         TtfTextRasterizer text;
