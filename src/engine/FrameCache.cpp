@@ -2,6 +2,9 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -184,6 +187,117 @@ bool parseAtlas(const std::string& text, std::vector<ParsedFrame>& frames, std::
     return true;
 }
 
+bool needsUpright(const ParsedFrame& f) {
+    return f.rotated || f.rect.size.width != f.original.width || f.rect.size.height != f.original.height ||
+           f.offset.x != 0 || f.offset.y != 0;
+}
+
+// Where each turned or trimmed frame goes in the upright strip below the atlas's own pixels: rows
+// of whole original-size frames with a transparent pixel around each, so that no filter bleeds.
+// Rewrites those frames as plain ones there; gives the size of the grown picture.
+struct UprightLayout {
+    int width = 0, height = 0;
+    std::vector<std::pair<size_t, ParsedFrame>> moved;  // index in frames, the frame as stored
+};
+
+UprightLayout layoutUpright(std::vector<ParsedFrame>& frames, int atlasW, int atlasH) {
+    UprightLayout out;
+    out.width = atlasW;
+    for (const ParsedFrame& f : frames)
+        if (needsUpright(f)) out.width = std::max(out.width, int(std::lround(f.original.width)) + 2);
+    int x = 0, y = atlasH + 1, rowH = 0;
+    for (size_t i = 0; i < frames.size(); ++i) {
+        ParsedFrame& f = frames[i];
+        if (!needsUpright(f)) continue;
+        const int w = int(std::lround(f.original.width)), h = int(std::lround(f.original.height));
+        if (x + w + 2 > out.width) {
+            x = 0;
+            y += rowH + 1;
+            rowH = 0;
+        }
+        out.moved.emplace_back(i, f);
+        f.rect = Rect(float(x + 1), float(y), float(w), float(h));
+        f.rotated = false;
+        f.offset = Vec2();
+        f.original = Size(float(w), float(h));
+        x += w + 1;
+        rowH = std::max(rowH, h);
+    }
+    out.height = y + rowH + 1;
+    return out;
+}
+
+// The atlas with every moved frame painted upright and untrimmed below it.
+Ref<Texture> paintUpright(const Texture& atlas, const UprightLayout& layout, const std::vector<ParsedFrame>& frames) {
+    const int aw = atlas.getWidth(), ah = atlas.getHeight(), W = layout.width;
+    std::vector<uint8_t> px(size_t(W) * size_t(layout.height) * 4, 0);
+    const std::vector<uint8_t>& src = atlas.getPixels();
+    for (int row = 0; row < ah; ++row)
+        std::copy_n(src.begin() + size_t(row) * size_t(aw) * 4, size_t(aw) * 4, px.begin() + size_t(row) * size_t(W) * 4);
+    for (const auto& [index, stored] : layout.moved) {
+        const Rect& to = frames[index].rect;
+        const int w = int(stored.rect.size.width), h = int(stored.rect.size.height);
+        // The kept part's top-left inside the original, y down; the offset is y up.
+        const int left = int(std::lround((stored.original.width - w) / 2 + stored.offset.x));
+        const int top = int(std::lround((stored.original.height - h) / 2 - stored.offset.y));
+        const int sx = int(stored.rect.origin.x), sy = int(stored.rect.origin.y);
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                // Turned frames are stored 90 degrees clockwise: the picture's left column is the
+                // stored top row.
+                const int tx = stored.rotated ? sx + (h - 1 - y) : sx + x;
+                const int ty = stored.rotated ? sy + x : sy + y;
+                const int dx = int(to.origin.x) + left + x, dy = int(to.origin.y) + top + y;
+                if (tx < 0 || ty < 0 || tx >= aw || ty >= ah) continue;
+                if (dx < int(to.origin.x) || dy < int(to.origin.y) || dx >= int(to.getMaxX()) || dy >= int(to.getMaxY()))
+                    continue;
+                std::copy_n(src.begin() + (size_t(ty) * size_t(aw) + size_t(tx)) * 4, 4,
+                            px.begin() + (size_t(dy) * size_t(W) + size_t(dx)) * 4);
+            }
+        }
+    }
+    return Texture::createWithPixels(W, layout.height, std::move(px), atlas.getKey());
+}
+
+// The stored geometry of every frame, to tell a second load of the same atlas.
+std::string layoutKeyOf(const std::vector<ParsedFrame>& frames) {
+    std::string key;
+    for (const ParsedFrame& f : frames) {
+        char b[160];
+        std::snprintf(b, sizeof b, "%s:%g,%g,%g,%g,%d,%g,%g,%g,%g;", f.name.c_str(), f.rect.origin.x, f.rect.origin.y,
+                      f.rect.size.width, f.rect.size.height, f.rotated ? 1 : 0, f.offset.x, f.offset.y,
+                      f.original.width, f.original.height);
+        key += b;
+    }
+    return key;
+}
+
+// Turned and trimmed frames are drawn from upright, whole copies, so that every frame goes through
+// the one plain path and comes out as the same pixels however the packer stored it.
+Ref<Texture> uprightAtlas(std::vector<ParsedFrame>& frames, Texture* texture, const std::string* file,
+                          std::map<std::string, FrameCache::UprightAtlas>& upright) {
+    if (!texture || texture->isPlaceholder()) return {};
+    bool any = false;
+    for (const ParsedFrame& f : frames) any = any || needsUpright(f);
+    if (!any) return {};
+    // A second load of the same atlas finds the grown picture in the cache: it starts again from
+    // the picture as loaded, and keeps the grown one when nothing changed.
+    FrameCache::UprightAtlas* known = nullptr;
+    if (file) {
+        auto it = upright.find(*file);
+        if (it != upright.end() && it->second.made.get() == texture) {
+            known = &it->second;
+            texture = known->original.get();
+        }
+    }
+    const std::vector<ParsedFrame> stored = frames;
+    UprightLayout layout = layoutUpright(frames, texture->getWidth(), texture->getHeight());
+    if (known && known->layoutKey == layoutKeyOf(stored)) return known->made;
+    Ref<Texture> made = paintUpright(*texture, layout, frames);
+    if (file) upright[*file] = FrameCache::UprightAtlas{texture, made, layoutKeyOf(stored)};
+    return made;
+}
+
 void storeFrames(std::map<std::string, Ref<SpriteFrame>>& into, const std::vector<ParsedFrame>& frames,
                  Texture* texture) {
     for (const ParsedFrame& f : frames) {
@@ -202,7 +316,8 @@ bool FrameCache::addSpriteFramesWithData(const std::string& plistText, Texture* 
         logError("cannot read sprite atlas: %s", error.c_str());
         return false;
     }
-    storeFrames(frames_, frames, texture);
+    Ref<Texture> upright = uprightAtlas(frames, texture, nullptr, upright_);
+    storeFrames(frames_, frames, upright ? upright.get() : texture);
     return true;
 }
 
@@ -228,6 +343,7 @@ bool FrameCache::addSpriteFramesWithFile(const std::string& plistName) {
             textureFile = plistName.substr(0, slash + 1) + textureFile;
     }
     Texture* texture = textures_.addImage(textureFile);
+    if (Ref<Texture> upright = uprightAtlas(frames, texture, &textureFile, upright_)) texture = textures_.addTexture(upright);
     storeFrames(frames_, frames, texture);
     return true;
 }

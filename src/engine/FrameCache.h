@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/Ref.h"
+#include "engine/Texture.h"
 #include "engine/Types.h"
 
 namespace engine {
@@ -45,6 +46,13 @@ private:
 
 class FrameCache {
 public:
+    // An atlas picture grown by upright, untrimmed copies of its turned and trimmed frames (all
+    // frames then draw through the plain path, so they give the same pixels however stored).
+    struct UprightAtlas {
+        Ref<Texture> original, made;
+        std::string layoutKey;
+    };
+
     FrameCache(FileUtils& files, TextureCache& textures) : files_(files), textures_(textures) {}
     // Loads every frame of the atlas; its texture is cached under the name in the atlas metadata
     // (or the atlas name with .png). False, with a log line, when the file is missing or malformed.
@@ -64,6 +72,7 @@ private:
     TextureCache& textures_;
     std::map<std::string, Ref<SpriteFrame>> frames_;
     mutable std::set<std::string> missingReported_;
+    std::map<std::string, UprightAtlas> upright_;  // by picture name
 };
 
 }  // namespace engine

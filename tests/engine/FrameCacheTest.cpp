@@ -56,34 +56,45 @@ struct FrameCacheTest : media_test::HostTest {
     FrameCache& frames() { return host->stage().getFrameCache(); }
 };
 
-TEST_F(FrameCacheTest, BothFormatsGiveRectsRotationOffsetsAndOriginalSizes) {
+TEST_F(FrameCacheTest, BothFormatsGiveTheSameFramesAndTurnedOrTrimmedOnesComeUpright) {
+    // Turned and trimmed frames are copied upright and whole into a strip below the picture's own
+    // pixels (one transparent pixel around each); plain frames stay where they are.
     struct Expect {
         const char* name;
         Rect rect;
-        bool rotated;
-        Vec2 offset;
         Size original;
     };
     const Expect expected[] = {
-        {"plain.png", Rect(0, 0, 10, 20), false, Vec2(0, 0), Size(10, 20)},
-        {"trim.png", Rect(10, 0, 8, 6), false, Vec2(1, -2), Size(12, 12)},
-        {"rot.png", Rect(20, 0, 6, 4), true, Vec2(0, 0), Size(6, 4)},
+        {"plain.png", Rect(0, 0, 10, 20), Size(10, 20)},
+        {"trim.png", Rect(1, 33, 12, 12), Size(12, 12)},
+        {"rot.png", Rect(14, 33, 6, 4), Size(6, 4)},
     };
     for (const std::string* text : {&kFormat2, &kFormat3}) {
         SCOPED_TRACE(text == &kFormat2 ? "format 2" : "format 3");
         frames().removeAll();
         ASSERT_TRUE(frames().addSpriteFramesWithData(*text, texture));
+        const Texture* grown = frames().getSpriteFrameByName("plain.png")->getTexture();
+        ASSERT_NE(grown, texture.get());
+        EXPECT_EQ(grown->getWidth(), 32);
+        EXPECT_EQ(grown->getHeight(), 46);
         for (const Expect& e : expected) {
             SCOPED_TRACE(e.name);
             SpriteFrame* f = frames().getSpriteFrameByName(e.name);
             ASSERT_NE(f, nullptr);
             EXPECT_EQ(f->getRect(), e.rect);
-            EXPECT_EQ(f->isRotated(), e.rotated);
-            EXPECT_EQ(f->getOffset(), e.offset);
+            EXPECT_FALSE(f->isRotated());
+            EXPECT_EQ(f->getOffset(), Vec2(0, 0));
             EXPECT_EQ(f->getOriginalSize(), e.original);
-            EXPECT_EQ(f->getTexture(), texture.get());
+            EXPECT_EQ(f->getTexture(), grown);
             EXPECT_EQ(f->getName(), e.name);
         }
+        // The trimmed frame's kept 8 x 6 sits at (3, 5) of its 12 x 12 (right 1, down 2 of centre).
+        EXPECT_EQ(media_test::pixelAt(*grown, 1 + 3, 33 + 5)[0], 1);
+        EXPECT_EQ(media_test::pixelAt(*grown, 1 + 10, 33 + 10)[0], 1);
+        EXPECT_EQ(media_test::pixelAt(*grown, 1 + 2, 33 + 5)[3], 0);
+        EXPECT_EQ(media_test::pixelAt(*grown, 1 + 3, 33 + 4)[3], 0);
+        EXPECT_EQ(media_test::pixelAt(*grown, 1 + 11, 33 + 10)[3], 0);
+        EXPECT_EQ(media_test::pixelAt(*grown, 1 + 10, 33 + 11)[3], 0);
     }
     // Format 3 aliases name the same frame.
     EXPECT_EQ(frames().getSpriteFrameByName("plain_alias.png"), frames().getSpriteFrameByName("plain.png"));
@@ -123,6 +134,13 @@ TEST_F(FrameCacheTest, FileLoadsTheTextureUnderTheMetadataName) {
     auto batch = BatchNode::create("sheet.png");
     ASSERT_TRUE(batch);
     EXPECT_EQ(batch->getTexture(), f->getTexture());
+    // Loaded again (every menu visit does): the grown picture is kept, not grown once more.
+    const Texture* grown = f->getTexture();
+    const int height = grown->getHeight();
+    ASSERT_TRUE(frames().addSpriteFramesWithFile("sheet.plist"));
+    EXPECT_EQ(host->stage().getTextureCache().getTextureForKey("sheet.png"), grown);
+    EXPECT_EQ(grown->getHeight(), height);
+    EXPECT_EQ(frames().getSpriteFrameByName("rot.png")->getTexture(), grown);
 }
 
 TEST_F(FrameCacheTest, MissingAtlasPictureStillGivesFramesOverAPlaceholder) {

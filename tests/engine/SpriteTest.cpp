@@ -145,7 +145,7 @@ TEST_F(SpriteTest, ImageFileAndNamedFrameAndFrameChange) {
     auto named = Sprite::createWithSpriteFrameName("a.png");
     ASSERT_TRUE(named);
     EXPECT_EQ(named->getContentSize(), Size(10, 12));
-    EXPECT_EQ(named->getTexture(), tex.get());
+    EXPECT_FALSE(named->getTexture()->isPlaceholder());
     named->setSpriteFrame(b);
     EXPECT_EQ(named->getContentSize(), Size(20, 22));
     EXPECT_EQ(named->getFrameName(), "b.png");
