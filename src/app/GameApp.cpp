@@ -19,7 +19,7 @@ bool GameApp::applicationDidFinishLaunching() {
         }
         stage->setView(view);
     }
-    stage->setDesignResolutionSize(540, 960, engine::ResolutionPolicy::FixedWidth);
+    stage->setDesignResolutionSize(engine::kDesignWidth, engine::kDesignHeight, engine::ResolutionPolicy::FixedWidth);
     stage->runWithScene(logo::scene());
     return true;
 }

@@ -5,6 +5,7 @@
 
 #include "battle/BattleLayer.h"
 #include "cli/SceneProbe.h"
+#include "engine/Runner.h"
 #include "engine/Sprite.h"
 #include "engine/Stage.h"
 
@@ -21,8 +22,13 @@ float clampStep(float v, float limit) { return std::max(-limit, std::min(limit, 
 
 }  // namespace
 
-void Autopilot::tap(engine::Stage& stage, const engine::Vec2& p) {
-    stage.dispatchTouch(engine::TouchPhase::Began, kTapTouch, p);
+// At once rather than queued: the autopilot looks again at what its touch did within the same hook.
+void Autopilot::touch(engine::TouchPhase phase, int id, const engine::Vec2& p) {
+    runner_->apply(engine::HostEvent::touch(phase, id, p));
+}
+
+void Autopilot::tap(const engine::Vec2& p) {
+    touch(engine::TouchPhase::Began, kTapTouch, p);
     tapDown_ = true;
     tapAt_ = p;
 }
@@ -30,19 +36,21 @@ void Autopilot::tap(engine::Stage& stage, const engine::Vec2& p) {
 bool Autopilot::tapButton(engine::Stage& stage, const std::string& image) {
     SceneProbe::Button b;
     if (!SceneProbe::findButton(stage, image, b)) return false;
-    tap(stage, b.centre());
+    tap(b.centre());
     return true;
 }
 
-void Autopilot::release(engine::Stage& stage) {
+void Autopilot::release() {
     if (!steering_) return;
-    stage.dispatchTouch(engine::TouchPhase::Ended, kSteerTouch, finger_);
+    touch(engine::TouchPhase::Ended, kSteerTouch, finger_);
     steering_ = false;
 }
 
-void Autopilot::beforeFrame(engine::Stage& stage) {
+void Autopilot::beforeFrame(engine::Runner& runner) {
+    runner_ = &runner;
+    engine::Stage& stage = runner.stage();
     if (tapDown_) {  // a tap lasts one frame
-        stage.dispatchTouch(engine::TouchPhase::Ended, kTapTouch, tapAt_);
+        touch(engine::TouchPhase::Ended, kTapTouch, tapAt_);
         tapDown_ = false;
     }
     if (bombCooldown_ > 0) --bombCooldown_;
@@ -59,7 +67,7 @@ void Autopilot::beforeFrame(engine::Stage& stage) {
     if (stage.isPaused() || !stage.isAnimating()) return;
 
     if (SceneProbe::results(stage)) {
-        release(stage);
+        release();
         if (++resultsFrames_ >= kResultsDelay && !acted_ && !tapDown_) acted_ = tapButton(stage, "btnback1.png");
         return;
     }
@@ -78,7 +86,7 @@ void Autopilot::beforeFrame(engine::Stage& stage) {
 void Autopilot::steer(engine::Stage& stage, BattleLayer& b) {
     PlaneLayer* planeLayer = b.planeLayer.get();
     if (!planeLayer || !planeLayer->isAlive || !planeLayer->getPlayerPlane()) {
-        release(stage);
+        release();
         return;
     }
     if (sceneFrames_ < kEntryFrames) return;
@@ -98,14 +106,14 @@ void Autopilot::steer(engine::Stage& stage, BattleLayer& b) {
     // The finger holds the plane's upper half, clear of the bomb button in the bottom-left corner.
     const engine::Vec2 grip = pos + engine::Vec2(0, planeLayer->getPlayerPlane()->getContentSize().height / 4);
     if (!steering_) {
-        stage.dispatchTouch(engine::TouchPhase::Began, kSteerTouch, grip);
+        touch(engine::TouchPhase::Began, kSteerTouch, grip);
         steering_ = true;
         finger_ = grip;
         return;
     }
     // Held back at an edge, the plane no longer follows the finger: lift it and press again.
     if (std::fabs(finger_.x - grip.x) > 6 || std::fabs(finger_.y - grip.y) > 6) {
-        release(stage);
+        release();
         return;
     }
     // Low in the window the enemies take longest to reach the plane.
@@ -114,7 +122,7 @@ void Autopilot::steer(engine::Stage& stage, BattleLayer& b) {
     float dy = clampStep(lowest - pos.y, kMaxStep / 2);
     if (dx == 0 && dy == 0) return;
     finger_ = {finger_.x + dx, finger_.y + dy};
-    stage.dispatchTouch(engine::TouchPhase::Moved, kSteerTouch, finger_);
+    touch(engine::TouchPhase::Moved, kSteerTouch, finger_);
 }
 
 float Autopilot::chooseX(engine::Stage& stage, BattleLayer& b) const {

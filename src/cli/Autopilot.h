@@ -1,15 +1,17 @@
 #pragma once
 // A fair player for attract mode and long headless runs. It only looks at what is on screen and
-// only acts through Stage::dispatchTouch, the path a finger takes, so the game's own rules apply:
+// only acts through the runner's touch events, the path a finger takes, so the game's own rules apply:
 // it opens the classic and the timed battle in turn from the main menu, steers the plane in small
 // steps away from the enemies about to cross its column and toward falling carriers, fires a bomb
 // when it holds one and the screen is crowded, and goes back from the results panel.
 // Deterministic: it keeps no clock and draws no random numbers, so a seeded run replays exactly.
 #include <string>
 
+#include "engine/Touch.h"
 #include "engine/Types.h"
 
 namespace engine {
+class Runner;
 class Stage;
 }
 class BattleLayer;
@@ -23,18 +25,20 @@ public:
     static constexpr float kMaxStep = 12.f;
     static constexpr int kCrowd = 6;       // enemies on screen that make a bomb worth it
 
-    // Call once before every frame.
-    void beforeFrame(engine::Stage& stage);
+    // The runner's frame hook: looks at the stage and touches at once, before the frame's tick.
+    void beforeFrame(engine::Runner& runner);
 
     int battlesStarted() const { return battles_; }
 
 private:
-    void tap(engine::Stage& stage, const engine::Vec2& p);
+    void touch(engine::TouchPhase phase, int id, const engine::Vec2& p);
+    void tap(const engine::Vec2& p);
     bool tapButton(engine::Stage& stage, const std::string& image);
-    void release(engine::Stage& stage);
+    void release();
     void steer(engine::Stage& stage, BattleLayer& battle);
     float chooseX(engine::Stage& stage, BattleLayer& battle) const;
 
+    engine::Runner* runner_ = nullptr;  // during beforeFrame
     std::string scene_;
     int sceneFrames_ = 0;
     int resultsFrames_ = 0;

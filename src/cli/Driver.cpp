@@ -61,21 +61,18 @@ bool Driver::start(std::ostream& err) {
     snapshot_ = std::make_unique<Snapshot>(host_->stage(), host_->audio());
     snapshot_->setDataDir(host_->dataDir());
     snapshot_->setResourceDir(options_.resources);
-    if (options_.autoplay) autopilot_ = std::make_unique<Autopilot>();
+    if (options_.autoplay) {
+        autopilot_ = std::make_unique<Autopilot>();
+        host_->runner().addFrameHook([this](engine::Runner& runner) { autopilot_->beforeFrame(runner); });
+    }
     return true;
 }
 
-void Driver::deliverTouches() {
-    engine::Stage& stage = host_->stage();
-    std::vector<PendingTouch> now;
-    now.swap(pending_);
-    for (const auto& t : now) stage.dispatchTouch(t.phase, kScriptTouch, t.at);
+void Driver::post(engine::TouchPhase phase, const engine::Vec2& at) {
+    host_->runner().post(engine::HostEvent::touch(phase, kScriptTouch, at));
 }
 
 void Driver::frame() {
-    engine::Stage& stage = host_->stage();
-    deliverTouches();
-    if (autopilot_) autopilot_->beforeFrame(stage);
     host_->step(1);
     ++framesRun_;
     if (options_.dumpEvery > 0 && framesRun_ % options_.dumpEvery == 0) dump("every");
@@ -124,28 +121,28 @@ int Driver::execute(const ScriptCommand& c, std::ostream& err) {
             }
             return -1;
         case Op::Down:
-            pending_.push_back({engine::TouchPhase::Began, {c.x1, c.y1}});
+            post(engine::TouchPhase::Began, {c.x1, c.y1});
             return -1;
         case Op::Move:
-            pending_.push_back({engine::TouchPhase::Moved, {c.x1, c.y1}});
+            post(engine::TouchPhase::Moved, {c.x1, c.y1});
             return -1;
         case Op::Up:
-            pending_.push_back({engine::TouchPhase::Ended, {c.x1, c.y1}});
+            post(engine::TouchPhase::Ended, {c.x1, c.y1});
             return -1;
         case Op::Tap:
-            pending_.push_back({engine::TouchPhase::Began, {c.x1, c.y1}});
+            post(engine::TouchPhase::Began, {c.x1, c.y1});
             frames(1);
-            pending_.push_back({engine::TouchPhase::Ended, {c.x1, c.y1}});
+            post(engine::TouchPhase::Ended, {c.x1, c.y1});
             return -1;
         case Op::Drag: {
-            pending_.push_back({engine::TouchPhase::Began, {c.x1, c.y1}});
+            post(engine::TouchPhase::Began, {c.x1, c.y1});
             frames(1);
             for (int i = 1; i <= c.count; ++i) {
                 float f = static_cast<float>(i) / static_cast<float>(c.count);
-                pending_.push_back({engine::TouchPhase::Moved, {c.x1 + (c.x2 - c.x1) * f, c.y1 + (c.y2 - c.y1) * f}});
+                post(engine::TouchPhase::Moved, {c.x1 + (c.x2 - c.x1) * f, c.y1 + (c.y2 - c.y1) * f});
                 frames(1);
             }
-            pending_.push_back({engine::TouchPhase::Ended, {c.x2, c.y2}});
+            post(engine::TouchPhase::Ended, {c.x2, c.y2});
             return -1;
         }
         case Op::TapButton: {
@@ -159,16 +156,16 @@ int Driver::execute(const ScriptCommand& c, std::ostream& err) {
                 dump("timeout");
                 return 3;
             }
-            pending_.push_back({engine::TouchPhase::Began, b.centre()});
+            post(engine::TouchPhase::Began, b.centre());
             frames(1);
-            pending_.push_back({engine::TouchPhase::Ended, b.centre()});
+            post(engine::TouchPhase::Ended, b.centre());
             return -1;
         }
         case Op::Background:
-            host_->background(*app_);
+            host_->background();
             return -1;
         case Op::Foreground:
-            host_->foreground(*app_);
+            host_->foreground();
             return -1;
         case Op::Dump:
             dump(c.text);
@@ -229,7 +226,7 @@ int Driver::run(std::ostream& err) {
             if (rc == 0) break;  // quit
         }
         // A script that ends on a tap or a drag still lifts the finger.
-        if (!host_->stage().hasEnded()) deliverTouches();
+        if (!host_->stage().hasEnded()) host_->runner().deliverQueued();
         if (!options_.screenshot.empty() && !screenshot(options_.screenshot, err, 0)) return 1;
         return finishDump() ? 0 : 1;
     }

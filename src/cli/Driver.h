@@ -35,15 +35,11 @@ public:
     static void resetGameState();
 
 private:
-    struct PendingTouch {
-        engine::TouchPhase phase;
-        engine::Vec2 at;
-    };
     static constexpr int kScriptTouch = 0;
 
     bool start(std::ostream& err);
-    // Touch events queued by the script, delivered at the start of the next frame.
-    void deliverTouches();
+    // A script touch, for the start of the next frame.
+    void post(engine::TouchPhase phase, const engine::Vec2& at);
     void frame();
     void frames(int n);
     // -1 to go on, else the exit code.
@@ -64,6 +60,5 @@ private:
     std::ostream* dumpOut_ = nullptr;
     std::ostream* err_ = nullptr;
     bool dumpFailed_ = false;
-    std::vector<PendingTouch> pending_;
     long long framesRun_ = 0;
 };

@@ -66,6 +66,7 @@ int main(int argc, char** argv) {
     window.dataDir = options.dataDir;
     window.fullscreen = options.fullscreen;
     window.verbose = options.verbose;
-    if (options.autoplay) window.beforeFrame = [&autopilot](engine::Stage& stage) { autopilot.beforeFrame(stage); };
+    if (options.autoplay)
+        window.frameHooks.push_back([&autopilot](engine::Runner& runner) { autopilot.beforeFrame(runner); });
     return platform::sdl::runWindowed(app, window);
 }

@@ -8,7 +8,7 @@ namespace engine {
 namespace {
 Size windowSize() {
     Stage* stage = Stage::current();
-    return stage ? stage->getWinSize() : Size(540, 960);
+    return stage ? stage->getWinSize() : Size(kDesignWidth, kDesignHeight);
 }
 
 // Full-window containers: the position places the origin.

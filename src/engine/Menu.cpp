@@ -137,7 +137,7 @@ Ref<Menu> Menu::create(std::vector<Ref<MenuItem>> items) { return engine::create
 bool Menu::init(std::vector<Ref<MenuItem>> items) {
     if (!Node::init()) return false;
     Stage* stage = Stage::current();
-    setContentSize(stage ? stage->getWinSize() : Size(540, 960));
+    setContentSize(stage ? stage->getWinSize() : Size(kDesignWidth, kDesignHeight));
     for (auto& item : items)
         if (item) addChild(item);
 

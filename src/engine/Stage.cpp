@@ -17,13 +17,6 @@ namespace {
 Stage* s_current = nullptr;
 }  // namespace
 
-Size fixedWidthDesignSize(Size frameSize, float designWidth) {
-    if (frameSize.width <= 0 || designWidth <= 0) return Size(designWidth, frameSize.height);
-    // In double, an exact quotient stays exact, so ceil does not round a whole height up.
-    const double height = std::ceil(double(frameSize.height) * double(designWidth) / double(frameSize.width));
-    return Size(designWidth, float(height));
-}
-
 Stage::Stage(const StageServices& services) : services_(services) {
     files_ = std::make_unique<FileUtils>(services_.resourceRoot, services_.writablePath);
     services_.writablePath = files_->getWritablePath();
@@ -56,9 +49,7 @@ void Stage::install(Stage* stage) { s_current = stage; }
 void Stage::setView(Ref<View> view) { view_ = std::move(view); }
 
 float Stage::getContentScale() const {
-    const Size frame = view_ ? view_->getFrameSize() : Size();
-    if (frame.width <= 0 || winSize_.width <= 0) return 1.f;
-    return std::clamp(frame.width / winSize_.width, 1.f, 4.f);
+    return Viewport::fit(view_ ? view_->getFrameSize() : Size(), winSize_).getContentScale();
 }
 
 void Stage::setDesignResolutionSize(float width, float height, ResolutionPolicy /*policy*/) {

@@ -16,6 +16,7 @@
 #include "engine/Texture.h"
 #include "engine/Touch.h"
 #include "engine/Types.h"
+#include "engine/Viewport.h"
 
 namespace engine {
 
@@ -49,9 +50,6 @@ public:
 
 enum class ResolutionPolicy { FixedWidth };
 
-// Fixed-width policy: scale = frame width / design width, height = ceil(frame height / scale).
-Size fixedWidthDesignSize(Size frameSize, float designWidth);
-
 struct StageServices {
     Platform* platform = nullptr;
     AudioPlayer* audio = nullptr;
@@ -76,10 +74,10 @@ public:
     void setView(Ref<View> view);
     Platform* getPlatform() const { return services_.platform; }
     void setDesignResolutionSize(float width, float height, ResolutionPolicy policy);
-    // The window size in design points (540 x 960 until a design resolution is set).
+    // The window size in design points (kDesignWidth x kDesignHeight until a design resolution is set).
     Size getWinSize() const { return winSize_; }
-    // Output pixels per design point (1 to 4): text is rasterised at this resolution so it stays
-    // sharp on high-DPI and large screens.
+    // The view's content scale (Viewport::getContentScale): text is rasterised at this resolution
+    // so it stays sharp on high-DPI and large screens.
     float getContentScale() const;
     // From view coordinates (y down) to scene coordinates (y up).
     Vec2 convertToGL(const Vec2& viewPoint) const { return {viewPoint.x, winSize_.height - viewPoint.y}; }
@@ -139,7 +137,7 @@ private:
     ActionManager actions_;
     TouchDispatcher touches_;
     Ref<View> view_;
-    Size winSize_{540, 960};
+    Size winSize_{kDesignWidth, kDesignHeight};
     Ref<Scene> running_;
     Ref<Scene> pending_;
     bool paused_ = false, animating_ = true, ended_ = false;

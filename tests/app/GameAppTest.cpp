@@ -110,7 +110,7 @@ TEST_P(GameAppEvents, BackgroundQuietsAndForegroundFollowsTheMusicSwitch) {
 
     auto& audio = host.audio();
     audio.clearHistory();
-    host.background(app);
+    host.background();
     EXPECT_FALSE(host.stage().isAnimating());
     EXPECT_EQ(countCalls(audio, "pauseBackgroundMusic"), 1u);
     EXPECT_EQ(countCalls(audio, "pauseAllEffects"), 1u);
@@ -119,7 +119,7 @@ TEST_P(GameAppEvents, BackgroundQuietsAndForegroundFollowsTheMusicSwitch) {
     EXPECT_EQ(host.stage().getFrameCount(), frames) << "the loop stands still in the background";
 
     audio.clearHistory();
-    host.foreground(app);
+    host.foreground();
     EXPECT_TRUE(host.stage().isAnimating());
     EXPECT_EQ(countCalls(audio, "rewindBackgroundMusic"), c.rewound ? 1u : 0u);
     EXPECT_EQ(countCalls(audio, "resumeAllEffects"), c.effectsResumed ? 1u : 0u);
@@ -145,8 +145,8 @@ TEST(GameAppEvents, ForegroundDoesNotLiftAGamePause) {
     host.stage().pause();
     host.audio().pauseBackgroundMusic();
     host.audio().pauseAllEffects();
-    host.background(app);
-    host.foreground(app);
+    host.background();
+    host.foreground();
     EXPECT_TRUE(host.stage().isPaused());
     EXPECT_FALSE(host.audio().isBackgroundMusicPlaying()) << "no music over a paused battle";
     EXPECT_TRUE(host.audio().effectsPaused());

@@ -122,7 +122,7 @@ TEST_F(CliSnapshot, AutopilotSteersInSmallStepsOnThePlane) {
     engine::Vec2 last = battle->planeLayer->getPlayerPlane()->getPosition();
     float moved = 0;
     for (int i = 0; i < 1500 && battle->planeLayer->isAlive; ++i) {
-        pilot.beforeFrame(host.stage());
+        pilot.beforeFrame(host.runner());
         host.step(1);
         if (!battle->planeLayer->isAlive) break;
         engine::Vec2 p = battle->planeLayer->getPlayerPlane()->getPosition();

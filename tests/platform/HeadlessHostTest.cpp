@@ -65,7 +65,7 @@ TEST(HeadlessHostTest, StepsTheStageInFixedFrames) {
     host.step(3);
     host.tap(Vec2(10, 10));
     EXPECT_EQ(host.stage().getFrameCount(), 4u);
-    EXPECT_NEAR(host.stage().getTotalTime(), 4 * HeadlessHost::kFrame, 1e-9);
+    EXPECT_NEAR(host.stage().getTotalTime(), 4 * engine::kFrameStep, 1e-9);
 }
 
 // Nothing is played headless, but a missing sound is reported once by name, as on a device; the

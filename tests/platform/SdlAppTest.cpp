@@ -9,6 +9,7 @@
 
 #include "engine/Application.h"
 #include "engine/Layer.h"
+#include "engine/Runner.h"
 #include "engine/Stage.h"
 #include "engine/Touch.h"
 #include "platform/MediaFixtures.h"
@@ -76,9 +77,9 @@ TEST(SdlAppTest, RunsFixedFramesUntilTheStageEnds) {
     int frames = 0;
     platform::sdl::WindowOptions options;
     options.dataDir = data.path();
-    options.beforeFrame = [&](Stage& stage) {
-        if (++frames == 3) stage.end();
-    };
+    options.frameHooks.push_back([&](Runner& runner) {
+        if (++frames == 3) runner.stage().end();
+    });
     EXPECT_EQ(platform::sdl::runWindowed(app, options), 0);
     EXPECT_EQ(frames, 3);
     EXPECT_EQ(app.viewName, "Zorvane");
@@ -131,7 +132,8 @@ TEST(SdlAppTest, InputBecomesTouchesAndWindowChangesAppEventsOnce) {
     Size win;
     platform::sdl::WindowOptions options;
     options.dataDir = data.path();
-    options.beforeFrame = [&](Stage& stage) {
+    options.frameHooks.push_back([&](Runner& runner) {
+        Stage& stage = runner.stage();
         ++frames;
         Size px = stage.getView()->getFrameSize();
         win = stage.getWinSize();
@@ -150,7 +152,7 @@ TEST(SdlAppTest, InputBecomesTouchesAndWindowChangesAppEventsOnce) {
             pushWindow(SDL_WINDOWEVENT_FOCUS_GAINED);
         }
         if (frames == 12) stage.end();
-    };
+    });
     ASSERT_EQ(platform::sdl::runWindowed(app, options), 0);
     EXPECT_EQ(app.backgrounds, 1);
     EXPECT_EQ(app.foregrounds, 1);

@@ -1,9 +1,11 @@
-// The draw-list renderer on SDL's software renderer: letterboxing and one geometry call per run of
-// one texture, each texture uploaded once.
+// The SDL render device under the engine's renderer, on SDL's software renderer: the bars stay
+// black, the design area shows the quads in order, and textures are made and destroyed through it.
 #include <gtest/gtest.h>
 
 #include "engine/DrawList.h"
+#include "engine/Renderer.h"
 #include "engine/Texture.h"
+#include "engine/Viewport.h"
 #include "platform/MediaFixtures.h"
 #include "platform/sdl/SdlRenderer.h"
 
@@ -22,27 +24,7 @@ DrawQuad quad(const Texture* t, float x, float y, float w, float h, Color4B c = 
     return q;
 }
 
-TEST(SdlRendererTest, LetterboxKeepsTheDesignAspect) {
-    struct Case {
-        int w, h;
-        SDL_FRect want;
-    };
-    const Case cases[] = {
-        {540, 960, {0, 0, 540, 960}},
-        {1080, 1920, {0, 0, 1080, 1920}},
-        {1920, 1080, {656, 0, 607.5f, 1080}},  // wide window: bars left and right
-        {540, 1200, {0, 120, 540, 960}},       // tall window: bars top and bottom
-    };
-    for (const Case& c : cases) {
-        SDL_FRect r = SdlRenderer::letterbox(c.w, c.h, Size(540, 960));
-        EXPECT_FLOAT_EQ(r.x, c.want.x) << c.w << "x" << c.h;
-        EXPECT_FLOAT_EQ(r.y, c.want.y) << c.w << "x" << c.h;
-        EXPECT_FLOAT_EQ(r.w, c.want.w) << c.w << "x" << c.h;
-        EXPECT_FLOAT_EQ(r.h, c.want.h) << c.w << "x" << c.h;
-    }
-}
-
-TEST(SdlRendererTest, OneCallPerTextureRunAndBarsStayBlack) {
+TEST(SdlRendererTest, DrawsTheListLetterboxedWithBlackBars) {
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 200, 100, 32, SDL_PIXELFORMAT_RGBA32);
     ASSERT_NE(surface, nullptr);
     SDL_Renderer* sw = SDL_CreateSoftwareRenderer(surface);
@@ -52,18 +34,16 @@ TEST(SdlRendererTest, OneCallPerTextureRunAndBarsStayBlack) {
         auto b = Texture::createWithPixels(2, 2, media_test::solid(2, 2, 0, 255, 0), "b");
         DrawList list;
         list.add(quad(a, 0, 0, 10, 10));
-        list.add(quad(a, 10, 0, 10, 10));
         list.add(quad(b, 0, 10, 10, 10));
-        list.add(quad(a, 20, 0, 10, 10));
         list.add(quad(nullptr, 0, 0, 50, 100, Color4B(255, 0, 0, 255)));  // a solid quad over the rest
         list.add(quad(b, 0, 90, 10, 10));
+        list.add(quad(a, 40, 0, 10, 10));
 
-        SdlRenderer renderer(sw);
-        renderer.render(list, Size(50, 100));  // design 50x100 in 200x100: centred at x 75..125
-        EXPECT_EQ(renderer.lastGeometryCalls(), 5);
-        EXPECT_EQ(renderer.uploadedTextures(), 2u);
-        renderer.render(list, Size(50, 100));
-        EXPECT_EQ(renderer.uploadedTextures(), 2u);
+        SdlRenderer device(sw);
+        EXPECT_EQ(device.outputSize(), Size(200, 100));
+        Renderer renderer(device);
+        renderer.render(list, Viewport::fit(device.outputSize(), Size(50, 100)));  // centred at x 75..125
+        EXPECT_EQ(renderer.lastDrawCalls(), 5);
 
         std::vector<uint8_t> px(200 * 100 * 4);
         ASSERT_EQ(SDL_RenderReadPixels(sw, nullptr, SDL_PIXELFORMAT_RGBA32, px.data(), 200 * 4), 0);
@@ -74,15 +54,15 @@ TEST(SdlRendererTest, OneCallPerTextureRunAndBarsStayBlack) {
         EXPECT_EQ(at(10, 50), (std::vector<int>{0, 0, 0}));     // left bar
         EXPECT_EQ(at(190, 50), (std::vector<int>{0, 0, 0}));    // right bar
         EXPECT_EQ(at(100, 50), (std::vector<int>{255, 0, 0}));  // the solid quad
-        EXPECT_EQ(at(77, 2), (std::vector<int>{0, 255, 0}));    // last quad: top-left, y up at 90..100
-        // Output pixels map back to design points, y up.
-        Vec2 p = renderer.toDesign(75, 100);
-        EXPECT_FLOAT_EQ(p.x, 0);
-        EXPECT_FLOAT_EQ(p.y, 0);
+        EXPECT_EQ(at(77, 2), (std::vector<int>{0, 255, 0}));    // y up: design 90..100 is the top row
+        EXPECT_EQ(at(122, 97), (std::vector<int>{0, 0, 255}));  // the last quad, bottom right
 
-        // Uploads no frame uses any more (a label's old text) are freed after a while.
-        for (int i = 0; i < 200; ++i) renderer.render(DrawList(), Size(50, 100));
+        // The renderer's uploads are the device's textures; released ones draw nothing.
+        for (int i = 0; i < 200; ++i) renderer.render(DrawList(), Viewport::fit(device.outputSize(), Size(50, 100)));
         EXPECT_EQ(renderer.uploadedTextures(), 0u);
+        const RenderVertex v[3] = {{0, 0, 0, 0, {}}, {10, 0, 1, 0, {}}, {0, 10, 0, 1, {}}};
+        const uint16_t idx[3] = {0, 1, 2};
+        device.drawTriangles(1, v, 3, idx, 3);  // handle 1 was released: no crash, no draw
     }
     SDL_DestroyRenderer(sw);
     SDL_FreeSurface(surface);

@@ -11,6 +11,7 @@
 #include "engine/AudioPlayer.h"
 #include "engine/Layer.h"
 #include "engine/Log.h"
+#include "engine/Runner.h"
 #include "engine/Stage.h"
 #include "engine/TextRasterizer.h"
 
@@ -18,7 +19,7 @@ namespace enginetest {
 
 class EngineStage {
 public:
-    static constexpr double kFrame = 1.0 / 60.0;
+    static constexpr double kFrame = engine::kFrameStep;
 
     EngineStage() {
         engine::Log::setEcho(engine::Log::Echo::None);

@@ -1,5 +1,6 @@
-// The headless host: a stage on a fixed clock with null devices. Needs no display and no sound card
-// (SDL is used only for its software renderer and SDL_ttf); it cannot play sound or open a window.
+// The headless host: a stage and its runner on a fixed clock with null devices. Needs no display and
+// no sound card (SDL is used only for its software renderer and SDL_ttf); it cannot play sound or
+// open a window.
 #include "platform/headless/HeadlessHost.h"
 
 #include <SDL.h>
@@ -16,6 +17,7 @@
 #include "engine/DrawList.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
+#include "engine/Renderer.h"
 #include "engine/TextRasterizer.h"
 #include "platform/sdl/SdlRenderer.h"
 #include "platform/sdl/TtfTextRasterizer.h"
@@ -61,12 +63,14 @@ HeadlessHost::HeadlessHost(HeadlessConfig config) : config_(std::move(config)) {
     services.writablePath = dataDir_;
     stage_ = std::make_unique<engine::Stage>(services);
     engine::Stage::install(stage_.get());
+    runner_ = std::make_unique<engine::Runner>(*stage_);
     // Nothing is played, but a missing sound file is still reported, as on a real device.
     engine::FileUtils* files = &stage_->getFileUtils();
     audio_.setFileCheck([files](const std::string& file) { return files->isFileExist(file); });
     // The window size is right even for tests that never launch an application (and so never get a view).
     engine::Size frame(float(config_.frameWidth), float(config_.frameHeight));
-    stage_->setDesignResolutionSize(540, engine::fixedWidthDesignSize(frame, 540).height,
+    stage_->setDesignResolutionSize(engine::kDesignWidth,
+                                    engine::fixedWidthDesignSize(frame, engine::kDesignWidth).height,
                                     engine::ResolutionPolicy::FixedWidth);
 }
 
@@ -74,6 +78,7 @@ HeadlessHost::~HeadlessHost() {
     audio_.setFileCheck({});  // it looks through the stage's files, which go with the stage
     engine::Stage* stage = stage_.get();
     // The stage tears its scene down while it is still the current one (nodes unregister from it).
+    runner_.reset();
     stage_.reset();
     if (engine::Stage::current() == stage) engine::Stage::install(nullptr);
     text_.reset();
@@ -83,26 +88,29 @@ HeadlessHost::~HeadlessHost() {
     }
 }
 
-bool HeadlessHost::launch(engine::Application& app) { return app.applicationDidFinishLaunching(); }
+bool HeadlessHost::launch(engine::Application& app) {
+    runner_->setApplication(&app);
+    return app.applicationDidFinishLaunching();
+}
 
-void HeadlessHost::background(engine::Application& app) { app.applicationDidEnterBackground(); }
+void HeadlessHost::background() { runner_->apply(engine::HostEvent::of(engine::HostEvent::Type::Background)); }
 
-void HeadlessHost::foreground(engine::Application& app) { app.applicationWillEnterForeground(); }
+void HeadlessHost::foreground() { runner_->apply(engine::HostEvent::of(engine::HostEvent::Type::Foreground)); }
 
 void HeadlessHost::step(int frames) {
-    for (int i = 0; i < frames; ++i) stage_->tick(kFrame);
+    for (int i = 0; i < frames; ++i) runner_->step();
 }
 
 void HeadlessHost::touchDown(const engine::Vec2& p, int id) {
-    stage_->dispatchTouch(engine::TouchPhase::Began, id, p);
+    runner_->apply(engine::HostEvent::touch(engine::TouchPhase::Began, id, p));
 }
 
 void HeadlessHost::touchMove(const engine::Vec2& p, int id) {
-    stage_->dispatchTouch(engine::TouchPhase::Moved, id, p);
+    runner_->apply(engine::HostEvent::touch(engine::TouchPhase::Moved, id, p));
 }
 
 void HeadlessHost::touchUp(const engine::Vec2& p, int id) {
-    stage_->dispatchTouch(engine::TouchPhase::Ended, id, p);
+    runner_->apply(engine::HostEvent::touch(engine::TouchPhase::Ended, id, p));
 }
 
 void HeadlessHost::tap(const engine::Vec2& p) {
@@ -134,10 +142,11 @@ bool HeadlessHost::screenshot(const std::string& path, std::string* why) {
     std::vector<uint8_t> pixels(size_t(w) * size_t(h) * 4);
     bool ok = false;
     {
-        platform::sdl::SdlRenderer renderer(sw);
+        platform::sdl::SdlRenderer device(sw);
+        engine::Renderer renderer(device);
         engine::DrawList list;
         stage_->draw(list);
-        renderer.render(list, design);
+        renderer.render(list, engine::Viewport::fit(device.outputSize(), design));
         ok = SDL_RenderReadPixels(sw, nullptr, SDL_PIXELFORMAT_RGBA32, pixels.data(), w * 4) == 0;
     }
     SDL_DestroyRenderer(sw);

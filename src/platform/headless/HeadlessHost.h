@@ -1,13 +1,15 @@
 #pragma once
-// Headless backend: fixed 1/60 s frames, no window, a recording audio player, frames rendered to
-// PNG through SDL's software renderer. Needs no display and no sound device.
-// Tests and the driver build one host, which installs its stage as Stage::current().
+// Headless backend: one fixed frame per step of its runner, no window, a recording audio player,
+// frames rendered to PNG through SDL's software renderer. Needs no display and no sound device;
+// it cannot play sound or show anything. Tests and the driver build one host, which installs its
+// stage as Stage::current().
 #include <memory>
 #include <string>
 
 #include "engine/Application.h"
 #include "engine/AudioPlayer.h"
 #include "engine/Log.h"
+#include "engine/Runner.h"
 #include "engine/Stage.h"
 
 namespace platform::headless {
@@ -24,21 +26,22 @@ struct HeadlessConfig {
 
 class HeadlessHost : public engine::Platform {
 public:
-    static constexpr double kFrame = 1.0 / 60.0;
-
     explicit HeadlessHost(HeadlessConfig config);
     ~HeadlessHost() override;
 
     engine::Stage& stage() { return *stage_; }
+    engine::Runner& runner() { return *runner_; }
     engine::RecordingAudioPlayer& audio() { return audio_; }
     const std::string& dataDir() const { return dataDir_; }
 
-    // Calls the application's launch (the stage must have a view: createView is this host's).
+    // Calls the application's launch (the stage must have a view: createView is this host's); the
+    // runner sends the application's events to it from then on.
     bool launch(engine::Application& app);
-    void background(engine::Application& app);
-    void foreground(engine::Application& app);
+    // The application events, at once.
+    void background();
+    void foreground();
 
-    // Runs n frames of 1/60 s.
+    // Runs n fixed frames through the runner.
     void step(int frames = 1);
     // Touch events in design points (y up), delivered at once.
     void touchDown(const engine::Vec2& p, int id = 0);
@@ -59,6 +62,7 @@ private:
     engine::RecordingAudioPlayer audio_;
     std::unique_ptr<engine::TextRasterizer> text_;
     std::unique_ptr<engine::Stage> stage_;
+    std::unique_ptr<engine::Runner> runner_;
 };
 
 }  // namespace platform::headless

@@ -1,5 +1,6 @@
-// The windowed run over SDL2: window, renderer, input, application events and the fixed-step loop.
-// Needs a display (SDL video); without a sound device the game runs silently; one window only.
+// The windowed host over SDL2: the window, its renderer, SDL's events turned into the runner's host
+// events, and the executor (run the runner, present, sleep). Needs a display (SDL video); without
+// a sound device the game runs silently; one window only.
 #include "platform/sdl/SdlApp.h"
 
 #include <SDL.h>
@@ -12,10 +13,12 @@
 #include <memory>
 
 #include "engine/AudioPlayer.h"
-#include "engine/DrawList.h"
 #include "engine/Log.h"
+#include "engine/Renderer.h"
+#include "engine/Runner.h"
 #include "engine/Stage.h"
 #include "engine/Touch.h"
+#include "engine/Viewport.h"
 #include "platform/sdl/QuietAlsa.h"
 #include "platform/sdl/SdlAudioPlayer.h"
 #include "platform/sdl/SdlRenderer.h"
@@ -25,9 +28,8 @@ namespace platform::sdl {
 
 namespace {
 
-constexpr double kFrame = 1.0 / 60.0;
-constexpr int kMaxCatchUpFrames = 5;
-constexpr int kDesignW = 540, kDesignH = 960;
+using engine::kDesignHeight;
+using engine::kDesignWidth;
 
 // SDL's stand-in video drivers show nothing; they count as a display only when named in
 // SDL_VIDEODRIVER.
@@ -43,45 +45,27 @@ public:
     explicit WindowPlatform(bool fullscreen) : fullscreen_(fullscreen) {}
     ~WindowPlatform() override {
         renderer_.reset();
+        device_.reset();
         if (sdlRenderer_) SDL_DestroyRenderer(sdlRenderer_);
         if (window_) SDL_DestroyWindow(window_);
     }
 
     engine::Ref<engine::View> createView(const std::string& name) override {
         if (!window_ && !open(name)) return {};
-        if (!view_) view_ = engine::Ref<engine::View>(new engine::View(name, portraitFrame()));
+        if (!view_) view_ = engine::Ref<engine::View>(new engine::View(name, engine::Viewport::layoutFrame(outputSize())));
         return view_;
     }
 
-    // The output size the game lays itself out for: the output itself when it is portrait; on a
-    // landscape output (a desktop monitor in fullscreen) the 9:16 portrait area it shows between bars.
-    engine::Size portraitFrame() const {
-        engine::Size out = outputSize();
-        if (out.width > out.height) out.width = out.height * kDesignW / kDesignH;
-        return out;
-    }
-
     SDL_Window* window() const { return window_; }
-    SdlRenderer* renderer() const { return renderer_.get(); }
+    engine::Renderer* renderer() const { return renderer_.get(); }
     SDL_Renderer* sdlRenderer() const { return sdlRenderer_; }
-    bool vsync() const { return vsync_; }
-    engine::View* view() const { return view_.get(); }
 
-    engine::Size outputSize() const {
+    engine::Size outputSize() const { return device_ ? device_->outputSize() : engine::Size(); }
+    // The window's size in window units (differs from the output's pixels on high-DPI screens).
+    engine::Size windowSize() const {
         int w = 0, h = 0;
-        if (sdlRenderer_) SDL_GetRendererOutputSize(sdlRenderer_, &w, &h);
+        if (window_) SDL_GetWindowSize(window_, &w, &h);
         return engine::Size(float(w), float(h));
-    }
-    // Window coordinates to output pixels (they differ on high-DPI screens).
-    float pixelRatioX() const {
-        int ww = 0, wh = 0;
-        SDL_GetWindowSize(window_, &ww, &wh);
-        return ww > 0 ? outputSize().width / float(ww) : 1.f;
-    }
-    float pixelRatioY() const {
-        int ww = 0, wh = 0;
-        SDL_GetWindowSize(window_, &ww, &wh);
-        return wh > 0 ? outputSize().height / float(wh) : 1.f;
     }
 
     void toggleFullscreen() {
@@ -93,14 +77,14 @@ public:
 private:
     bool open(const std::string& name) {
         // The portrait design size at scale 1 when the usable display holds it, else scaled to fit.
-        int w = kDesignW, h = kDesignH;
+        int w = int(kDesignWidth), h = int(kDesignHeight);
         SDL_Rect usable;
         if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
             const int margin = 48;  // title bar and frame
-            float s = std::min({1.f, float(usable.w - margin) / kDesignW, float(usable.h - margin) / kDesignH});
+            float s = std::min({1.f, float(usable.w - margin) / kDesignWidth, float(usable.h - margin) / kDesignHeight});
             if (s > 0.1f) {
-                w = int(std::lround(kDesignW * s));
-                h = int(std::lround(kDesignH * s));
+                w = int(std::lround(kDesignWidth * s));
+                h = int(std::lround(kDesignHeight * s));
             }
         }
         Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
@@ -122,9 +106,8 @@ private:
             window_ = nullptr;
             return false;
         }
-        SDL_RendererInfo info{};
-        if (SDL_GetRendererInfo(sdlRenderer_, &info) == 0) vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
-        renderer_ = std::make_unique<SdlRenderer>(sdlRenderer_);
+        device_ = std::make_unique<SdlRenderer>(sdlRenderer_);
+        renderer_ = std::make_unique<engine::Renderer>(*device_);
         // Making the renderer may hide and show the window again (a GL window is recreated); those
         // are not the user's doing and must not reach the game as background and foreground.
         SDL_PumpEvents();
@@ -135,8 +118,8 @@ private:
     bool fullscreen_;
     SDL_Window* window_ = nullptr;
     SDL_Renderer* sdlRenderer_ = nullptr;
-    std::unique_ptr<SdlRenderer> renderer_;
-    bool vsync_ = false;
+    std::unique_ptr<SdlRenderer> device_;
+    std::unique_ptr<engine::Renderer> renderer_;
     engine::Ref<engine::View> view_;
 };
 
@@ -164,6 +147,97 @@ private:
         return false;
     }
     std::map<SDL_FingerID, int> ids_;
+};
+
+// SDL's events as the runner's host events; window-only matters (fullscreen) stay here.
+class EventTranslator {
+public:
+    EventTranslator(engine::Runner& runner, WindowPlatform& platform) : runner_(runner), platform_(platform) {}
+
+    void handle(const SDL_Event& e) {
+        using engine::HostEvent;
+        using engine::TouchPhase;
+        switch (e.type) {
+            case SDL_QUIT: runner_.post(HostEvent::of(HostEvent::Type::Quit)); break;
+            case SDL_KEYDOWN:
+                if ((e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) &&
+                    (e.key.keysym.mod & KMOD_ALT) && !e.key.repeat)
+                    platform_.toggleFullscreen();
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+                if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+                mouseDown_ = true;
+                mouse(TouchPhase::Began, e.button.x, e.button.y);
+                break;
+            case SDL_MOUSEMOTION:
+                if (e.motion.which == SDL_TOUCH_MOUSEID || !mouseDown_) break;
+                mouse(TouchPhase::Moved, e.motion.x, e.motion.y);
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !mouseDown_) break;
+                mouseDown_ = false;
+                mouse(TouchPhase::Ended, e.button.x, e.button.y);
+                break;
+            case SDL_FINGERDOWN:
+            case SDL_FINGERMOTION:
+            case SDL_FINGERUP: finger(e.type, e.tfinger); break;
+            case SDL_WINDOWEVENT: window(e.window.event); break;
+            default: break;
+        }
+    }
+
+    // A hidden or minimised window is not drawn.
+    bool hidden() const { return hidden_; }
+
+private:
+    void mouse(engine::TouchPhase phase, int x, int y) {
+        runner_.post(engine::HostEvent::touch(phase, kMouseTouch, runner_.viewport().windowToDesign(
+                                                                     engine::Vec2(float(x), float(y)))));
+    }
+    void finger(Uint32 type, const SDL_TouchFingerEvent& f) {
+        using engine::TouchPhase;
+        if (f.touchId == SDL_MOUSE_TOUCHID) return;
+        // Finger positions are fractions of the window.
+        const engine::Size out = platform_.outputSize();
+        const engine::Vec2 p = runner_.viewport().toDesign({f.x * out.width, f.y * out.height});
+        int id = 0;
+        TouchPhase phase = TouchPhase::Began;
+        if (type == SDL_FINGERDOWN) {
+            id = fingers_.acquire(f.fingerId);
+        } else {
+            id = fingers_.find(f.fingerId);
+            if (id < 0) return;
+            phase = type == SDL_FINGERMOTION ? TouchPhase::Moved : TouchPhase::Ended;
+            if (type == SDL_FINGERUP) fingers_.release(f.fingerId);
+        }
+        runner_.post(engine::HostEvent::touch(phase, id, p));
+    }
+    void window(Uint8 event) {
+        using T = engine::HostEvent::Type;
+        switch (event) {
+            case SDL_WINDOWEVENT_MINIMIZED:
+            case SDL_WINDOWEVENT_HIDDEN:
+                hidden_ = true;
+                runner_.post(engine::HostEvent::of(T::Background));
+                break;
+            case SDL_WINDOWEVENT_FOCUS_LOST: runner_.post(engine::HostEvent::of(T::Background)); break;
+            case SDL_WINDOWEVENT_RESTORED:
+            case SDL_WINDOWEVENT_SHOWN:
+                hidden_ = false;
+                runner_.post(engine::HostEvent::of(T::Foreground));
+                break;
+            case SDL_WINDOWEVENT_FOCUS_GAINED: runner_.post(engine::HostEvent::of(T::Foreground)); break;
+            case SDL_WINDOWEVENT_SIZE_CHANGED:
+            case SDL_WINDOWEVENT_RESIZED: runner_.setOutput(platform_.outputSize(), platform_.windowSize()); break;
+            default: break;
+        }
+    }
+
+    static constexpr int kMouseTouch = 0;
+    engine::Runner& runner_;
+    WindowPlatform& platform_;
+    FingerIds fingers_;
+    bool mouseDown_ = false, hidden_ = false;
 };
 
 }  // namespace
@@ -216,6 +290,8 @@ int runWindowed(engine::Application& app, const WindowOptions& options) {
         services.writablePath = dataDir;
         auto stage = std::make_unique<engine::Stage>(services);
         engine::Stage::install(stage.get());
+        auto runner = std::make_unique<engine::Runner>(*stage, &app);
+        for (const auto& hook : options.frameHooks) runner->addFrameHook(hook);
 
         bool launched = app.applicationDidFinishLaunching();
         if (!launched) {
@@ -235,138 +311,32 @@ int runWindowed(engine::Application& app, const WindowOptions& options) {
 
         if (exitCode == 0) {
             const double freq = double(SDL_GetPerformanceFrequency());
-            Uint64 last = SDL_GetPerformanceCounter();
-            double acc = 0;
-            bool running = true, background = false, hidden = false;
-            bool mouseDown = false;
-            FingerIds fingers;
-            engine::DrawList list;
+            auto seconds = [freq] { return double(SDL_GetPerformanceCounter()) / freq; };
+            EventTranslator events(*runner, platform);
+            runner->setOutput(platform.outputSize(), platform.windowSize());
+            runner->advance(seconds());  // starts the clock
 
-            auto toDesign = [&](float px, float py) { return platform.renderer()->toDesign(px, py); };
-            auto goBackground = [&] {
-                if (!background) {
-                    background = true;
-                    app.applicationDidEnterBackground();
-                }
-            };
-            auto goForeground = [&] {
-                if (background) {
-                    background = false;
-                    app.applicationWillEnterForeground();
-                }
-            };
-            auto syncViewSize = [&] {
-                if (engine::View* v = stage->getView()) v->setFrameSize(platform.portraitFrame());
-            };
-            // Before the first frame the letterbox is not known yet; render once to compute it.
-            stage->draw(list);
-            platform.renderer()->render(list, stage->getWinSize());
-            list.clear();
-
-            while (running && !stage->hasEnded()) {
-                const Uint64 loopStart = SDL_GetPerformanceCounter();
+            while (runner->isRunning()) {
+                const double loopStart = seconds();
                 SDL_Event e;
-                while (SDL_PollEvent(&e)) {
-                    switch (e.type) {
-                        case SDL_QUIT: running = false; break;
-                        case SDL_KEYDOWN:
-                            if ((e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) &&
-                                (e.key.keysym.mod & KMOD_ALT) && !e.key.repeat)
-                                platform.toggleFullscreen();
-                            break;
-                        case SDL_MOUSEBUTTONDOWN:
-                            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
-                            mouseDown = true;
-                            stage->dispatchTouch(engine::TouchPhase::Began, 0,
-                                                 toDesign(e.button.x * platform.pixelRatioX(),
-                                                          e.button.y * platform.pixelRatioY()));
-                            break;
-                        case SDL_MOUSEMOTION:
-                            if (e.motion.which == SDL_TOUCH_MOUSEID || !mouseDown) break;
-                            stage->dispatchTouch(engine::TouchPhase::Moved, 0,
-                                                 toDesign(e.motion.x * platform.pixelRatioX(),
-                                                          e.motion.y * platform.pixelRatioY()));
-                            break;
-                        case SDL_MOUSEBUTTONUP:
-                            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT ||
-                                !mouseDown)
-                                break;
-                            mouseDown = false;
-                            stage->dispatchTouch(engine::TouchPhase::Ended, 0,
-                                                 toDesign(e.button.x * platform.pixelRatioX(),
-                                                          e.button.y * platform.pixelRatioY()));
-                            break;
-                        case SDL_FINGERDOWN:
-                        case SDL_FINGERMOTION:
-                        case SDL_FINGERUP: {
-                            if (e.tfinger.touchId == SDL_MOUSE_TOUCHID) break;
-                            engine::Size out = platform.outputSize();
-                            engine::Vec2 p = toDesign(e.tfinger.x * out.width, e.tfinger.y * out.height);
-                            if (e.type == SDL_FINGERDOWN) {
-                                stage->dispatchTouch(engine::TouchPhase::Began, fingers.acquire(e.tfinger.fingerId),
-                                                     p);
-                            } else {
-                                int id = fingers.find(e.tfinger.fingerId);
-                                if (id < 0) break;
-                                if (e.type == SDL_FINGERMOTION) {
-                                    stage->dispatchTouch(engine::TouchPhase::Moved, id, p);
-                                } else {
-                                    fingers.release(e.tfinger.fingerId);
-                                    stage->dispatchTouch(engine::TouchPhase::Ended, id, p);
-                                }
-                            }
-                            break;
-                        }
-                        case SDL_WINDOWEVENT:
-                            switch (e.window.event) {
-                                case SDL_WINDOWEVENT_MINIMIZED:
-                                case SDL_WINDOWEVENT_HIDDEN:
-                                    hidden = true;
-                                    goBackground();
-                                    break;
-                                case SDL_WINDOWEVENT_FOCUS_LOST: goBackground(); break;
-                                case SDL_WINDOWEVENT_RESTORED:
-                                case SDL_WINDOWEVENT_SHOWN:
-                                    hidden = false;
-                                    goForeground();
-                                    break;
-                                case SDL_WINDOWEVENT_FOCUS_GAINED: goForeground(); break;
-                                case SDL_WINDOWEVENT_SIZE_CHANGED:
-                                case SDL_WINDOWEVENT_RESIZED: syncViewSize(); break;
-                                default: break;
-                            }
-                            break;
-                        default: break;
-                    }
-                }
-                if (!running) break;
+                while (SDL_PollEvent(&e)) events.handle(e);
+                if (!runner->isRunning()) break;
+                runner->advance(seconds());
+                if (!runner->isRunning()) break;
 
-                Uint64 now = SDL_GetPerformanceCounter();
-                acc += double(now - last) / freq;
-                last = now;
-                // After a long stall, catch up a few frames only rather than fast-forwarding.
-                acc = std::min(acc, kMaxCatchUpFrames * kFrame);
-                while (acc >= kFrame && !stage->hasEnded()) {
-                    if (options.beforeFrame) options.beforeFrame(*stage);
-                    stage->tick(kFrame);
-                    acc -= kFrame;
-                }
-                if (stage->hasEnded()) break;
-
-                if (!hidden) {
-                    list.clear();
-                    stage->draw(list);
-                    platform.renderer()->render(list, stage->getWinSize());
+                if (!events.hidden()) {
+                    runner->draw(*platform.renderer());
                     SDL_RenderPresent(platform.sdlRenderer());
                 }
                 // A present that waited for the display took about a frame; one that came back early
                 // (no vsync, a vsync that does not wait, a hidden window) is followed by a sleep, so the
                 // loop never spins.
-                const double spent = double(SDL_GetPerformanceCounter() - loopStart) / freq;
-                if (kFrame - spent > 0.002) SDL_Delay(Uint32((kFrame - spent) * 1000.0 - 1.0));
+                const double spent = seconds() - loopStart;
+                if (engine::kFrameStep - spent > 0.002) SDL_Delay(Uint32((engine::kFrameStep - spent) * 1000.0 - 1.0));
             }
         }
         // The scene goes before the caches and devices it uses.
+        runner.reset();
         stage.reset();
         engine::Stage::install(nullptr);
     }

@@ -1,14 +1,12 @@
 #pragma once
 // The windowed game over SDL2: a portrait window showing the design width, SDL_mixer sound and
-// SDL_ttf text. Needs a display; without a sound device it plays silently (one log line).
-#include <functional>
+// SDL_ttf text, driven by the engine's Runner. Needs a display; without a sound device it plays
+// silently (one log line).
 #include <string>
+#include <vector>
 
 #include "engine/Application.h"
-
-namespace engine {
-class Stage;
-}
+#include "engine/Runner.h"
 
 namespace platform::sdl {
 
@@ -17,8 +15,8 @@ struct WindowOptions {
     std::string dataDir;      // empty: SDL's pref path
     bool fullscreen = false;  // desktop fullscreen
     bool verbose = false;     // let the audio library's own messages through
-    // Called before every fixed frame (the autopilot uses it to send touches).
-    std::function<void(engine::Stage&)> beforeFrame;
+    // The runner's frame hooks (the autopilot is one).
+    std::vector<engine::Runner::FrameHook> frameHooks;
 };
 
 // Runs the application until the window closes or the stage ends. Returns the process exit code:

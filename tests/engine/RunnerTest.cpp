@@ -1,0 +1,95 @@
+// The runner: fixed frames from a host's clock with the catch-up limit, the order of a frame
+// (queued events, hooks, tick), application events once per change, quit.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/Application.h"
+#include "engine/Runner.h"
+#include "engine/Touch.h"
+#include "support/EngineStage.h"
+
+using namespace engine;
+
+namespace {
+
+struct CountingApp : Application {
+    int backgrounds = 0, foregrounds = 0;
+    bool applicationDidFinishLaunching() override { return true; }
+    void applicationDidEnterBackground() override { ++backgrounds; }
+    void applicationWillEnterForeground() override { ++foregrounds; }
+};
+
+TEST(Runner, DisplayFramesBecomeFixedFramesWithACatchUpLimit) {
+    enginetest::EngineStage env;
+    env.runScene();
+    Runner runner(env.stage());
+    struct Call {
+        double at;
+        int frames;
+    } calls[] = {
+        {10.0, 0},                     // the first call only starts the clock
+        {10.0 + kFrameStep, 1},        //
+        {10.0 + 1.5 * kFrameStep, 0},  // half a frame carries over...
+        {10.0 + 2.5 * kFrameStep, 1},  // ...and adds up
+        {10.0 + 3.1 * kFrameStep, 1},  // a 120 Hz display: a frame every other call
+        {20.0, Runner::kMaxCatchUpFrames},  // a stall: no fast-forward
+        {20.0 + 0.5 * kFrameStep, 0},       // the stall's remainder is dropped
+    };
+    uint64_t total = 0;
+    for (const Call& c : calls) {
+        EXPECT_EQ(runner.advance(c.at), c.frames) << c.at;
+        total += uint64_t(c.frames);
+    }
+    EXPECT_EQ(env.stage().getFrameCount(), total);
+}
+
+TEST(Runner, AFrameDeliversTheQueueThenRunsTheHooksThenTicks) {
+    enginetest::EngineStage env;
+    Scene* scene = env.runScene();
+    std::vector<std::string> seen;
+    auto layer = Layer::create();
+    auto listener = TouchListener::create();
+    listener->onTouchBegan = [&](Touch* t) {
+        seen.push_back("began " + std::to_string(t->getId()) + " frame " +
+                       std::to_string(env.stage().getFrameCount()));
+        return true;
+    };
+    listener->onTouchEnded = [&](Touch* t) { seen.push_back("ended " + std::to_string(t->getId())); };
+    layer->addTouchListener(listener);
+    scene->addChild(layer);
+
+    Runner runner(env.stage());
+    runner.addFrameHook([&](Runner& r) {
+        seen.push_back("hook");
+        if (r.stage().getFrameCount() == 0) r.post(HostEvent::touch(TouchPhase::Began, 7, {5, 5}));
+    });
+    runner.post(HostEvent::touch(TouchPhase::Began, 1, {5, 5}));
+    runner.post(HostEvent::touch(TouchPhase::Ended, 1, {5, 5}));
+    EXPECT_TRUE(seen.empty());  // queued until the frame starts
+    runner.step();
+    EXPECT_EQ(seen, (std::vector<std::string>{"began 1 frame 0", "ended 1", "hook", "began 7 frame 0"}));
+    EXPECT_EQ(env.stage().getFrameCount(), 1u);
+}
+
+TEST(Runner, ApplicationEventsOncePerChangeAndQuitAtOnce) {
+    enginetest::EngineStage env;
+    env.runScene();
+    CountingApp app;
+    Runner runner(env.stage(), &app);
+    using T = HostEvent::Type;
+    // A minimised window also loses focus: two ways of noticing one change.
+    for (T t : {T::Background, T::Background, T::Foreground, T::Foreground, T::Background}) runner.post(HostEvent::of(t));
+    runner.step();
+    EXPECT_EQ(app.backgrounds, 2);
+    EXPECT_EQ(app.foregrounds, 1);
+    EXPECT_TRUE(runner.isInBackground());
+    EXPECT_TRUE(runner.isRunning());
+    runner.post(HostEvent::of(T::Quit));
+    EXPECT_FALSE(runner.isRunning());
+    runner.advance(0);
+    EXPECT_EQ(runner.advance(1), 0);  // nothing runs after quit
+}
+
+}  // namespace
