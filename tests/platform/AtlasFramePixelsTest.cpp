@@ -8,8 +8,10 @@
 
 #include "engine/DrawList.h"
 #include "engine/FrameCache.h"
+#include "engine/Renderer.h"
 #include "engine/Sprite.h"
 #include "engine/Texture.h"
+#include "engine/Viewport.h"
 #include "platform/MediaFixtures.h"
 #include "platform/sdl/SdlRenderer.h"
 
@@ -49,13 +51,14 @@ std::vector<uint8_t> render(Sprite* sprite, Vec2 at, int outW, int outH, Size de
         return px;
     }
     {
-        platform::sdl::SdlRenderer renderer(sw);
+        platform::sdl::SdlRenderer device(sw);
+        Renderer renderer(device);
         DrawList list;
         Affine move;
         move.tx = at.x - sprite->getContentSize().width / 2;
         move.ty = at.y - sprite->getContentSize().height / 2;
         sprite->draw(list, move, 1.f);
-        renderer.render(list, design);
+        renderer.render(list, Viewport::fit(device.outputSize(), design));
         SDL_RenderReadPixels(sw, nullptr, SDL_PIXELFORMAT_RGBA32, px.data(), outW * 4);
     }
     SDL_DestroyRenderer(sw);
