@@ -22,6 +22,10 @@ public:
     int32_t bestKm = 0;
     bool effectOn = false;
     bool bgMusicOn = false;
+    // Set while the bests above could not be read from the player record (another program held it,
+    // or it was damaged): the results panel then reads it again before it decides, and stores nothing
+    // over a best it never saw.
+    bool recordUnread = false;
 
     static GameData* s_pcIf;
 

@@ -8,11 +8,13 @@
 #include "engine/Animation.h"
 #include "engine/AudioPlayer.h"
 #include "engine/FrameCache.h"
+#include "engine/Log.h"
 #include "engine/Menu.h"
 #include "engine/Sprite.h"
 #include "engine/Stage.h"
 #include "engine/Transition.h"
 #include "store/DBUtil.h"
+#include "store/UserVO.h"
 
 namespace {
 
@@ -55,10 +57,7 @@ bool WelcomeLayer::init() {
 
     record = UserVO();
     DBUtil::initDB(userInfoPath().c_str());
-    if (!DBUtil::tableIsExist(kUserInfoTable)) {
-        DBUtil::createTable(kCreateUserInfo, kUserInfoTable);
-        DBUtil::insertData(kInsertFirstRow);
-    }
+    DBUtil::makeRecordWhole();
     getHighestHistorySorce();
 
     auto title = engine::Sprite::create("logoWord.png");
@@ -114,8 +113,16 @@ bool WelcomeLayer::init() {
 }
 
 void WelcomeLayer::getHighestHistorySorce() {
-    DBUtil::getDataInfo(kSelectUserInfo, &record);
     GameData* data = GameData::Inst();
+    // A record that cannot be read leaves the bests as they are and says so: a 0 taken for the stored
+    // best would let the next result overwrite it.
+    if (!DBUtil::readRecord(&record)) {
+        data->recordUnread = true;
+        engine::logError("cannot read the player record %s; the results panel tries again before it stores anything",
+                         DBUtil::path.c_str());
+        return;
+    }
+    data->recordUnread = false;
     data->bestScore = record.bestscore;
     data->bestKm = record.bestkm;
 }

@@ -40,6 +40,7 @@ void Driver::resetGameState() {
     g->bestKm = 0;
     g->effectOn = false;
     g->bgMusicOn = false;
+    g->recordUnread = false;
 }
 
 bool Driver::start(std::ostream& err) {

@@ -6,11 +6,13 @@
 #include "app/WelcomeLayer.h"
 #include "engine/Action.h"
 #include "engine/AudioPlayer.h"
+#include "engine/Log.h"
 #include "engine/Menu.h"
 #include "engine/Sprite.h"
 #include "engine/Stage.h"
 #include "engine/Transition.h"
 #include "store/DBUtil.h"
+#include "store/UserVO.h"
 
 namespace {
 
@@ -72,21 +74,37 @@ bool GameoverLayer::initWithColor(const engine::Color4B& color) {
 
     DBUtil::initDB(userInfoPath().c_str());
 
+    // Never decide against a best that was not read: the menu could not read the record, so it is read
+    // again now; still unreadable, nothing is stored over it.
+    bool store = true;
+    if (data->recordUnread) {
+        UserVO stored;
+        store = DBUtil::readRecord(&stored);
+        if (store) {
+            data->recordUnread = false;
+            data->bestScore = stored.bestscore;
+            data->bestKm = stored.bestkm;
+        } else {
+            engine::logError("cannot read the player record %s; this result is not stored, the record stays as it was",
+                             DBUtil::path.c_str());
+        }
+    }
+
     // The best is raised in memory first; the record follows when its table is there.
     const bool classic = data->gameMode == 0;
     const int32_t R = resultValue;
     if (classic) {
         if (R > data->bestScore) {
             data->bestScore = R;
-            if (DBUtil::tableIsExist(kUserInfoTable)) DBUtil::updateData(updateBestScoreSql(R));
-        } else {
+            if (store && DBUtil::tableIsExist(kUserInfoTable)) DBUtil::updateData(updateBestScoreSql(R));
+        } else if (store) {
             DBUtil::updateData(updateLastScoreSql(R));
         }
     } else {
         if (R > data->bestKm) {
             data->bestKm = R;
-            if (DBUtil::tableIsExist(kUserInfoTable)) DBUtil::updateData(updateBestKmSql(R));
-        } else {
+            if (store && DBUtil::tableIsExist(kUserInfoTable)) DBUtil::updateData(updateBestKmSql(R));
+        } else if (store) {
             DBUtil::updateData(updateLastKmSql(R));
         }
     }

@@ -1,6 +1,9 @@
 #include "store/DBUtil.h"
 
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <filesystem>
 #include <locale>
 #include <sstream>
 
@@ -13,6 +16,7 @@ sqlite3* DBUtil::pDB = nullptr;
 char* DBUtil::errMsg = nullptr;
 int DBUtil::result = SQLITE_OK;
 std::string DBUtil::sqlstr;
+std::string DBUtil::path;
 
 namespace {
 
@@ -22,6 +26,63 @@ constexpr const char* kCreateFailed = "创建表失败，错误码:%d ，错误�
 constexpr const char* kInsertFailed = "插入记录失败，错误码:%d ，错误原因:%s\n";
 
 const char* errText() { return DBUtil::errMsg ? DBUtil::errMsg : ""; }
+
+// The record's own message, then the same in English with the file, on one line.
+void logFailure(const char* message, const char* english, int code) {
+    char text[512];
+    std::snprintf(text, sizeof text, message, code, errText());
+    std::string line = text;
+    while (!line.empty() && line.back() == '\n') line.pop_back();
+    engine::logError("%s | %s (%s): error %d, %s", line.c_str(), english, DBUtil::path.c_str(), code, errText());
+}
+
+bool notADatabase(int rc) { return (rc & 0xff) == SQLITE_NOTADB; }
+
+// A free name beside the file that says what it is: userInfo.db.not-a-database-20260101-120000.
+std::string asideName(const std::string& file) {
+    char stamp[32];
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    const std::string base = file + ".not-a-database-" + stamp;
+    std::string name = base;
+    std::error_code ec;
+    for (int n = 2; std::filesystem::exists(name, ec); ++n) name = base + "-" + std::to_string(n);
+    return name;
+}
+
+// Moves the file aside with its journal (a journal left behind would be played into the fresh record).
+// Empty, with the reason in `why`, when it could not be moved; nothing is ever deleted.
+std::string moveAside(const std::string& file, std::string& why) {
+    const std::string aside = asideName(file);
+    std::error_code ec;
+    std::filesystem::rename(file, aside, ec);
+    if (ec) {
+        why = ec.message();
+        return {};
+    }
+    for (const char* side : {"-journal", "-wal"}) {
+        if (std::filesystem::exists(file + side, ec)) std::filesystem::rename(file + side, aside + side, ec);
+    }
+    return aside;
+}
+
+int countRows(void* para, int n_column, char** column_value, char** /*column_name*/) {
+    *static_cast<long*>(para) = n_column > 0 && column_value[0] ? std::atol(column_value[0]) : 0;
+    return 0;
+}
+
+struct CountedLoad {
+    UserVO* user;
+    int rows = 0;
+};
+
+int loadCounted(void* para, int n_column, char** column_value, char** column_name) {
+    auto* load = static_cast<CountedLoad*>(para);
+    ++load->rows;
+    return loadRecord(load->user, n_column, column_value, column_name);
+}
 
 // Plain decimal whatever the global locale: no grouping, no fill.
 std::string statement(const char* head, int32_t n, const char* middle = nullptr) {
@@ -100,12 +161,15 @@ int DBUtil::exec(const std::string& sql, sqlite3_callback cb, void* ctx) {
 void DBUtil::initDB(const char* db) {
     // Connections never nest; a still-open one would otherwise be lost.
     if (pDB) closeDB();
+    path = db ? db : "";
     result = sqlite3_open(db, &pDB);
     if (result != SQLITE_OK) {
         sqlite3_free(errMsg);
         errMsg = pDB ? sqlite3_mprintf("%s", sqlite3_errmsg(pDB)) : nullptr;
-        engine::logError(kOpenFailed, result, errText());
+        logFailure(kOpenFailed, "cannot open the player record", result);
     }
+    // A record held by another program is waited for a moment instead of failing at once.
+    if (pDB) sqlite3_busy_timeout(pDB, kBusyWaitMs);
 }
 
 bool DBUtil::tableIsExist(std::string name) {
@@ -119,17 +183,79 @@ bool DBUtil::tableIsExist(std::string name) {
 void DBUtil::createTable(std::string sql, std::string name) {
     if (tableIsExist(name)) return;
     result = exec(sql, nullptr, nullptr);
-    if (result != SQLITE_OK) engine::logError(kCreateFailed, result, errText());
+    if (result != SQLITE_OK) logFailure(kCreateFailed, "cannot create the table of the player record", result);
 }
 
 void DBUtil::insertData(std::string sql) {
     result = exec(sql, nullptr, nullptr);
-    if (result != SQLITE_OK) engine::logError(kInsertFailed, result, errText());
+    if (result != SQLITE_OK) logFailure(kInsertFailed, "cannot write the player record", result);
 }
 
 void DBUtil::updateData(std::string sql) {
     result = exec(sql, nullptr, nullptr);
-    if (result != SQLITE_OK) engine::logError(kInsertFailed, result, errText());
+    if (result != SQLITE_OK) logFailure(kInsertFailed, "cannot write the player record", result);
+}
+
+bool DBUtil::makeRecordWhole() {
+    // A failed open (its code is still in result) leaves a handle that refuses everything.
+    if (!pDB || result != SQLITE_OK) return false;
+    // A write lock from the start: two copies started together make the record one after the other,
+    // and the second finds it made.
+    int rc = exec("begin immediate", nullptr, nullptr);
+    if (notADatabase(rc)) {
+        const std::string file = path;
+        closeDB();
+        std::string why;
+        const std::string aside = moveAside(file, why);
+        if (aside.empty()) {
+            engine::logError("the player record %s is not a database and cannot be moved aside (%s); nothing is stored",
+                             file.c_str(), why.c_str());
+            initDB(file.c_str());
+            return false;
+        }
+        engine::logError("the player record %s was not a database; it is kept as %s and a fresh record starts",
+                         file.c_str(), aside.c_str());
+        initDB(file.c_str());
+        if (!pDB) return false;
+        rc = exec("begin immediate", nullptr, nullptr);
+    }
+    if (rc != SQLITE_OK) {
+        logFailure(kOpenFailed, "cannot lock the player record", rc);
+        return false;
+    }
+    bool ok = true;
+    if (!tableIsExist(kUserInfoTable)) {
+        ok = result == SQLITE_OK;
+        if (ok) createTable(kCreateUserInfo, kUserInfoTable);
+        ok = ok && result == SQLITE_OK;
+        if (ok) insertData(kInsertFirstRow);
+        ok = ok && result == SQLITE_OK;
+    } else {
+        long rows = 0;
+        ok = exec("select count(*) from userInfo", countRows, &rows) == SQLITE_OK;
+        if (ok && rows == 0) {
+            // An interrupted first run of an older version, or a row deleted by hand: without it no
+            // result would ever be stored again.
+            engine::logError("the player record %s had no row; the first row is put back", path.c_str());
+            insertData(kInsertFirstRow);
+            ok = result == SQLITE_OK;
+        }
+    }
+    rc = exec(ok ? "commit" : "rollback", nullptr, nullptr);
+    if (ok && rc != SQLITE_OK) {
+        logFailure(kInsertFailed, "cannot write the player record", rc);
+        exec("rollback", nullptr, nullptr);
+        ok = false;
+    }
+    return ok;
+}
+
+bool DBUtil::readRecord(UserVO* user) {
+    UserVO read;
+    CountedLoad load{&read};
+    if (exec(kSelectUserInfo, loadCounted, &load) != SQLITE_OK || load.rows == 0) return false;
+    *user = read;
+    return true;
 }
 
 void DBUtil::getDataInfo(std::string sql, void* pSend) { exec(sql, loadRecord, pSend); }

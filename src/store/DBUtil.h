@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+class UserVO;
+
 // The record's file name inside the writable directory.
 inline constexpr const char* kUserInfoFile = "userInfo.db";
 inline constexpr const char* kUserInfoTable = "userInfo";
@@ -17,6 +19,10 @@ inline constexpr const char* kCreateUserInfo =
 inline constexpr const char* kInsertFirstRow =
     "insert into userInfo (name,lastscore,bestscore,lastkm,bestkm,jifen) values ('admin',0,0,0,0,0)";
 inline constexpr const char* kSelectUserInfo = "select * from userInfo";
+
+// How long a statement waits for a record that another program holds (a backup, a database browser,
+// a second copy of the game) before it gives up.
+inline constexpr int kBusyWaitMs = 1000;
 
 // Writable directory + "userInfo.db", built from the running stage's file utilities.
 std::string userInfoPath();
@@ -49,6 +55,15 @@ public:
     static void updateData(std::string sql);
     // Runs the query with loadRecord into the UserVO that pSend points at; nothing logged.
     static void getDataInfo(std::string sql, void* pSend);
+    // Makes the open record whole in one transaction, so that no interruption can leave it half made:
+    // the table and its first row together (statements 1, 2, 3), and the row put back when the table
+    // has none. A file that SQLite does not know as a database is moved aside under a name that says
+    // so (never deleted), and a fresh record is started in its place. False when the record could not
+    // be made whole (held by another program, read-only, full); each cause is logged once. Called right
+    // after initDB, whose failure it does not repeat.
+    static bool makeRecordWhole();
+    // Statement 4 into *user; false (the record left as it was) when no row could be read.
+    static bool readRecord(UserVO* user);
     // Closes pDB (when open) and releases the last error text.
     static void closeDB();
 
@@ -57,6 +72,7 @@ public:
     static char* errMsg;  // SQLite's text for the last failed statement; null after a success
     static int result;    // code of the last open or statement of initDB..updateData
     static std::string sqlstr;  // the last existence query built
+    static std::string path;    // the file of the last open, named in the log lines
 
 private:
     // sqlite3_exec on pDB with errMsg released first; never touches a null handle.

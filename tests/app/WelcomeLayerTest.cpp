@@ -2,7 +2,11 @@
 // battle, and the settings, share and exit buttons.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -16,7 +20,9 @@
 #include "engine/Menu.h"
 #include "engine/Sprite.h"
 #include "engine/Transition.h"
+#include "engine/Log.h"
 #include "store/DBUtil.h"
+#include "support/GameTestSupport.h"
 
 using apptest::worldOf;
 using platform::headless::HeadlessHost;
@@ -177,6 +183,76 @@ TEST_F(WelcomeLayerTest, StoredBestsAreLoadedOnEveryVisit) {
     ASSERT_NE(third, nullptr);
     EXPECT_EQ(third->record.mId, 1);
     EXPECT_EQ(GameData::Inst()->bestScore, 120);
+}
+
+// A record the menu cannot read leaves the bests in memory as they were and marks them unread.
+TEST_F(WelcomeLayerTest, HeldRecordLeavesTheBestsAsTheyWere) {
+    writeRecord(700, 30);
+    GameData::Inst()->bestScore = 55;
+    {
+        gametest::RecordHeld other(userInfoPath());
+        ASSERT_TRUE(other.held());
+        ASSERT_NE(showMenu(), nullptr);
+    }
+    EXPECT_TRUE(GameData::Inst()->recordUnread);
+    EXPECT_EQ(GameData::Inst()->bestScore, 55);
+    ASSERT_NE(revisit(), nullptr);
+    EXPECT_FALSE(GameData::Inst()->recordUnread);
+    EXPECT_EQ(GameData::Inst()->bestScore, 700);
+}
+
+// A damaged record is mended by the menu so later results are stored; a healthy one is left alone.
+TEST_F(WelcomeLayerTest, DamagedRecordIsMadeWhole) {
+    namespace fs = std::filesystem;
+    const std::string file = userInfoPath();
+    const fs::path dir = fs::path(file).parent_path();
+    auto logged = [](size_t from, const std::string& needle) {
+        const auto& all = engine::Log::all();
+        return std::count_if(all.begin() + long(from), all.end(),
+                             [&](const std::string& l) { return l.find(needle) != std::string::npos; });
+    };
+    auto rows = [&] {
+        DBUtil::initDB(file.c_str());
+        long n = -1;
+        sqlite3_exec(
+            DBUtil::pDB, "select count(*) from userInfo",
+            [](void* c, int, char** v, char**) { return *static_cast<long*>(c) = std::atol(v[0]), 0; }, &n, nullptr);
+        DBUtil::closeDB();
+        return n;
+    };
+
+    // A table without its row (a first run of an older version cut short): the row comes back.
+    DBUtil::initDB(file.c_str());
+    DBUtil::createTable(kCreateUserInfo, kUserInfoTable);
+    DBUtil::closeDB();
+    size_t from = engine::Log::all().size();
+    ASSERT_NE(showMenu(), nullptr);
+    EXPECT_EQ(rows(), 1);
+    EXPECT_EQ(logged(from, "had no row"), 1);
+    EXPECT_FALSE(GameData::Inst()->recordUnread);
+
+    // A healthy record: nothing logged, nothing changed.
+    from = engine::Log::all().size();
+    ASSERT_NE(revisit(), nullptr);
+    EXPECT_EQ(rows(), 1);
+    EXPECT_EQ(engine::Log::all().size() - from, 1u) << "only the row count line";  // "n_column:7"
+
+    // Not a database: kept aside under a name that says so, a fresh record in its place.
+    const std::string junk(3000, 'Z');
+    { std::ofstream(file, std::ios::binary) << junk; }
+    from = engine::Log::all().size();
+    ASSERT_NE(revisit(), nullptr);
+    EXPECT_EQ(logged(from, "was not a database"), 1);
+    EXPECT_EQ(logged(from, "失败"), 0);
+    EXPECT_EQ(rows(), 1);
+    int aside = 0;
+    for (const auto& e : fs::directory_iterator(dir)) {
+        if (e.path().filename().string().rfind("userInfo.db.not-a-database-", 0) != 0) continue;
+        ++aside;
+        std::ifstream in(e.path(), std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), junk);
+    }
+    EXPECT_EQ(aside, 1);
 }
 
 TEST_F(WelcomeLayerTest, ReturningWhileTheMusicPlaysDoesNotRestartIt) {

@@ -115,6 +115,8 @@ TEST_F(CliDriver, HeadlessErrorsReachStderr) {
     RunResult dataIsAFile = runZorvane("--headless --frames 700 --data-dir file", dir);
     EXPECT_NE(dataIsAFile.err.find("file"), std::string::npos) << dataIsAFile.err;
     EXPECT_NE(dataIsAFile.err.find("settings"), std::string::npos) << dataIsAFile.err;
+    EXPECT_NE(dataIsAFile.err.find("cannot open the player record (file/userInfo.db)"), std::string::npos)
+        << dataIsAFile.err;
 }
 
 TEST_F(CliDriver, FailedWaitSceneExitsWithThree) {

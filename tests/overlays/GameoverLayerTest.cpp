@@ -18,6 +18,7 @@
 #include "platform/headless/HeadlessHost.h"
 #include "store/DBUtil.h"
 #include "store/UserVO.h"
+#include "support/GameTestSupport.h"
 
 namespace {
 
@@ -40,6 +41,7 @@ protected:
         d->bestKm = 0;
         d->effectOn = false;
         d->bgMusicOn = false;
+        d->recordUnread = false;
         DBUtil::closeDB();
         logStart = engine::Log::all().size();
         W = host.stage().getWinSize().width;
@@ -286,6 +288,37 @@ TEST_F(GameoverLayerTest, CorruptRecordIsLoggedAndThePanelStillShows) {
     EXPECT_EQ(logged("插入记录失败，错误码:26"), 1);
     EXPECT_EQ(panel->litStars, 2);
     EXPECT_EQ(DBUtil::pDB, nullptr);
+}
+
+// The menu could not read the record (another program held it): the panel reads it again before it
+// decides, and while it still cannot, stores nothing, so the best on record never goes down.
+TEST_F(GameoverLayerTest, UnreadRecordIsReadAgainAndNeverOverwritten) {
+    makeRecord(11, 700, 22, 888);
+    GameData* d = GameData::Inst();
+    d->recordUnread = true;
+    d->bestScore = 0;  // what the menu had before it failed to read
+    {
+        gametest::RecordHeld other(userInfoPath());
+        ASSERT_TRUE(other.held());
+        ASSERT_NE(show(4), nullptr);
+        EXPECT_TRUE(d->recordUnread);
+        EXPECT_EQ(logged("this result is not stored"), 1);
+    }
+    UserVO disk = readRecord();
+    EXPECT_EQ(disk.bestscore, 700);
+    EXPECT_EQ(disk.lastscore, 11);
+
+    // Free again: the stored best decides, and the result is stored as a plain last score.
+    d->bestScore = 4;
+    GameoverLayer* panel = show(4);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_FALSE(d->recordUnread);
+    EXPECT_EQ(d->bestScore, 700);
+    EXPECT_EQ(panel->bestLabel->getString(), "700");
+    EXPECT_EQ(panel->litStars, 0);
+    disk = readRecord();
+    EXPECT_EQ(disk.bestscore, 700);
+    EXPECT_EQ(disk.lastscore, 4);
 }
 
 // A listener below the panel counts the touches that reach it.

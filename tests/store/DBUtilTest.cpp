@@ -13,6 +13,7 @@
 #include "platform/headless/HeadlessHost.h"
 #include "store/DBUtil.h"
 #include "store/UserVO.h"
+#include "support/GameTestSupport.h"
 
 namespace {
 
@@ -148,6 +149,34 @@ TEST_F(DBUtilTest, CreateTableRunsOnlyWhenTheTableIsMissing) {
     DBUtil::createTable(kCreateUserInfo, kUserInfoTable);
     EXPECT_EQ(DBUtil::result, SQLITE_OK);
     EXPECT_EQ(logged("创建表失败"), 0);
+}
+
+// A record held by another program is waited for a moment before a statement gives up.
+TEST_F(DBUtilTest, OpenWaitsForAHeldRecord) {
+    DBUtil::initDB(file().c_str());
+    int wait = -1;
+    sqlite3_exec(
+        DBUtil::pDB, "pragma busy_timeout", [](void* c, int, char** v, char**) { return *static_cast<int*>(c) = std::atoi(v[0]), 0; },
+        &wait, nullptr);
+    EXPECT_EQ(wait, kBusyWaitMs);
+}
+
+// Held by another program: the read fails and leaves the record as it was; the check says so.
+TEST_F(DBUtilTest, HeldRecordReadsAsUnread) {
+    menuLaunch();
+    gametest::RecordHeld other(file());
+    ASSERT_TRUE(other.held());
+    DBUtil::initDB(file().c_str());
+    EXPECT_FALSE(DBUtil::makeRecordWhole());
+    UserVO user;
+    user.bestscore = 42;
+    EXPECT_FALSE(DBUtil::readRecord(&user));
+    EXPECT_EQ(user.bestscore, 42);
+    EXPECT_EQ(logged("database is locked"), 1);
+    other.release();
+    EXPECT_TRUE(DBUtil::makeRecordWhole());
+    EXPECT_TRUE(DBUtil::readRecord(&user));
+    EXPECT_EQ(user.bestscore, 0);
 }
 
 TEST_F(DBUtilTest, TableIsExistWhileClosedAnswersFalseAndRunsNothing) {

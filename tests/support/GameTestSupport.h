@@ -1,6 +1,8 @@
 #pragma once
 // Helpers every game test uses: the shared game state put back to a known start, the first child of
-// a type, and counting recorded audio calls.
+// a type, counting recorded audio calls, and a record held by another program.
+#include <sqlite3.h>
+
 #include <string>
 
 #include "app/GameData.h"
@@ -18,7 +20,30 @@ inline void resetGameData(bool music, bool effects, int mode = 0) {
     d->bestKm = 0;
     d->bgMusicOn = music;
     d->effectOn = effects;
+    d->recordUnread = false;
 }
+
+// Another program holding the player record with an exclusive lock (a backup, a database browser),
+// until release() or the end of the scope.
+class RecordHeld {
+public:
+    explicit RecordHeld(const std::string& file) {
+        if (sqlite3_open(file.c_str(), &db_) == SQLITE_OK)
+            held_ = sqlite3_exec(db_, "begin exclusive", nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+    ~RecordHeld() { release(); }
+    bool held() const { return held_; }
+    void release() {
+        if (held_) sqlite3_exec(db_, "rollback", nullptr, nullptr, nullptr);
+        held_ = false;
+        sqlite3_close(db_);
+        db_ = nullptr;
+    }
+
+private:
+    sqlite3* db_ = nullptr;
+    bool held_ = false;
+};
 
 // The first direct child of root of type T.
 template <class T>
