@@ -25,12 +25,12 @@ bool logo::init() {
     GameData* data = GameData::Inst();
     engine::KeyValueStore& store = stage->getKeyValueStore();
     if (!store.getBoolForKey(kKeyHaveSaveFile)) {
-        // Each key is flushed on its own, so an interrupted first run leaves whole keys only.
-        store.setBoolForKey(kKeyHaveSaveFile, true);
-        store.flush();
+        // The three keys reach the disk together in one atomic write, the marker set last: an
+        // interrupted first run (or a failed write, which keeps the old file) leaves no marker, so the
+        // next launch is a first run again, never one that reads the sound as switched off.
         store.setBoolForKey(kKeyBgMusic, true);
-        store.flush();
         store.setBoolForKey(kKeyEffectMusic, true);
+        store.setBoolForKey(kKeyHaveSaveFile, true);
         store.flush();
         data->bgMusicOn = true;
         data->effectOn = true;

@@ -1,6 +1,7 @@
 #include "engine/KeyValueStore.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -20,14 +21,24 @@ KeyValueStore::KeyValueStore(std::string filePath) : path_(std::move(filePath)) 
 
 void KeyValueStore::load() {
     values_.clear();
-    std::error_code ec;
-    if (!std::filesystem::exists(path_, ec)) return;  // first run: nothing stored yet
+    struct stat st {};
+    if (::stat(path_.c_str(), &st) != 0) return;  // first run: nothing stored yet
+    // Only a regular file of a sane size is read: a directory or a device in its place would be read
+    // without end.
+    if (!S_ISREG(st.st_mode)) {
+        logError("KeyValueStore: %s is not a regular file; starting empty", path_.c_str());
+        return;
+    }
+    if (st.st_size > kMaxFileBytes) {
+        logError("KeyValueStore: %s is larger than %ld bytes; starting empty", path_.c_str(), long(kMaxFileBytes));
+        return;
+    }
     pugi::xml_document doc;
     pugi::xml_parse_result r = doc.load_file(path_.c_str());
     pugi::xml_node root = doc.child("settings");
     if (!r || !root) {
         logError("KeyValueStore: %s is unreadable or malformed (%s); starting empty", path_.c_str(),
-            r ? "no settings element" : r.description());
+                 r ? "no settings element" : r.description());
         return;
     }
     for (pugi::xml_node e : root.children("entry")) {
@@ -60,19 +71,23 @@ bool KeyValueStore::flush() {
     const std::string data = text.str();
 
     // Write beside the file, make it durable, then swap it in: a crash leaves the old or the new file.
+    // Every step is checked; a short write, a full disk or a failed sync is an error that keeps the
+    // old file.
     const std::string temp = path_ + ".tmp";
     FILE* f = std::fopen(temp.c_str(), "wb");
     if (!f) {
         logError("KeyValueStore: cannot write %s: %s", temp.c_str(), std::strerror(errno));
         return false;
     }
-    bool ok = std::fwrite(data.data(), 1, data.size(), f) == data.size();
-    ok = std::fflush(f) == 0 && ok;
-    ok = ::fsync(fileno(f)) == 0 && ok;
-    const int err = errno;
-    ok = std::fclose(f) == 0 && ok;
-    if (!ok || std::rename(temp.c_str(), path_.c_str()) != 0) {
-        logError("KeyValueStore: cannot save %s: %s", path_.c_str(), std::strerror(ok ? errno : err));
+    int err = 0;
+    errno = 0;
+    if (std::fwrite(data.data(), 1, data.size(), f) != data.size()) err = errno ? errno : EIO;
+    if (!err && std::fflush(f) != 0) err = errno;
+    if (!err && ::fsync(fileno(f)) != 0) err = errno;
+    if (std::fclose(f) != 0 && !err) err = errno;
+    if (!err && std::rename(temp.c_str(), path_.c_str()) != 0) err = errno;
+    if (err) {
+        logError("KeyValueStore: cannot save %s: %s; the old file is kept", path_.c_str(), std::strerror(err));
         std::remove(temp.c_str());
         return false;
     }

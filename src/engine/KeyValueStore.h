@@ -1,7 +1,8 @@
 #pragma once
 // Persistent booleans in a small XML file. A key never written reads as the default (false).
 // flush writes atomically (temporary file, flush, rename), so a crash never leaves it half-written.
-// An unreadable or malformed file is logged and treated as empty.
+// An unreadable, malformed or outsized file, or anything but a regular file, is logged and treated
+// as empty.
 #include <map>
 #include <string>
 
@@ -9,6 +10,9 @@ namespace engine {
 
 class KeyValueStore {
 public:
+    // A settings file larger than this is not read (it holds three booleans).
+    static constexpr long kMaxFileBytes = 1 << 20;
+
     explicit KeyValueStore(std::string filePath);
     bool getBoolForKey(const std::string& key, bool defaultValue = false) const;
     void setBoolForKey(const std::string& key, bool value);

@@ -1,6 +1,9 @@
 // The splash: first-run settling of the stored sound settings, copying them on later runs, the
 // 10 s fade-out and the 0.5 s fade into the main menu.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
 
 #include "app/GameApp.h"
 #include "app/GameData.h"
@@ -38,6 +41,40 @@ TEST(logoSplash, VeryFirstLaunchStoresAllThreeKeysAndTheMenuStartsTheMusic) {
     EXPECT_EQ(host.audio().musicFile(), "sound/game_music.mp3");
     EXPECT_TRUE(host.audio().musicLooping());
     EXPECT_TRUE(host.audio().isBackgroundMusicPlaying());
+}
+
+// A first run whose settings do not all reach the disk (here a file size limit that lets a file with
+// one key through but not one with three, as a nearly full disk would) must leave no marker behind:
+// the next launch settles the first run again instead of reading the sound as switched off.
+TEST(logoSplash, FirstRunThatCannotWriteItsSettingsLeavesNoMarker) {
+    apptest::TempDir data;
+    {
+        apptest::resetGameData(false, false);
+        HeadlessHost host(apptest::config(data.path));
+        struct rlimit old {};
+        getrlimit(RLIMIT_FSIZE, &old);
+        struct rlimit small = old;
+        small.rlim_cur = 140;
+        auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        setrlimit(RLIMIT_FSIZE, &small);
+        GameApp app;
+        const bool launched = host.launch(app);
+        setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, oldHandler);
+        ASSERT_TRUE(launched);
+        EXPECT_TRUE(GameData::Inst()->bgMusicOn) << "this run still plays with the first-run switches";
+    }
+    engine::KeyValueStore onDisk(data.path + "/settings.xml");
+    EXPECT_FALSE(onDisk.getBoolForKey(kKeyHaveSaveFile));
+
+    apptest::resetGameData(false, false);
+    HeadlessHost again(apptest::config(data.path));
+    GameApp app;
+    ASSERT_TRUE(again.launch(app));
+    EXPECT_TRUE(GameData::Inst()->bgMusicOn);
+    EXPECT_TRUE(GameData::Inst()->effectOn);
+    engine::KeyValueStore settled(data.path + "/settings.xml");
+    for (const char* key : {kKeyHaveSaveFile, kKeyBgMusic, kKeyEffectMusic}) EXPECT_TRUE(settled.getBoolForKey(key)) << key;
 }
 
 // A later launch: what the store holds decides the switches, and the store is left as it was.

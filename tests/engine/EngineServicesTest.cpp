@@ -1,5 +1,9 @@
 // Log, files, the key-value store, the recording audio player, fixed text metrics, rectangles.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
+#include <iterator>
 
 #include <filesystem>
 #include <fstream>
@@ -74,6 +78,54 @@ TEST_F(EngineStoreTest, MalformedFileIsLoggedAndReadAsEmpty) {
         ASSERT_TRUE(store.flush());
         EXPECT_TRUE(KeyValueStore(path()).getBoolForKey("isBgMusic"));
     }
+}
+
+// Anything but a regular file in the settings' place is refused with one line, never read.
+TEST_F(EngineStoreTest, NonRegularOrOutsizedFileIsLoggedAndReadAsEmpty) {
+    fs::create_directories(path());
+    Log::take();
+    EXPECT_FALSE(KeyValueStore(path()).getBoolForKey("isBgMusic"));
+    EXPECT_EQ(Log::take().size(), 1u);
+    fs::remove(path());
+    {
+        std::ofstream out(path());
+        out << "<settings><entry key=\"isBgMusic\" value=\"true\"/></settings>";
+        out << std::string(size_t(KeyValueStore::kMaxFileBytes), ' ');
+    }
+    EXPECT_FALSE(KeyValueStore(path()).getBoolForKey("isBgMusic"));
+    EXPECT_EQ(Log::take().size(), 1u);
+    EXPECT_EQ(KeyValueStore("/dev/zero").hasKey("isBgMusic"), false);
+    EXPECT_EQ(Log::take().size(), 1u);
+}
+
+// A write cut short (a full disk; here a file size limit) is an error, and the old file stays whole.
+TEST_F(EngineStoreTest, ShortWriteFailsAndKeepsTheOldFile) {
+    {
+        KeyValueStore store(path());
+        store.setBoolForKey("isBgMusic", false);
+        ASSERT_TRUE(store.flush());
+    }
+    const std::string before = [&] {
+        std::ifstream in(path());
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }();
+    KeyValueStore store(path());
+    for (int i = 0; i < 50; ++i) store.setBoolForKey("key" + std::to_string(i), true);
+    struct rlimit old {};
+    getrlimit(RLIMIT_FSIZE, &old);
+    struct rlimit small = old;
+    small.rlim_cur = before.size() + 10;
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    setrlimit(RLIMIT_FSIZE, &small);
+    Log::take();
+    const bool flushed = store.flush();
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_FALSE(flushed);
+    EXPECT_EQ(Log::take().size(), 1u);
+    std::ifstream in(path());
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), before);
+    EXPECT_EQ(filesIn(env.dir()), std::vector<std::string>{"settings.xml"});
 }
 
 TEST_F(EngineStoreTest, FlushIntoMissingDirectoryFailsWithALogLine) {
