@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: play test deps build bench assets clean sanitize
+.PHONY: play test deps build bench assets clean sanitize web serve web-test
 
 deps:
 	@scripts/install-deps
@@ -37,5 +37,23 @@ assets:
 	@scripts/install-deps --assets
 	tools/assets/build
 
+# The browser build (emscripten) into build-web/, served on port 8000 of every interface, and its
+# tests in Debian's chromium (they compare with the headless driver, so they build it too).
+WEB_BUILD ?= build-web
+WEB_PORT ?= 8000
+
+web:
+	@scripts/install-deps --web
+	NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B $(WEB_BUILD) >/dev/null
+	cmake --build $(WEB_BUILD) -j $(JOBS)
+
+serve: web
+	node web/serve.mjs $(WEB_BUILD) $(WEB_PORT)
+
+web-test: web build
+	@cd web && { [ -f node_modules/playwright-core/package.json ] || npm ci --no-audit --no-fund --loglevel=error; }
+	cd web && ZORVANE_WEB_BUILD=$(CURDIR)/$(WEB_BUILD) ZORVANE_BINARY=$(CURDIR)/$(BUILD)/zorvane \
+	  node --test --test-concurrency=1 tests/
+
 clean:
-	rm -rf $(BUILD) build-asan
+	rm -rf $(BUILD) build-asan $(WEB_BUILD)

@@ -46,6 +46,13 @@ void Autopilot::release() {
     steering_ = false;
 }
 
+void Autopilot::handBack(engine::Runner& runner) {
+    runner_ = &runner;
+    release();
+    if (tapDown_) touch(engine::TouchPhase::Ended, kTapTouch, tapAt_);
+    tapDown_ = false;
+}
+
 void Autopilot::beforeFrame(engine::Runner& runner) {
     runner_ = &runner;
     engine::Stage& stage = runner.stage();

@@ -27,6 +27,8 @@ public:
 
     // The runner's frame hook: looks at the stage and touches at once, before the frame's tick.
     void beforeFrame(engine::Runner& runner);
+    // Lifts any finger it holds down, so the game can be handed back to a player.
+    void handBack(engine::Runner& runner);
 
     int battlesStarted() const { return battles_; }
 

@@ -1,0 +1,93 @@
+# The browser build: emscripten (`emcmake cmake -S . -B build-web`, or `make web`). It compiles the
+# engine, the game, the snapshot and autopilot code of the driver and the web backend to
+# WebAssembly, with SQLite and pugixml built from the sources scripts/fetch-web-sources caches.
+# em++ must not search /usr/include (its glibc headers break the build): stb is added on its own,
+# and SDL is never included (em++ brings SDL 1 headers of its own).
+if(NOT CMAKE_BUILD_TYPE OR CMAKE_BUILD_TYPE STREQUAL "RelWithDebInfo")
+  set(CMAKE_BUILD_TYPE Release)
+endif()
+
+# emscripten's tools are node scripts that need Debian's node modules on every run.
+set_property(GLOBAL PROPERTY RULE_LAUNCH_COMPILE "${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs")
+set_property(GLOBAL PROPERTY RULE_LAUNCH_LINK "${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs")
+
+set(ZORVANE_WEB_CACHE "${CMAKE_SOURCE_DIR}/.cache/web" CACHE PATH "Where scripts/fetch-web-sources put SQLite and pugixml")
+if(NOT EXISTS "${ZORVANE_WEB_CACHE}/sqlite3/sqlite3.c" OR NOT EXISTS "${ZORVANE_WEB_CACHE}/pugixml/src/pugixml.cpp")
+  message(FATAL_ERROR "The SQLite and pugixml sources are missing from ${ZORVANE_WEB_CACHE}: run scripts/install-deps --web (or make web)")
+endif()
+
+set(ZORVANE_WARNINGS -Wall -Wextra -Wno-overloaded-virtual)
+set(ZORVANE_STB_FLAGS "SHELL:-isystem /usr/include/stb")
+
+add_library(web_sqlite3 STATIC "${ZORVANE_WEB_CACHE}/sqlite3/sqlite3.c")
+target_include_directories(web_sqlite3 SYSTEM PUBLIC "${ZORVANE_WEB_CACHE}/sqlite3")
+# One thread, no loadable extensions: neither exists in the page.
+target_compile_definitions(web_sqlite3 PRIVATE SQLITE_THREADSAFE=0 SQLITE_OMIT_LOAD_EXTENSION SQLITE_DQS=0)
+target_compile_options(web_sqlite3 PRIVATE -w)
+
+add_library(web_pugixml STATIC "${ZORVANE_WEB_CACHE}/pugixml/src/pugixml.cpp")
+target_include_directories(web_pugixml SYSTEM PUBLIC "${ZORVANE_WEB_CACHE}/pugixml/src")
+target_compile_options(web_pugixml PRIVATE -w)
+
+file(GLOB ENGINE_SOURCES CONFIGURE_DEPENDS src/engine/*.cpp)
+add_library(zorvane_engine STATIC ${ENGINE_SOURCES})
+target_include_directories(zorvane_engine PUBLIC src)
+target_compile_options(zorvane_engine PRIVATE ${ZORVANE_WARNINGS} ${ZORVANE_STB_FLAGS})
+target_link_libraries(zorvane_engine PUBLIC web_pugixml)
+
+file(GLOB GAME_SOURCES CONFIGURE_DEPENDS
+  src/app/*.cpp src/store/*.cpp src/battlefield/*.cpp src/battle/*.cpp src/overlays/*.cpp)
+add_library(zorvane_game STATIC ${GAME_SOURCES})
+target_link_libraries(zorvane_game PUBLIC zorvane_engine web_sqlite3)
+target_compile_options(zorvane_game PRIVATE ${ZORVANE_WARNINGS})
+
+# The driver's state snapshot and autopilot, without the headless host and the command line.
+add_library(zorvane_probe STATIC src/cli/Snapshot.cpp src/cli/SceneProbe.cpp src/cli/JsonWriter.cpp src/cli/Autopilot.cpp)
+target_link_libraries(zorvane_probe PUBLIC zorvane_game)
+target_compile_options(zorvane_probe PRIVATE ${ZORVANE_WARNINGS})
+
+file(GLOB WEB_SOURCES CONFIGURE_DEPENDS src/platform/web/*.cpp)
+add_executable(zorvane ${WEB_SOURCES})
+target_link_libraries(zorvane PRIVATE zorvane_probe)
+target_compile_options(zorvane PRIVATE ${ZORVANE_WARNINGS})
+
+# The font the desktop's text uses, so both look alike: the one shipped in resources/ when there
+# is one, else the system's DejaVu Sans (the desktop's fallback).
+file(GLOB_RECURSE ZORVANE_SHIPPED_FONTS "${CMAKE_SOURCE_DIR}/resources/*.ttf")
+if(ZORVANE_SHIPPED_FONTS)
+  list(GET ZORVANE_SHIPPED_FONTS 0 ZORVANE_WEB_FONT)
+else()
+  set(ZORVANE_WEB_FONT /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf)
+endif()
+
+file(GLOB_RECURSE ZORVANE_RESOURCE_FILES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/resources/*")
+target_link_options(zorvane PRIVATE
+  -sENVIRONMENT=web
+  -sALLOW_MEMORY_GROWTH=1
+  -sMIN_WEBGL_VERSION=1 -sMAX_WEBGL_VERSION=1
+  -sEXPORTED_RUNTIME_METHODS=FS,ccall
+  -sEXPORTED_FUNCTIONS=_main,_malloc,_free
+  -lidbfs.js
+  "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/resources@/resources"
+  "SHELL:--exclude-file ${CMAKE_SOURCE_DIR}/resources/README.md")
+set_property(TARGET zorvane APPEND PROPERTY LINK_DEPENDS ${ZORVANE_RESOURCE_FILES})
+
+# The page around it: web/ copied beside the build output, the font, the icons.
+file(GLOB ZORVANE_PAGE_FILES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/web/*.html" "${CMAKE_SOURCE_DIR}/web/*.js"
+  "${CMAKE_SOURCE_DIR}/web/*.webmanifest" "${CMAKE_SOURCE_DIR}/web/*.png")
+set(ZORVANE_PAGE_OUTPUTS)
+foreach(f ${ZORVANE_PAGE_FILES})
+  get_filename_component(name "${f}" NAME)
+  add_custom_command(OUTPUT "${CMAKE_BINARY_DIR}/${name}" COMMAND ${CMAKE_COMMAND} -E copy "${f}" "${CMAKE_BINARY_DIR}/${name}"
+    DEPENDS "${f}" VERBATIM)
+  list(APPEND ZORVANE_PAGE_OUTPUTS "${CMAKE_BINARY_DIR}/${name}")
+endforeach()
+add_custom_command(OUTPUT "${CMAKE_BINARY_DIR}/font.ttf"
+  COMMAND ${CMAKE_COMMAND} -E copy "${ZORVANE_WEB_FONT}" "${CMAKE_BINARY_DIR}/font.ttf" DEPENDS "${ZORVANE_WEB_FONT}" VERBATIM)
+# The service worker's cache name changes with every build of the game, so a new build replaces
+# the old one in the browsers that have it.
+add_custom_command(OUTPUT "${CMAKE_BINARY_DIR}/build-id.js"
+  COMMAND ${CMAKE_COMMAND} -DOUT=${CMAKE_BINARY_DIR}/build-id.js -DDIR=${CMAKE_BINARY_DIR}
+    -P "${CMAKE_SOURCE_DIR}/cmake/WebBuildId.cmake"
+  DEPENDS zorvane ${ZORVANE_PAGE_OUTPUTS} "${CMAKE_BINARY_DIR}/font.ttf" "${CMAKE_SOURCE_DIR}/cmake/WebBuildId.cmake" VERBATIM)
+add_custom_target(zorvane_page ALL DEPENDS ${ZORVANE_PAGE_OUTPUTS} "${CMAKE_BINARY_DIR}/font.ttf" "${CMAKE_BINARY_DIR}/build-id.js")

@@ -1,0 +1,13 @@
+# Writes the build's identity (a hash of everything the page downloads) for the service worker.
+set(files zorvane.js zorvane.wasm zorvane.data index.html page.js font.ttf manifest.webmanifest icon-192.png icon-512.png)
+set(all "")
+foreach(f ${files})
+  if(EXISTS "${DIR}/${f}")
+    file(SHA1 "${DIR}/${f}" h)
+    string(APPEND all "${h}")
+  endif()
+endforeach()
+string(SHA1 id "${all}")
+string(SUBSTRING "${id}" 0 16 id)
+file(WRITE "${OUT}.tmp" "self.ZORVANE_BUILD = '${id}';\n")
+file(RENAME "${OUT}.tmp" "${OUT}")

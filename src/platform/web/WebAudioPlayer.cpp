@@ -1,0 +1,205 @@
+// Web Audio through EM_JS (EM_ASM cannot take commas inside brackets). A buffer source cannot pause:
+// pausing stops it and keeps the offset, resuming starts a new source there. decodeAudioData
+// detaches the buffer it is given, so it gets a copy of the file's bytes.
+#include "platform/web/WebAudioPlayer.h"
+
+#include <emscripten.h>
+
+// clang-format off
+EM_JS(int, zorvane_audio_init, (), {
+  var Ctx = window.AudioContext || window.webkitAudioContext;
+  if (!Ctx) return 0;
+  var A = Module.zorvaneAudio = {ctx: null, buffers: {}, failed: {}, waiting: {}, effects: {}, music: null,
+                                 volume: 1, effectsPaused: false};
+  try { A.ctx = new Ctx(); } catch (e) { return 0; }
+  A.musicGain = A.ctx.createGain();
+  A.musicGain.connect(A.ctx.destination);
+  var resume = function() { if (A.ctx.state !== 'running') A.ctx.resume(); };
+  ['touchend', 'mousedown', 'keydown'].forEach(function(type) {
+    window.addEventListener(type, resume, {capture: true, passive: true});
+  });
+  A.elapsed = function(s) {
+    var t = s.offset + (s.src ? (A.ctx.currentTime - s.startedAt) * s.rate : 0);
+    var d = A.buffers[s.path] ? A.buffers[s.path].duration : 0;
+    return s.loop && d > 0 ? t % d : t;
+  };
+  A.start = function(s, out) {
+    var buf = A.buffers[s.path];
+    if (!buf || s.src) return false;
+    if (!s.loop && s.offset >= buf.duration) return false;
+    var src = A.ctx.createBufferSource();
+    src.buffer = buf;
+    src.loop = s.loop;
+    src.playbackRate.value = s.rate;
+    src.connect(out);
+    src.start(0, s.offset);
+    s.src = src;
+    s.startedAt = A.ctx.currentTime;
+    src.onended = function() { if (s.src === src) { s.src = null; if (s.onended) s.onended(); } };
+    return true;
+  };
+  A.halt = function(s) {
+    if (!s.src) return;
+    s.offset = A.elapsed(s);
+    var src = s.src;
+    s.src = null;
+    try { src.stop(); } catch (e) {}
+  };
+  A.load = function(path) {
+    if (A.buffers[path] || A.failed[path] || A.waiting[path]) return;
+    var bytes;
+    try { bytes = FS.readFile(path); } catch (e) { A.failed[path] = true; return; }
+    A.waiting[path] = true;
+    var copy = bytes.slice().buffer;
+    var done = function(buf) {
+      delete A.waiting[path];
+      A.buffers[path] = buf;
+      // Sounds still wanted now that they can be heard: the music and looping effects.
+      var m = A.music;
+      if (m && m.path === path && !m.paused) A.start(m, A.musicGain);
+      for (var id in A.effects) {
+        var e = A.effects[id];
+        if (e.path === path && e.loop && !A.effectsPaused) A.start(e, e.gain);
+      }
+    };
+    var fail = function() { delete A.waiting[path]; A.failed[path] = true; console.warn('cannot decode ' + path); };
+    var p = A.ctx.decodeAudioData(copy, done, fail);
+    if (p && p.catch) p.catch(function() {});
+  };
+  return 1;
+});
+
+EM_JS(void, zorvane_music_play, (const char* path, int loop), {
+  var A = Module.zorvaneAudio;
+  if (A.music) A.halt(A.music);
+  var p = UTF8ToString(path);
+  A.music = {path: p, loop: !!loop, src: null, offset: 0, rate: 1, paused: false};
+  A.load(p);
+  A.start(A.music, A.musicGain);
+});
+
+EM_JS(void, zorvane_music_control, (int what, float volume), {
+  var A = Module.zorvaneAudio;
+  var m = A.music;
+  if (what === 4) { A.volume = volume; A.musicGain.gain.value = volume; return; }
+  if (!m) return;
+  if (what === 0) { A.halt(m); A.music = null; }                      // stop
+  else if (what === 1) { A.halt(m); m.paused = true; }                  // pause
+  else if (what === 2) { m.paused = false; A.start(m, A.musicGain); }   // resume
+  else if (what === 3) { A.halt(m); m.offset = 0; m.paused = false; A.start(m, A.musicGain); }  // rewind
+});
+
+EM_JS(void, zorvane_effect_load, (const char* path), { Module.zorvaneAudio.load(UTF8ToString(path)); });
+
+EM_JS(void, zorvane_effect_unload, (const char* path), {
+  var A = Module.zorvaneAudio;
+  var p = UTF8ToString(path);
+  delete A.buffers[p];
+  delete A.failed[p];
+});
+
+EM_JS(void, zorvane_effect_play, (const char* path, unsigned id, int loop, float pitch, float gain), {
+  var A = Module.zorvaneAudio;
+  var p = UTF8ToString(path);
+  A.load(p);
+  var g = A.ctx.createGain();
+  g.gain.value = gain;
+  g.connect(A.ctx.destination);
+  var e = {path: p, loop: !!loop, src: null, offset: 0, rate: pitch > 0 ? pitch : 1, gain: g};
+  // A one-shot effect that cannot be heard now is over.
+  if (!A.effectsPaused && A.start(e, g)) {
+    A.effects[id] = e;
+    e.onended = function() { if (!e.loop) delete A.effects[id]; };
+  } else if (e.loop || A.effectsPaused) {
+    A.effects[id] = e;
+  }
+});
+
+EM_JS(void, zorvane_effect_control, (int what, unsigned id), {
+  var A = Module.zorvaneAudio;
+  if (what === 0) {  // stop one
+    var e = A.effects[id];
+    if (e) { A.halt(e); delete A.effects[id]; }
+  } else if (what === 1) {  // pause all
+    A.effectsPaused = true;
+    for (var k in A.effects) A.halt(A.effects[k]);
+  } else if (what === 2) {  // resume all
+    A.effectsPaused = false;
+    for (var k2 in A.effects) A.start(A.effects[k2], A.effects[k2].gain);
+  }
+});
+// clang-format on
+
+namespace platform::web {
+
+WebAudioPlayer::WebAudioPlayer(std::string resourceRoot) : root_(std::move(resourceRoot)) {
+    available_ = zorvane_audio_init() != 0;
+}
+
+std::string WebAudioPlayer::pathOf(const std::string& file) const {
+    if (file.empty() || file.front() == '/') return file;
+    return root_.empty() || root_.back() == '/' ? root_ + file : root_ + "/" + file;
+}
+
+void WebAudioPlayer::playBackgroundMusic(const std::string& file, bool loop) {
+    RecordingAudioPlayer::playBackgroundMusic(file, loop);
+    if (available_) zorvane_music_play(pathOf(file).c_str(), loop);
+}
+
+void WebAudioPlayer::stopBackgroundMusic() {
+    RecordingAudioPlayer::stopBackgroundMusic();
+    if (available_) zorvane_music_control(0, 0);
+}
+
+void WebAudioPlayer::pauseBackgroundMusic() {
+    RecordingAudioPlayer::pauseBackgroundMusic();
+    if (available_) zorvane_music_control(1, 0);
+}
+
+void WebAudioPlayer::resumeBackgroundMusic() {
+    RecordingAudioPlayer::resumeBackgroundMusic();
+    if (available_) zorvane_music_control(2, 0);
+}
+
+void WebAudioPlayer::rewindBackgroundMusic() {
+    RecordingAudioPlayer::rewindBackgroundMusic();
+    if (available_ && musicStarted()) zorvane_music_control(3, 0);
+}
+
+void WebAudioPlayer::setBackgroundMusicVolume(float volume) {
+    RecordingAudioPlayer::setBackgroundMusicVolume(volume);
+    if (available_) zorvane_music_control(4, getBackgroundMusicVolume());
+}
+
+void WebAudioPlayer::preloadEffect(const std::string& file) {
+    RecordingAudioPlayer::preloadEffect(file);
+    if (available_) zorvane_effect_load(pathOf(file).c_str());
+}
+
+unsigned WebAudioPlayer::playEffect(const std::string& file, bool loop, float pitch, float pan, float gain) {
+    const unsigned id = RecordingAudioPlayer::playEffect(file, loop, pitch, pan, gain);
+    if (available_) zorvane_effect_play(pathOf(file).c_str(), id, loop, pitch, gain);
+    return id;
+}
+
+void WebAudioPlayer::stopEffect(unsigned id) {
+    RecordingAudioPlayer::stopEffect(id);
+    if (available_) zorvane_effect_control(0, id);
+}
+
+void WebAudioPlayer::pauseAllEffects() {
+    RecordingAudioPlayer::pauseAllEffects();
+    if (available_) zorvane_effect_control(1, 0);
+}
+
+void WebAudioPlayer::resumeAllEffects() {
+    RecordingAudioPlayer::resumeAllEffects();
+    if (available_) zorvane_effect_control(2, 0);
+}
+
+void WebAudioPlayer::unloadEffect(const std::string& file) {
+    RecordingAudioPlayer::unloadEffect(file);
+    if (available_) zorvane_effect_unload(pathOf(file).c_str());
+}
+
+}  // namespace platform::web

@@ -1,0 +1,131 @@
+// The page's entry point: wires the game to the web backend. The writable directory is loaded from
+// IndexedDB before the game starts, so the splash reads the stored settings. The page reaches the
+// game through window.zorvane (web/zorvane.js): the driver's JSON snapshot, the autopilot, and the
+// test hooks of the host.
+#include <emscripten.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <memory>
+#include <string>
+
+#include "app/GameApp.h"
+#include "cli/Autopilot.h"
+#include "cli/Snapshot.h"
+#include "engine/FileUtils.h"
+#include "engine/Log.h"
+#include "engine/Stage.h"
+#include "platform/web/CanvasTextRasterizer.h"
+#include "platform/web/WebAudioPlayer.h"
+#include "platform/web/WebHost.h"
+#include "platform/web/WebStorage.h"
+
+namespace {
+
+constexpr const char* kResources = "/resources";
+constexpr const char* kDataDir = "/data";
+
+struct Page {
+    platform::web::WebHost host;
+    platform::web::WebAudioPlayer audio{kResources};
+    platform::web::CanvasTextRasterizer text;
+    std::unique_ptr<engine::Stage> stage;
+    GameApp app;
+    std::unique_ptr<Snapshot> snapshot;
+    Autopilot autopilot;
+    bool autoplay = false;
+    std::string lastSnapshot;
+};
+
+Page* g_page = nullptr;
+
+// clang-format off
+EM_JS(void, zorvane_notice, (const char* text), {
+  if (Module.notice) Module.notice(UTF8ToString(text));
+});
+EM_JS(void, zorvane_started, (), { if (Module.started) Module.started(); });
+EM_JS(unsigned, zorvane_seed, (), {
+  var m = /[?&]seed=([0-9]+)/.exec(location.search);
+  return m ? Number(m[1]) >>> 0 : 0;
+});
+// clang-format on
+
+void launch(bool persistent) {
+    Page& p = *g_page;
+    std::string notice;
+    if (!p.host.glError().empty()) notice = "No WebGL in this browser: the game runs but cannot be shown.";
+    else if (!persistent) notice = "Storage is refused: the record and settings last only while this page is open.";
+    else if (!p.audio.available()) notice = "No Web Audio in this browser: the game plays silently.";
+    if (!notice.empty()) zorvane_notice(notice.c_str());
+
+    engine::StageServices services;
+    services.platform = &p.host;
+    services.audio = &p.audio;
+    services.text = &p.text;
+    services.resourceRoot = kResources;
+    services.writablePath = kDataDir;
+    p.stage = std::make_unique<engine::Stage>(services);
+    engine::Stage::install(p.stage.get());
+    engine::FileUtils* files = &p.stage->getFileUtils();
+    p.audio.setFileCheck([files](const std::string& file) { return files->isFileExist(file); });
+    p.snapshot = std::make_unique<Snapshot>(*p.stage, p.audio);
+    p.snapshot->setDataDir(kDataDir);
+    p.snapshot->setResourceDir(kResources);
+    if (!p.app.applicationDidFinishLaunching()) {
+        zorvane_notice("The game could not start.");
+        return;
+    }
+    p.host.start(*p.stage, p.app, [](engine::Stage& stage) {
+        if (g_page->autoplay) g_page->autopilot.beforeFrame(stage);
+    });
+    zorvane_started();
+}
+
+}  // namespace
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE const char* zorvane_snapshot() {
+    if (!g_page || !g_page->snapshot) return "null";
+    g_page->lastSnapshot = g_page->snapshot->capture("web");
+    return g_page->lastSnapshot.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE void zorvane_autoplay(int on) {
+    if (!g_page || !g_page->stage) return;
+    if (g_page->autoplay && !on) g_page->autopilot.handBack(*g_page->stage);
+    g_page->autoplay = on != 0;
+}
+
+EMSCRIPTEN_KEEPALIVE void zorvane_speed(int frames) {
+    if (g_page) g_page->host.setSpeed(frames);
+}
+
+EMSCRIPTEN_KEEPALIVE void zorvane_hold(int on) {
+    if (g_page) g_page->host.setHold(on != 0);
+}
+
+// The recent frame costs in milliseconds, as text ("1.2 0.9 ..."), then forgotten.
+EMSCRIPTEN_KEEPALIVE const char* zorvane_frame_costs() {
+    static std::string out;
+    out.clear();
+    if (!g_page) return "";
+    char buf[32];
+    for (float c : g_page->host.frameCosts()) {
+        std::snprintf(buf, sizeof buf, "%.3f ", double(c));
+        out += buf;
+    }
+    g_page->host.clearFrameCosts();
+    return out.c_str();
+}
+
+}  // extern "C"
+
+int main() {
+    const unsigned seed = zorvane_seed();
+    std::srand(seed ? seed : static_cast<unsigned>(std::time(nullptr)));
+    g_page = new Page();  // lives as long as the page
+    platform::web::WebStorage::open(kDataDir, launch);
+    return 0;
+}

@@ -1,0 +1,27 @@
+// The service worker: keeps the whole game in a cache named after the build, so it starts offline
+// after its first visit. A new build changes build-id.js; the browser then installs this worker
+// anew, which fetches the new files, and the old cache goes once the new one is active.
+'use strict';
+importScripts('build-id.js');
+const CACHE = 'zorvane-' + self.ZORVANE_BUILD;
+const FILES = ['./', 'index.html', 'page.js', 'zorvane.js', 'zorvane.wasm', 'zorvane.data', 'font.ttf',
+               'manifest.webmanifest', 'icon-192.png', 'icon-512.png'];
+
+self.addEventListener('install', (event) => {
+  event.waitUntil(caches.open(CACHE)
+    .then((cache) => cache.addAll(FILES.map((f) => new Request(f, {cache: 'reload'}))))
+    .then(() => self.skipWaiting()));
+});
+
+self.addEventListener('activate', (event) => {
+  event.waitUntil(caches.keys()
+    .then((keys) => Promise.all(keys.filter((k) => k.startsWith('zorvane-') && k !== CACHE).map((k) => caches.delete(k))))
+    .then(() => self.clients.claim()));
+});
+
+self.addEventListener('fetch', (event) => {
+  const req = event.request;
+  if (req.method !== 'GET' || new URL(req.url).origin !== self.location.origin) return;
+  event.respondWith(caches.open(CACHE).then((cache) =>
+    cache.match(req, {ignoreSearch: true}).then((hit) => hit || fetch(req))));
+});
