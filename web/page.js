@@ -25,9 +25,9 @@
   let started = false;
   const Module = {
     canvas,
-    // Engine log lines report trouble the game carries on through.
+    // The engine's errors (a missing file, a record not saved) reach stderr: shown as errors.
     print: (text) => console.log(text),
-    printErr: (text) => console.warn(text),
+    printErr: (text) => console.error(text),
     notice,
     setStatus(text) {
       if (started) return;

@@ -188,7 +188,7 @@ unsigned WebGlRenderer::upload(const engine::Texture* tex) {
         }
         up.texture = makeTexture(tex->getWidth(), tex->getHeight(), tex->getPixels().data());
         if (GLenum e = glGetError(); e != GL_NO_ERROR) {
-            engine::log("cannot upload texture '%s' (%dx%d): GL error 0x%x", tex->getKey().c_str(), tex->getWidth(),
+            engine::logError("cannot upload texture '%s' (%dx%d): GL error 0x%x", tex->getKey().c_str(), tex->getWidth(),
                         tex->getHeight(), e);
             glDeleteTextures(1, &up.texture);
             up.texture = 0;
