@@ -15,6 +15,7 @@
 #include "cli/Snapshot.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
+#include "engine/Runner.h"
 #include "engine/Stage.h"
 #include "platform/web/CanvasTextRasterizer.h"
 #include "platform/web/WebAudioPlayer.h"
@@ -31,6 +32,7 @@ struct Page {
     platform::web::WebAudioPlayer audio{kResources};
     platform::web::CanvasTextRasterizer text;
     std::unique_ptr<engine::Stage> stage;
+    std::unique_ptr<engine::Runner> runner;
     GameApp app;
     std::unique_ptr<Snapshot> snapshot;
     Autopilot autopilot;
@@ -72,13 +74,15 @@ void launch(bool persistent) {
     p.snapshot = std::make_unique<Snapshot>(*p.stage, p.audio);
     p.snapshot->setDataDir(kDataDir);
     p.snapshot->setResourceDir(kResources);
+    p.runner = std::make_unique<engine::Runner>(*p.stage, &p.app);
+    p.runner->addFrameHook([](engine::Runner& runner) {
+        if (g_page->autoplay) g_page->autopilot.beforeFrame(runner);
+    });
     if (!p.app.applicationDidFinishLaunching()) {
         zorvane_notice("The game could not start.");
         return;
     }
-    p.host.start(*p.stage, p.app, [](engine::Stage& stage) {
-        if (g_page->autoplay) g_page->autopilot.beforeFrame(stage);
-    });
+    p.host.start(*p.runner);
     zorvane_started();
 }
 
@@ -93,8 +97,8 @@ EMSCRIPTEN_KEEPALIVE const char* zorvane_snapshot() {
 }
 
 EMSCRIPTEN_KEEPALIVE void zorvane_autoplay(int on) {
-    if (!g_page || !g_page->stage) return;
-    if (g_page->autoplay && !on) g_page->autopilot.handBack(*g_page->stage);
+    if (!g_page || !g_page->runner) return;
+    if (g_page->autoplay && !on) g_page->autopilot.handBack(*g_page->runner);
     g_page->autoplay = on != 0;
 }
 
