@@ -87,18 +87,27 @@ void ControlLayer::updateScore(int value) {
         return;
     }
     label->setAnchorPoint({0, 0.5f});
-    label->setScale(1.4f);
+    label->setScale(kRestScale);
 
     const float tw = pauseToggle->getContentSize().width;
     const float lw = label->getContentSize().width;
     const float lh = label->getContentSize().height;
-    auto km = engine::Sprite::create("km.png");
-    km->setAnchorPoint({0, 0.5f});
-    km->setPosition(tw + lw + 40, H - lh / 2 - 35);
-    if (GameData::Inst()->gameMode == 1) addChild(km, 0, kKmTag);
-
-    label->setPosition(tw + 15, H - lh / 2 - 35);
+    const float y = H - lh / 2 - 35;
+    label->setPosition(tw + 15, y);
     addChild(label, 0, kScoreLabelTag);
-    label->runAction(engine::Sequence::create({engine::ScaleTo::create(0.6, 2.5f), engine::ScaleTo::create(0.2, 1.4f)}));
+    label->runAction(engine::Sequence::create(
+        {engine::ScaleTo::create(kGrow, kPeakScale), engine::ScaleTo::create(kShrink, kRestScale)}));
     scoreLabel = label;
+
+    if (GameData::Inst()->gameMode == 1) {
+        // The mark rides just after the number's right edge while it pulses (both move linearly
+        // over the same times), so the number never covers it.
+        auto km = engine::Sprite::create("km.png");
+        km->setAnchorPoint({0, 0.5f});
+        auto markX = [&](float scale) { return tw + 15 + lw * scale + kMarkGap; };
+        km->setPosition(markX(kRestScale), y);
+        km->runAction(engine::Sequence::create({engine::MoveTo::create(kGrow, {markX(kPeakScale), y}),
+                                                engine::MoveTo::create(kShrink, {markX(kRestScale), y})}));
+        addChild(km, 0, kKmTag);
+    }
 }

@@ -11,6 +11,8 @@ public:
     static constexpr int kScoreLabelTag = 5;
     static constexpr int kKmTag = 6;
     static constexpr int kLargestShown = 9999998;
+    // Each new number grows to kPeakScale and settles at kRestScale; the mark follows kMarkGap after it.
+    static constexpr float kRestScale = 1.4f, kPeakScale = 2.5f, kGrow = 0.6f, kShrink = 0.2f, kMarkGap = 8;
 
     static engine::Ref<ControlLayer> create();
     bool init() override;

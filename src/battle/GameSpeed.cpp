@@ -44,11 +44,11 @@ bool GameSpeed::init() {
 
     auto background = GameScene::create();
     if (background) addChild(background, 0);
-    // Added before the battlefield at the same z-order: everything that flies draws over it.
+    // Above the battlefield, as in the classic battle: nothing flies over the distance.
     auto hud = ControlLayer::create();
     if (!hud) return false;
     controlLayer = hud;
-    addChild(controlLayer, 0);
+    addChild(controlLayer, 100);
     if (!addBattlefield()) return false;
 
     GameStart();

@@ -1,5 +1,6 @@
 #include "overlays/GameoverLayer.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "app/GameData.h"
@@ -17,6 +18,22 @@
 namespace {
 
 constexpr engine::Color3B kCaptionColor(54, 179, 175);
+constexpr engine::Color3B kNewBestColor(255, 206, 72);
+
+// The room the numbers have inside the panel's inner box, right of the stars: from their left
+// edge (W/2 + 32) to the box's right edge, and for the result from its top edge (H/2 + 60) down
+// to just above the "Highest" caption.
+constexpr float kNumbersRight = 488;  // W/2 + 218
+constexpr float kResultRoomDown = 75;
+constexpr float kResultPeak = 3.0f, kResultRest = 1.3f;
+
+// The scale that lets a label of this size grow by `growth` and stay within the room.
+float fitScale(engine::Size size, float roomW, float roomH, float growth) {
+    float k = 1.0f;
+    if (size.width > 0) k = std::min(k, roomW / (size.width * growth));
+    if (size.height > 0) k = std::min(k, roomH / (size.height * growth));
+    return k;
+}
 
 // A digit strip of ten equal cells '0'..'9', the glyph size measured on the image itself.
 engine::Ref<engine::DigitLabel> digitRow(int value, const char* image) {
@@ -93,6 +110,7 @@ bool GameoverLayer::initWithColor(const engine::Color4B& color) {
     // The best is raised in memory first; the record follows when its table is there.
     const bool classic = data->gameMode == 0;
     const int32_t R = resultValue;
+    const bool newBest = R > (classic ? data->bestScore : data->bestKm);
     if (classic) {
         if (R > data->bestScore) {
             data->bestScore = R;
@@ -114,18 +132,31 @@ bool GameoverLayer::initWithColor(const engine::Color4B& color) {
     auto best = digitRow(classic ? data->bestScore : data->bestKm, "number_green.png");
     bestLabel = best.get();
 
+    // Long numbers are drawn smaller, so that neither the best nor the result at the top of its
+    // pulse leaves the panel or reaches a caption.
+    const float roomW = kNumbersRight - (W / 2 + 32);
     if (bestLabel) {
         bestLabel->setPosition(W / 2 + 32, H / 2 - 70);
-        bestLabel->setScale(1.0f);
+        bestLabel->setScale(fitScale(bestLabel->getContentSize(), roomW, 1e9f, 1.0f));
         addChild(bestLabel);
     }
     if (resultLabel) {
+        const float k = fitScale(resultLabel->getContentSize(), roomW, kResultRoomDown, kResultPeak);
         resultLabel->setPosition(W / 2 + 32, H / 2 + 60);
-        resultLabel->setScale(1.0f);
+        resultLabel->setScale(k);
         resultLabel->runAction(engine::Sequence::create({engine::Delay::create(1.0),
-                                                         engine::ScaleTo::create(1.0, 3.0f),
-                                                         engine::ScaleTo::create(0.3, 1.3f)}));
+                                                         engine::ScaleTo::create(1.0, kResultPeak * k),
+                                                         engine::ScaleTo::create(0.3, kResultRest * k)}));
         addChild(resultLabel);
+    }
+    if (newBest) {
+        if (auto c = caption("NEW BEST", W / 2 + 100, H / 2 - 140)) {
+            c->setColor(kNewBestColor);
+            c->setAnchorPoint({0.5f, 0.5f});
+            c->runAction(engine::RepeatForever::create(engine::Sequence::create(
+                {engine::ScaleTo::create(0.4, 1.12f), engine::ScaleTo::create(0.4, 1.0f)})));
+            addChild(c, 0, kNewBestTag);
+        }
     }
 
     const float captionX = classic ? W / 2 + 80 : W / 2 + 130;
@@ -196,20 +227,21 @@ void GameoverLayer::getStarnum() {
     darkStars = 5 - litStars;
 }
 
+// Five stars at x = 85 .. 285: the last one ends left of the numbers (which start at x = 302).
 void GameoverLayer::drawStarnum(int lit, int dark) {
     const float y = engine::Stage::current()->getWinSize().height / 2 + 45;
     for (int i = 0; i < lit; ++i) {
         auto star = engine::Sprite::create("starPf.png");
         if (!star) continue;
         star->setScale(0.8f);
-        star->setPosition(50.0f * i + 105, y);
+        star->setPosition(kStarStep * i + kFirstStarX, y);
         addChild(star);
     }
     for (int j = 0; j < dark; ++j) {
         auto star = engine::Sprite::create("starPf_an.png");
         if (!star) continue;
         star->setScale(0.8f);
-        star->setPosition(50.0f * (lit + j) + 105, y);
+        star->setPosition(kStarStep * (lit + j) + kFirstStarX, y);
         addChild(star);
     }
 }

@@ -10,6 +10,10 @@
 
 class GameoverLayer : public engine::ColorLayer {
 public:
+    static constexpr float kFirstStarX = 85, kStarStep = 50;
+    // The "NEW BEST" caption, shown when this result raised the best.
+    static constexpr int kNewBestTag = 7;
+
     // value: the score (classic battle) or the distance (timed battle).
     static engine::Ref<GameoverLayer> create(int value);
     bool initWithColor(const engine::Color4B& color) override;

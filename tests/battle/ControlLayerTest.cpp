@@ -99,7 +99,25 @@ TEST(ControlLayerNumber, PlacedAfterTheButtonWithTheKmMarkBehindIt) {
     ASSERT_NE(km, nullptr);
     EXPECT_EQ(km->getSourceName(), "km.png");
     EXPECT_EQ(km->getAnchorPoint(), engine::Vec2(0, 0.5f));
-    EXPECT_EQ(km->getPosition(), engine::Vec2(tw + lw + 40, H - lh / 2 - 35));
+    EXPECT_EQ(km->getPosition(), engine::Vec2(tw + 15 + 1.4f * lw + ControlLayer::kMarkGap, H - lh / 2 - 35));
+}
+
+TEST(ControlLayerNumber, TheKmMarkStaysClearOfThePulsingNumberUpToSevenDigits) {
+    Hud h(1);
+    const float W = h.host.stage().getWinSize().width;
+    for (int v : {7, 604, 12345, 123456, 9999998}) {
+        SCOPED_TRACE(v);
+        h.hud->updateScore(v);
+        for (int frame = 0; frame <= 50; ++frame) {
+            auto* km = h.hud->getChildByTag(ControlLayer::kKmTag);
+            ASSERT_NE(km, nullptr);
+            const engine::Rect number = h.hud->scoreLabel->getBoundingBox();
+            const engine::Rect mark = km->getBoundingBox();
+            ASSERT_GT(mark.getMinX(), number.getMaxX()) << "frame " << frame;
+            ASSERT_LE(mark.getMaxX(), W) << "frame " << frame;
+            h.host.step(1);
+        }
+    }
 }
 
 TEST(ControlLayerNumber, EachUpdateReplacesTheLabelAndPulses) {

@@ -14,7 +14,7 @@ void tick(GameSpeed* g, int n) {
     for (int i = 0; i < n; ++i) g->GameTime(1.0f);
 }
 
-TEST(GameSpeedSetUp, HudUnderTheBattlefieldAndTheTimedMode) {
+TEST(GameSpeedSetUp, HudAboveTheBattlefieldAndTheTimedMode) {
     GameData::Inst()->gameMode = 0;
     GameData::Inst()->scrollStep = 9;
     Battle<GameSpeed> b;
@@ -29,13 +29,13 @@ TEST(GameSpeedSetUp, HudUnderTheBattlefieldAndTheTimedMode) {
     for (const auto& c : g->getChildren()) kids.push_back(c.get());
     ASSERT_EQ(kids.size(), 7u);
     EXPECT_NE(dynamic_cast<GameScene*>(kids[0]), nullptr);
-    EXPECT_EQ(kids[1], g->controlLayer) << "the HUD comes before the battlefield: everything flies over it";
-    EXPECT_EQ(g->controlLayer->getLocalZOrder(), 0);
-    EXPECT_EQ(kids[2], g->planeLayer.get());
-    EXPECT_EQ(kids[3], g->bulletLayer);
-    EXPECT_EQ(kids[4], g->enemyLayer);
-    EXPECT_EQ(kids[5], g->mutiBulletsLayer);
-    EXPECT_EQ(kids[6], g->ufoLayer);
+    EXPECT_EQ(kids[1], g->planeLayer.get());
+    EXPECT_EQ(kids[2], g->bulletLayer);
+    EXPECT_EQ(kids[3], g->enemyLayer);
+    EXPECT_EQ(kids[4], g->mutiBulletsLayer);
+    EXPECT_EQ(kids[5], g->ufoLayer);
+    EXPECT_EQ(kids[6], g->controlLayer) << "the HUD draws above everything that flies";
+    EXPECT_EQ(g->controlLayer->getLocalZOrder(), 100);
     EXPECT_TRUE(g->isScheduled(&GameSpeed::GameTime));
     EXPECT_TRUE(g->isScheduled(&GameSpeed::produceGameItem));
     EXPECT_TRUE(g->isScheduled(&GameSpeed::produceGameItem2));

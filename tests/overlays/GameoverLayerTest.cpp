@@ -173,7 +173,61 @@ TEST_F(GameoverLayerTest, StarRatingAgainstTheBestAndTheStarRow) {
         std::vector<std::string> want(size_t(c.lit), "starPf.png");
         want.resize(5, "starPf_an.png");
         EXPECT_EQ(names, want);
-        EXPECT_EQ(xs, (std::vector<float>{105, 155, 205, 255, 305}));
+        EXPECT_EQ(xs, (std::vector<float>{85, 135, 185, 235, 285}));
+    }
+}
+
+// Results of one to six digits, a new best or not: at every frame of the pulse the result, and the
+// best, stay inside the panel's inner box and clear of the stars and the captions.
+TEST_F(GameoverLayerTest, NumbersStayInsideThePanelAndClearOfStarsAndCaptions) {
+    // The inner box of "gamestore.png" centred on the window.
+    const engine::Rect inner(44, H / 2 - 220, 452, 362);
+    struct Case {
+        int mode, best, value;
+    };
+    const Case cases[] = {{0, 0, 7},       {0, 1000, 604},  {0, 0, 604},    {0, 50, 99999},
+                          {0, 0, 123456},  {1, 0, 12345},   {1, 999999, 999999}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.mode) + ":" + std::to_string(c.best) + ":" + std::to_string(c.value));
+        makeRecord(0, c.best, 0, c.best);
+        GameData::Inst()->gameMode = c.mode;
+        GameData::Inst()->bestScore = c.best;
+        GameData::Inst()->bestKm = c.best;
+        GameoverLayer* panel = show(c.value);
+        ASSERT_NE(panel, nullptr);
+
+        std::vector<engine::Rect> keepOff;
+        for (engine::Sprite* s : childrenOf<engine::Sprite>(panel))
+            if (s->getSourceName() == "starPf.png" || s->getSourceName() == "starPf_an.png")
+                keepOff.push_back(s->getBoundingBox());
+        int newBest = 0;
+        for (engine::TextLabel* l : childrenOf<engine::TextLabel>(panel)) {
+            keepOff.push_back(l->getBoundingBox());
+            if (l->getString() == "NEW BEST") ++newBest;
+        }
+        EXPECT_EQ(newBest, c.value > c.best ? 1 : 0);
+        ASSERT_EQ(keepOff.size(), 5u + 2u + size_t(newBest));
+
+        auto check = [&](engine::Node* number, int frame) {
+            const engine::Rect r = number->getBoundingBox();
+            EXPECT_TRUE(r.getMinX() >= inner.getMinX() && r.getMaxX() <= inner.getMaxX() &&
+                        r.getMinY() >= inner.getMinY() && r.getMaxY() <= inner.getMaxY())
+                << "frame " << frame << ": " << r.origin.x << "," << r.origin.y << " " << r.size.width << "x"
+                << r.size.height;
+            for (const engine::Rect& other : keepOff)
+                EXPECT_FALSE(r.intersectsRect(other)) << "frame " << frame << " meets " << other.origin.x << ","
+                                                      << other.origin.y;
+        };
+        float peak = 0;
+        for (int frame = 0; frame < 150 && !HasFailure(); ++frame) {
+            check(panel->resultLabel, frame);
+            check(panel->bestLabel, frame);
+            peak = std::max(peak, panel->resultLabel->getScale());
+            host.step(1);
+        }
+        // The pulse still triples the resting size and settles at 1.3 of it.
+        EXPECT_NEAR(peak / panel->resultLabel->getScale(), 3.0f / 1.3f, 1e-3);
+        std::remove(userInfoPath().c_str());
     }
 }
 
@@ -214,13 +268,14 @@ TEST_F(GameoverLayerTest, CaptionsDigitsAndButtonsByMode) {
         auto strip = engine::Sprite::create("number2.png");
         EXPECT_FLOAT_EQ(panel->resultLabel->getContentSize().width, 2 * float(int(strip->getContentSize().width / 10 + 0.5f)));
 
-        // The result pulses after 1 s and settles at 1.3.
+        // The result pulses after 1 s and settles at 1.3 times the size it starts at.
+        const float start = panel->resultLabel->getScale();
         host.step(50);
-        EXPECT_FLOAT_EQ(panel->resultLabel->getScale(), 1.0f);
+        EXPECT_FLOAT_EQ(panel->resultLabel->getScale(), start);
         host.step(60);
-        EXPECT_GT(panel->resultLabel->getScale(), 2.0f);
+        EXPECT_GT(panel->resultLabel->getScale(), 2.0f * start);
         host.step(40);
-        EXPECT_FLOAT_EQ(panel->resultLabel->getScale(), 1.3f);
+        EXPECT_FLOAT_EQ(panel->resultLabel->getScale(), 1.3f * start);
 
         auto menus = childrenOf<engine::Menu>(panel);
         ASSERT_EQ(menus.size(), 1u);

@@ -379,12 +379,13 @@ def gold_star(size, lit=True, p=""):
         d += rad(p + "h", [(0, "#fff0a0", 0.7), (1, "#ffb000", 0)])
         stroke = "#7a4200"
     else:
-        d = lin(p + "s", [(0, "#8a8e9a"), (1, "#3a3e4a")])
+        # Unlit, yet plain to see on the dark panel: a slate star with a pale rim.
+        d = lin(p + "s", [(0, "#6a7594"), (1, "#343c58")])
         d += rad(p + "h", [(0, "#000000", 0), (1, "#000000", 0)])
-        stroke = "#1a1c24"
+        stroke = "#b4c0de"
     b = '<circle cx="%s" cy="%s" r="%s" fill="url(#%sh)"/>' % (f(c), f(c), f(c), p)
     b += '<polygon points="%s" fill="url(#%ss)" stroke="%s" stroke-width="%s" stroke-linejoin="round"/>' % (
-        pts(star_points(c, c * 1.06, c * 0.9, c * 0.38)), p, stroke, f(size / 20.0))
+        pts(star_points(c, c * 1.06, c * 0.9, c * 0.38)), p, stroke, f(size / (20.0 if lit else 12.0)))
     if lit:
         b += '<polygon points="%s" fill="#ffffff" opacity="0.55"/>' % pts(star_points(c - size * 0.08, c * 0.92, c * 0.3, c * 0.12))
     return d, b
