@@ -18,6 +18,7 @@ public:
     static Ref<TextLabel> create(const std::string& text, const std::string& fontName, float fontSize,
                                  const Size& dimensions = Size(), TextHAlign h = TextHAlign::Center,
                                  TextVAlign v = TextVAlign::Top);
+    using Node::init;  // the plain one stays callable beside this one
     bool init(const std::string& text, const std::string& fontName, float fontSize, const Size& dimensions,
               TextHAlign h, TextVAlign v);
     void setString(const std::string& text);
@@ -46,6 +47,7 @@ class DigitLabel : public Node {
 public:
     static Ref<DigitLabel> create(const std::string& text, const std::string& imageFile, int glyphWidth,
                                   int glyphHeight, char firstChar);
+    using Node::init;  // the plain one stays callable beside this one
     bool init(const std::string& text, const std::string& imageFile, int glyphWidth, int glyphHeight,
               char firstChar);
     void setString(const std::string& text);

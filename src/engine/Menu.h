@@ -55,6 +55,7 @@ public:
         if (b) b->setCallback(self, fn);
         return b;
     }
+    using Node::init;  // the plain one stays callable beside this one
     bool init(Ref<Sprite> normal, Ref<Sprite> pressed);
     void selected() override;
     void unselected() override;
@@ -79,6 +80,7 @@ public:
         if (b) b->setCallback(self, fn);
         return b;
     }
+    using Node::init;  // the plain one stays callable beside this one
     bool init(std::vector<Ref<MenuItem>> items);
     void activate() override;
     void selected() override;
@@ -98,6 +100,7 @@ protected:
 class Menu : public Node {
 public:
     static Ref<Menu> create(std::vector<Ref<MenuItem>> items);
+    using Node::init;  // the plain one stays callable beside this one
     bool init(std::vector<Ref<MenuItem>> items);
     void setEnabled(bool e) { enabled_ = e; }
     bool isEnabled() const { return enabled_; }

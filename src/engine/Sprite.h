@@ -39,6 +39,7 @@ class BatchNode : public Node {
 public:
     // Over the texture cached under this name; capacity is a hint.
     static Ref<BatchNode> create(const std::string& textureKey, int capacity = 29);
+    using Node::init;  // the plain one stays callable beside this one
     bool init(const std::string& textureKey, int capacity);
     Texture* getTexture() const { return texture_; }
     // Children must be sprites of the batch's texture; others are logged and still drawn.

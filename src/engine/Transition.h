@@ -24,6 +24,7 @@ public:
     double getProgress() const { return duration_ > 0 ? std::min(1.0, elapsed_ / duration_) : 1.0; }
 
 protected:
+    using Node::init;  // the plain one stays callable beside this one
     bool init(double duration, Ref<Scene> in);
     void finish();
     // Called on every advance (and with 1 when finished), before drawing reads the state.
