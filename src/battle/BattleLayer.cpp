@@ -266,9 +266,18 @@ void BattleLayer::updateBigBoomItem(int count) {
     char text[16];
     std::snprintf(text, sizeof text, "%d", count);
     auto label = engine::TextLabel::create(text, "", 24);
-    label->setColor({143, 146, 147});
+    label->setColor(kBombCountColor);
     label->setAnchorPoint({0, 0.5f});
     label->setPosition(w + 15, h / 2 + 5);
+    // A dark rim drawn under the count keeps it readable over the white plane and the stars.
+    const engine::Vec2 rim[] = {{-2, 0}, {2, 0}, {0, -2}, {0, 2}};
+    for (const engine::Vec2& d : rim) {
+        auto shade = engine::TextLabel::create(text, "", 24);
+        shade->setColor({20, 12, 30});
+        shade->setAnchorPoint({0, 0});
+        shade->setPosition(d);
+        label->addChild(shade, -1);
+    }
     bigBoomCountLabel = label;
     addChild(label, 0, kBigBoomCountTag);
 }
@@ -287,7 +296,20 @@ void BattleLayer::menuBigBoomCallback(engine::Object* /*sender*/) {
     payPoints(liveWorth(enemyLayer->enemies1, 1) + liveWorth(enemyLayer->enemies2, 2) +
               liveWorth(enemyLayer->enemies3, 3));
     enemyLayer->removeAllEnemy();
+    flashScreen();
     updateBigBoomItem(bigBoomCount);
+}
+
+// A white flash over the battlefield (under the HUD) that fades out: the bomb is felt.
+void BattleLayer::flashScreen() {
+    if (getChildByTag(kBombFlashTag)) removeChildByTag(kBombFlashTag, true);
+    auto flash = engine::ColorLayer::create({255, 250, 235, 210});
+    if (!flash) return;
+    flash->runAction(engine::Sequence::create(
+        {engine::FadeOut::create(kBombFlashLength), engine::Call::create([this](engine::Node*, void*) {
+             if (getChildByTag(kBombFlashTag)) removeChildByTag(kBombFlashTag, true);
+         })}));
+    addChild(flash, 90, kBombFlashTag);
 }
 
 // --- the end ---------------------------------------------------------------------------------

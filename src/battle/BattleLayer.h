@@ -24,6 +24,10 @@ public:
     static constexpr int kBigBoomMenuTag = 3;
     static constexpr int kBigBoomCountTag = 4;
     static constexpr int kLargestCountShown = 10000;
+    // The bomb's flash, over the battlefield and under the HUD.
+    static constexpr int kBombFlashTag = 8;
+    static constexpr double kBombFlashLength = 0.35;
+    static constexpr engine::Color3B kBombCountColor{255, 226, 110};
     // Points per enemy kind, for bullets and bombs alike.
     static constexpr int kPoints[4] = {0, 2, 5, 10};
 
@@ -95,4 +99,5 @@ private:
     template <class Shots>
     void bulletsAgainst(Shots* shots, const engine::ObjectArray<Enemy>& enemies, int kind, const char* killSound);
     void blowup(int kind, Enemy* enemy);
+    void flashScreen();
 };

@@ -57,12 +57,29 @@ void ControlLayer::menuPauseCallback(engine::Object* /*sender*/) {
         stage->pause();
         audio.pauseBackgroundMusic();
         audio.pauseAllEffects();
+        showPaused(true);
     } else {
+        showPaused(false);
         stage->resume();
         // Music switched off was paused by the settings and must stay so; music on picks up
         // where the pause left it rather than starting the tune again.
         if (GameData::Inst()->bgMusicOn) audio.resumeBackgroundMusic();
         audio.resumeAllEffects();
+    }
+}
+
+// Paused, the battlefield is dimmed and says so; the HUD (its resume button above all) stays clear
+// over the dimming.
+void ControlLayer::showPaused(bool paused) {
+    if (getChildByTag(kDimTag)) removeChildByTag(kDimTag, true);
+    if (getChildByTag(kPausedWordTag)) removeChildByTag(kPausedWordTag, true);
+    if (!paused) return;
+    const engine::Size win = engine::Stage::current()->getWinSize();
+    if (auto dim = engine::ColorLayer::create({4, 6, 20, 150})) addChild(dim, -1, kDimTag);
+    if (auto word = engine::TextLabel::create("PAUSED", "", 56)) {
+        word->setColor({236, 242, 255});
+        word->setPosition(win.width / 2, win.height / 2);
+        addChild(word, -1, kPausedWordTag);
     }
 }
 

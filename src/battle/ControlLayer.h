@@ -10,6 +10,8 @@ class ControlLayer : public engine::Layer {
 public:
     static constexpr int kScoreLabelTag = 5;
     static constexpr int kKmTag = 6;
+    // Shown only while the battle is paused.
+    static constexpr int kDimTag = 7, kPausedWordTag = 8;
     static constexpr int kLargestShown = 9999998;
     // Each new number grows to kPeakScale and settles at kRestScale; the mark follows kMarkGap after it.
     static constexpr float kRestScale = 1.4f, kPeakScale = 2.5f, kGrow = 0.6f, kShrink = 0.2f, kMarkGap = 8;
@@ -21,6 +23,8 @@ public:
     void updateScore(int value);
     // Pauses or resumes the stage and the sound, whichever the stage is not in now.
     void menuPauseCallback(engine::Object* sender);
+    // Dims the battlefield and says PAUSED, or takes both away.
+    void showPaused(bool paused);
 
     engine::ToggleButton* pauseToggle = nullptr;
     engine::ImageButton* pausedItem = nullptr;

@@ -1,5 +1,7 @@
 #include "battlefield/PlaneLayer.h"
 
+#include <algorithm>
+
 #include "engine/Action.h"
 #include "engine/Animation.h"
 #include "engine/FrameCache.h"
@@ -101,9 +103,17 @@ void PlaneLayer::removePlane(engine::Node* /*node*/, void* data) {
     if (getParent()) removeFromParentAndCleanup(true);
 }
 
+// Where a word rising by `rise` stays whole on screen: moved in from the edges as little as needed.
+static engine::Vec2 insideScreen(engine::Vec2 pos, engine::Size word, float rise) {
+    const engine::Size win = engine::Stage::current()->getWinSize();
+    pos.x = std::max(word.width / 2, std::min(pos.x, win.width - word.width / 2));
+    pos.y = std::max(word.height / 2, std::min(pos.y, win.height - word.height / 2 - rise));
+    return pos;
+}
+
 void PlaneLayer::addJumpWord1(engine::Vec2 pos) {
     engine::Ref<engine::Sprite> word = engine::Sprite::createWithSpriteFrameName("word_wuqi.png");
-    word->setPosition(pos);
+    word->setPosition(insideScreen(pos, word->getContentSize(), 66));
     addChild(word, 0);
     word->runAction(engine::Sequence::create({engine::MoveBy::create(0.5, {0, 66}), engine::FadeOut::create(0.5),
                                               engine::Call::create(this, &PlaneLayer::word1Finished)}));
@@ -111,7 +121,7 @@ void PlaneLayer::addJumpWord1(engine::Vec2 pos) {
 
 void PlaneLayer::addJumpWord2(engine::Vec2 pos) {
     engine::Ref<engine::Sprite> word = engine::Sprite::createWithSpriteFrameName("word_anhei.png");
-    word->setPosition(pos);
+    word->setPosition(insideScreen(pos, word->getContentSize(), 100));
     addChild(word, 0);
     word->runAction(engine::Sequence::create(
         {engine::MoveBy::create(0.5, {0, 100}), engine::Call::create(this, &PlaneLayer::word2Finished)}));

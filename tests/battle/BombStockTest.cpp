@@ -52,7 +52,8 @@ TEST_P(BattleBombStock, ButtonAndLabelFollowTheStock) {
         EXPECT_EQ(label->getString(), c.label);
         EXPECT_EQ(label->getPosition(), engine::Vec2(s.width + 15, s.height / 2 + 5));
         EXPECT_EQ(label->getAnchorPoint(), engine::Vec2(0, 0.5f));
-        EXPECT_EQ(label->getColor(), engine::Color3B(143, 146, 147));
+        EXPECT_EQ(label->getColor(), BattleLayer::kBombCountColor);
+        EXPECT_EQ(label->getChildrenCount(), 4u) << "a dark rim under the count";
         EXPECT_EQ(label->getFontSize(), 24);
     } else {
         EXPECT_EQ(label, nullptr);
@@ -122,6 +123,22 @@ TEST(BattleBomb, PaysForTheEnemiesItExplodesAndNeverForAWreck) {
     EXPECT_EQ(b.enemies()->stars.size(), stars);
     EXPECT_EQ(b.battle->bigBoomCount, 0);
     EXPECT_EQ(b.battle->getChildByTag(BattleLayer::kBigBoomMenuTag), nullptr);
+}
+
+TEST(BattleBomb, FlashesTheScreenBriefly) {
+    Battle<MainScene> b;
+    b.freeze();
+    b.battle->bigBoomCount = 1;
+    b.battle->updateBigBoomItem(1);
+    b.battle->menuBigBoomCallback(nullptr);
+    auto* flash = b.battle->getChildByTag(BattleLayer::kBombFlashTag);
+    ASSERT_NE(flash, nullptr);
+    EXPECT_GT(flash->getLocalZOrder(), 0) << "over the battlefield";
+    EXPECT_LT(flash->getLocalZOrder(), b.battle->controlLayer->getLocalZOrder()) << "under the HUD";
+    b.host.step(10);
+    EXPECT_LT(flash->getOpacity(), 255);
+    b.host.step(15);
+    EXPECT_EQ(b.battle->getChildByTag(BattleLayer::kBombFlashTag), nullptr);
 }
 
 TEST(BattleBomb, StillPaysAfterThePlaneIsGone) {

@@ -166,12 +166,22 @@ TEST(ControlLayerPause, TapsPauseAndResumeStageMusicAndEffects) {
     EXPECT_TRUE(audio.musicPaused());
     EXPECT_TRUE(audio.effectsPaused());
     EXPECT_EQ(h.hud->pauseToggle->getNormalImageName(), "normalpause.png");
+    // Dimmed and saying so, under the HUD's own pictures (the resume button stays clear).
+    auto* dim = h.hud->getChildByTag(ControlLayer::kDimTag);
+    auto* word = dynamic_cast<engine::TextLabel*>(h.hud->getChildByTag(ControlLayer::kPausedWordTag));
+    ASSERT_NE(dim, nullptr);
+    ASSERT_NE(word, nullptr);
+    EXPECT_EQ(word->getString(), "PAUSED");
+    EXPECT_LT(dim->getLocalZOrder(), h.hud->pauseToggle->getParent()->getLocalZOrder());
+    EXPECT_FALSE(word->getBoundingBox().intersectsRect(h.hud->pauseToggle->getBoundingBox()));
 
     h.host.tap(button);
     EXPECT_FALSE(h.host.stage().isPaused());
     EXPECT_FALSE(audio.musicPaused());
     EXPECT_FALSE(audio.effectsPaused());
     EXPECT_EQ(countCalls(audio, "resumeBackgroundMusic"), 1u) << "on from where it was paused";
+    EXPECT_EQ(h.hud->getChildByTag(ControlLayer::kDimTag), nullptr);
+    EXPECT_EQ(h.hud->getChildByTag(ControlLayer::kPausedWordTag), nullptr);
     EXPECT_EQ(countCalls(audio, "rewindBackgroundMusic"), 0u);
     EXPECT_EQ(h.hud->pauseToggle->getNormalImageName(), "presspause.png");
 }

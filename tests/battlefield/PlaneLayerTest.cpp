@@ -180,6 +180,24 @@ TEST_F(PlaneLayerTest, RemovePlaneWithoutParentOrDataIsSafe) {
     EXPECT_EQ(layer->getParent(), nullptr);
 }
 
+TEST_F(PlaneLayerTest, CarrierWordsStayWholeOnScreenNearEveryEdge) {
+    const engine::Size win = stage().getWinSize();
+    const engine::Vec2 spots[] = {{5, 300}, {win.width - 3, 300}, {270, win.height - 10}, {2, win.height}, {270, 4}};
+    for (const engine::Vec2& at : spots) {
+        layer->addJumpWord1(at);
+        layer->addJumpWord2(at);
+    }
+    for (int frame = 0; frame < 30; ++frame) {
+        for (const auto& c : layer->getChildren()) {
+            if (c.get() == plane) continue;
+            const engine::Rect r = c->getBoundingBox();
+            ASSERT_TRUE(r.getMinX() >= 0 && r.getMaxX() <= win.width && r.getMinY() >= 0 && r.getMaxY() <= win.height)
+                << "frame " << frame << " at " << r.origin.x << "," << r.origin.y;
+        }
+        host.step(1);
+    }
+}
+
 TEST_F(PlaneLayerTest, WeaponWordRisesAndFadesBombWordVanishesAtOnce) {
     const size_t before = layer->getChildrenCount();
     layer->addJumpWord1({200, 300});
