@@ -27,11 +27,14 @@ sanitize: deps
 	cmake --build build-asan -j $(JOBS)
 	cd build-asan && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j $(JOBS) --timeout 600
 
-# Google Benchmark is installed for this target only; `make test` does not need it.
+# Every figure: the in-process benchmarks, then the windowed game under Xvfb on both paths.
 bench:
 	@scripts/install-deps --bench
-	$(MAKE) build
-	$(BUILD)/zorvane_bench
+	cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
+	cmake --build $(BUILD) -j $(JOBS) --target zorvane zorvane_bench
+	$(BUILD)/zorvane_bench $(BENCH_ARGS)
+	bench/windowed --rounds 1 $(BUILD)/zorvane
+	bench/windowed --rounds 1 --path software $(BUILD)/zorvane
 
 assets:
 	@scripts/install-deps --assets
