@@ -311,7 +311,10 @@ void ActionManager::removeAllForTarget(Node* target) {
     e->alive = false;
     index_.erase(target);
     for (auto& a : taken) a->stop();
-    if (!updating_) compact();
+    // Compacting at every stop made taking n nodes away cost n walks of the list; dead entries are
+    // skipped until they are half of it (and the frame's walk compacts anyway).
+    ++dead_;
+    if (!updating_ && dead_ * 2 > entries_.size()) compact();
 }
 
 size_t ActionManager::countForTarget(const Node* target) const {
@@ -355,6 +358,7 @@ void ActionManager::compact() {
         return true;
     });
     entries_.erase(it, entries_.end());
+    dead_ = 0;
 }
 
 }  // namespace engine

@@ -209,6 +209,7 @@ private:
     void compact();
     std::vector<std::unique_ptr<Entry>> entries_;
     std::unordered_map<const Node*, Entry*> index_;
+    size_t dead_ = 0;  // entries of targets whose actions were all removed, not yet compacted
     bool updating_ = false;
 };
 

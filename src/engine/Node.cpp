@@ -22,6 +22,7 @@ Node::Node() = default;
 
 Node::~Node() {
     for (auto& child : children_) child->parent_ = nullptr;
+    if (!children_.empty()) transformChanged();
     if (registered_ == 0) return;
     Stage* stage = Stage::current();
     if (!stage) return;
@@ -34,6 +35,7 @@ Node::~Node() {
 // --- transform ---------------------------------------------------------------------------
 
 Affine Node::getNodeToParentTransform() const {
+    if (localEpoch_ == transformEpoch_) return local_;
     const float ax = anchor_.x * contentSize_.width;
     const float ay = anchor_.y * contentSize_.height;
     // Clockwise on screen with y up is a negative mathematical angle.
@@ -53,12 +55,18 @@ Affine Node::getNodeToParentTransform() const {
     }
     t.tx = px - (t.a * ax + t.c * ay);
     t.ty = py - (t.b * ax + t.d * ay);
+    local_ = t;
+    localEpoch_ = transformEpoch_;
     return t;
 }
 
 Affine Node::getNodeToWorldTransform() const {
+    if (worldEpoch_ == transformEpoch_) return world_;
+    // Composed from this node upwards, as always: the same rounding as an uncached walk.
     Affine t = getNodeToParentTransform();
     for (const Node* p = parent_; p; p = p->parent_) t = p->getNodeToParentTransform() * t;
+    world_ = t;
+    worldEpoch_ = transformEpoch_;
     return t;
 }
 
@@ -69,6 +77,7 @@ Vec2 Node::convertToWorldSpace(const Vec2& nodePoint) const { return getNodeToWo
 Vec2 Node::convertToNodeSpace(const Vec2& worldPoint) const { return getWorldToNodeTransform().apply(worldPoint); }
 
 Rect Node::getBoundingBox() const {
+    if (boxEpoch_ == transformEpoch_) return box_;
     const Affine t = getNodeToParentTransform();
     const Vec2 corners[4] = {t.apply({0, 0}), t.apply({contentSize_.width, 0}),
                              t.apply({contentSize_.width, contentSize_.height}), t.apply({0, contentSize_.height})};
@@ -79,7 +88,9 @@ Rect Node::getBoundingBox() const {
         minY = std::min(minY, p.y);
         maxY = std::max(maxY, p.y);
     }
-    return Rect(minX, minY, maxX - minX, maxY - minY);
+    box_ = Rect(minX, minY, maxX - minX, maxY - minY);
+    boxEpoch_ = transformEpoch_;
+    return box_;
 }
 
 // --- tree ------------------------------------------------------------------------------------
@@ -99,6 +110,7 @@ void Node::addChild(Node* child, int localZOrder, int tag) {
     }
     child->tag_ = tag;
     child->parent_ = this;
+    transformChanged();
     insertChild(child, localZOrder);
     if (running_ && !child->running_) child->onEnter();
 }
@@ -137,6 +149,7 @@ void Node::removeChild(Node* child, bool cleanup) {
     // The call-backs above may have moved the child already.
     if (child->parent_ != this) return;
     child->parent_ = nullptr;
+    transformChanged();
     auto it = std::find_if(children_.begin(), children_.end(), [&](const Ref<Node>& n) { return n.get() == child; });
     if (it != children_.end()) children_.erase(it);
 }

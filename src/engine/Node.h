@@ -25,7 +25,10 @@ public:
     ~Node() override;
 
     // --- transform -------------------------------------------------------------------
-    virtual void setPosition(const Vec2& p) { position_ = p; }
+    virtual void setPosition(const Vec2& p) {
+        position_ = p;
+        transformChanged();
+    }
     void setPosition(float x, float y) { setPosition(Vec2(x, y)); }
     const Vec2& getPosition() const { return position_; }
     float getPositionX() const { return position_.x; }
@@ -34,23 +37,44 @@ public:
     void setPositionY(float y) { setPosition(Vec2(position_.x, y)); }
 
     // Anchor in fractions of the content size; (0.5, 0.5) by default.
-    void setAnchorPoint(const Vec2& a) { anchor_ = a; }
+    void setAnchorPoint(const Vec2& a) {
+        anchor_ = a;
+        transformChanged();
+    }
     const Vec2& getAnchorPoint() const { return anchor_; }
     // When set (layers, scenes, menus), the position places the node's origin, not its anchor.
-    void setIgnoreAnchorPointForPosition(bool v) { ignoreAnchor_ = v; }
+    void setIgnoreAnchorPointForPosition(bool v) {
+        ignoreAnchor_ = v;
+        transformChanged();
+    }
     bool isIgnoreAnchorPointForPosition() const { return ignoreAnchor_; }
 
-    void setScale(float s) { scaleX_ = scaleY_ = s; }
-    void setScaleX(float s) { scaleX_ = s; }
-    void setScaleY(float s) { scaleY_ = s; }
+    void setScale(float s) {
+        scaleX_ = scaleY_ = s;
+        transformChanged();
+    }
+    void setScaleX(float s) {
+        scaleX_ = s;
+        transformChanged();
+    }
+    void setScaleY(float s) {
+        scaleY_ = s;
+        transformChanged();
+    }
     float getScale() const { return scaleX_; }
     float getScaleX() const { return scaleX_; }
     float getScaleY() const { return scaleY_; }
     // Degrees, clockwise (as seen on screen).
-    void setRotation(float degrees) { rotation_ = degrees; }
+    void setRotation(float degrees) {
+        rotation_ = degrees;
+        transformChanged();
+    }
     float getRotation() const { return rotation_; }
 
-    virtual void setContentSize(const Size& s) { contentSize_ = s; }
+    virtual void setContentSize(const Size& s) {
+        contentSize_ = s;
+        transformChanged();
+    }
     const Size& getContentSize() const { return contentSize_; }
 
     void setVisible(bool v) { visible_ = v; }
@@ -61,7 +85,9 @@ public:
     void setColor(const Color3B& c) { color_ = c; }
     const Color3B& getColor() const { return color_; }
 
-    // Local to parent space.
+    // Local to parent space. Transforms and the bounding box are remembered until any node's
+    // transform or place in a tree changes: between the moves of a frame the hit rules, touches
+    // and the autopilot ask for the same boxes many times.
     Affine getNodeToParentTransform() const;
     Affine getNodeToWorldTransform() const;
     Affine getWorldToNodeTransform() const;
@@ -165,6 +191,13 @@ protected:
 
 private:
     void insertChild(Node* child, int z);
+    // One count for the whole process: a change anywhere moves it on, so no cache needs to know
+    // which ancestors it depends on.
+    static void transformChanged() { ++transformEpoch_; }
+    static inline uint64_t transformEpoch_ = 1;
+    mutable uint64_t localEpoch_ = 0, worldEpoch_ = 0, boxEpoch_ = 0;
+    mutable Affine local_, world_;
+    mutable Rect box_;
 
     Vec2 position_;
     Vec2 anchor_{0.5f, 0.5f};

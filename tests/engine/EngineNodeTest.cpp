@@ -1,6 +1,8 @@
 // Node geometry, tree order, draw order and the running state.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/DrawList.h"
 #include "engine/Layer.h"
 #include "support/EngineProbe.h"
@@ -76,6 +78,42 @@ TEST(EngineNodeGeometry, IgnoreAnchorPlacesTheOriginAndSpacesRoundTrip) {
     expectNear(grandchild->convertToNodeSpace(world), {3, 4});
     // The child's centre (its anchor) sits at its position in the layer.
     expectNear(child->convertToWorldSpace({20, 20}), {110, 120});
+}
+
+// Transforms are remembered between changes: every change that moves a node, an ancestor, or its
+// place in the tree must show in the next answer.
+TEST(EngineNodeGeometry, RememberedTransformsFollowEveryChange) {
+    auto root = box(0, 0);
+    root->setAnchorPoint({0, 0});
+    auto parent = box(0, 0);
+    parent->setAnchorPoint({0, 0});
+    root->addChild(parent);
+    auto child = box(20, 10);
+    parent->addChild(child);
+    auto worldOrigin = [&] { return child->convertToWorldSpace({0, 0}); };
+    expectNear(worldOrigin(), {-10, -5});
+    const struct {
+        const char* change;
+        std::function<void()> apply;
+        Vec2 origin;
+        Rect box;
+    } steps[] = {
+        {"child moves", [&] { child->setPosition(100, 50); }, {90, 45}, Rect(90, 45, 20, 10)},
+        {"parent moves", [&] { parent->setPosition(1, 2); }, {91, 47}, Rect(90, 45, 20, 10)},
+        {"grandparent scales", [&] { root->setScale(2); }, {182, 94}, Rect(90, 45, 20, 10)},
+        {"content grows", [&] { child->setContentSize(Size(40, 10)); }, {162, 94}, Rect(80, 45, 40, 10)},
+        {"anchor moves", [&] { child->setAnchorPoint({0, 0}); }, {202, 104}, Rect(100, 50, 40, 10)},
+        {"rotated half a turn", [&] { child->setRotation(180); }, {202, 104}, Rect(60, 40, 40, 10)},
+        {"taken out of the tree", [&] { parent->removeChild(child, false); }, {100, 50}, Rect(60, 40, 40, 10)},
+        {"put under the root", [&] { root->addChild(child); }, {200, 100}, Rect(60, 40, 40, 10)},
+        {"root destroyed", [&] { root->removeChild(child, false); root = nullptr; }, {100, 50}, Rect(60, 40, 40, 10)},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.change);
+        s.apply();
+        expectNear(worldOrigin(), s.origin);
+        EXPECT_EQ(child->getBoundingBox(), s.box);
+    }
 }
 
 // Draws one solid quad whose red channel is its id.
