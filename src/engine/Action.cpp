@@ -159,6 +159,7 @@ Ref<Animate> Animate::create(Animation* animation) { return Ref<Animate>(new Ani
 
 void Animate::startWithTarget(Node* target) {
     IntervalAction::startWithTarget(target);
+    sprite_ = dynamic_cast<Sprite*>(target);
     lastIndex_ = -1;
 }
 
@@ -166,7 +167,7 @@ void Animate::update(double t) {
     if (!animation_ || !target_) return;
     const auto& frames = animation_->getFrames();
     if (frames.empty()) return;
-    auto* sprite = dynamic_cast<Sprite*>(target_);
+    Sprite* sprite = sprite_;
     if (!sprite) return;
     // The frame shown at progress t of all loops; doubles keep 0xFFFFFFFF loops exact enough.
     const double n = double(frames.size());
@@ -332,12 +333,18 @@ void ActionManager::update(double dt) {
     for (size_t i = 0; i < n; ++i) {
         Entry* e = entries_[i].get();
         if (!e->alive || !e->target->isRunning()) continue;
-        std::vector<Ref<Action>> snapshot = e->actions;
-        for (auto& a : snapshot) {
-            // The previous call-back may have destroyed the node or taken it off the stage.
-            if (!e->alive || !e->target->isRunning()) break;
-            if (a->isDone() || a->isStopped() || a->addedDuringWalk_) continue;
-            a->advance(dt);
+        if (e->actions.size() == 1) {
+            // Most nodes run one action: held by itself, without a copy of the list.
+            Ref<Action> a = e->actions.front();
+            if (!a->isDone() && !a->isStopped() && !a->addedDuringWalk_) a->advance(dt);
+        } else {
+            std::vector<Ref<Action>> snapshot = e->actions;
+            for (auto& a : snapshot) {
+                // The previous call-back may have destroyed the node or taken it off the stage.
+                if (!e->alive || !e->target->isRunning()) break;
+                if (a->isDone() || a->isStopped() || a->addedDuringWalk_) continue;
+                a->advance(dt);
+            }
         }
         if (e->alive) {
             auto& v = e->actions;

@@ -14,6 +14,7 @@ namespace engine {
 
 class Node;
 class Animation;
+class Sprite;
 
 class Action : public Object {
 public:
@@ -136,6 +137,7 @@ protected:
     explicit Animate(Animation* a);
     void update(double t) override;
     Ref<Animation> animation_;
+    Sprite* sprite_ = nullptr;  // the target, found once when the animation starts
     int lastIndex_ = -1;
 };
 
