@@ -5,6 +5,7 @@
 
 #include "battle/BattleLayer.h"
 #include "cli/SceneProbe.h"
+#include "engine/Layer.h"
 #include "engine/Runner.h"
 #include "engine/Sprite.h"
 #include "engine/Stage.h"
@@ -53,6 +54,31 @@ void Autopilot::handBack(engine::Runner& runner) {
     tapDown_ = false;
 }
 
+void Autopilot::look(engine::Stage& stage) {
+    const engine::Scene* scene = stage.getRunningScene();
+    const engine::Node* first = scene && !scene->getChildren().empty() ? scene->getChildren().front().get() : nullptr;
+    if (scene == seenScene_ && stage.getSceneChangeCount() == seenChanges_ && first == seenFirst_) return;
+    seenScene_ = scene;
+    seenChanges_ = stage.getSceneChangeCount();
+    seenFirst_ = first;
+    seenName_ = SceneProbe::sceneName(stage);
+    seenBattle_ = SceneProbe::battle(stage);
+    lookedForResults_ = false;
+}
+
+bool Autopilot::resultsShown(engine::Stage& stage) {
+    if (!seenBattle_) return SceneProbe::results(stage) != nullptr;
+    const auto& children = seenBattle_->getChildren();
+    bool same = lookedForResults_ && children.size() == seenBattleChildren_.size();
+    for (size_t i = 0; same && i < children.size(); ++i) same = children[i].get() == seenBattleChildren_[i];
+    if (same) return seenResults_;
+    seenBattleChildren_.clear();
+    for (const auto& c : children) seenBattleChildren_.push_back(c.get());
+    seenResults_ = SceneProbe::results(stage) != nullptr;
+    lookedForResults_ = true;
+    return seenResults_;
+}
+
 void Autopilot::beforeFrame(engine::Runner& runner) {
     runner_ = &runner;
     engine::Stage& stage = runner.stage();
@@ -62,7 +88,8 @@ void Autopilot::beforeFrame(engine::Runner& runner) {
     }
     if (bombCooldown_ > 0) --bombCooldown_;
 
-    std::string name = SceneProbe::sceneName(stage);
+    look(stage);
+    const std::string& name = seenName_;
     if (name != scene_) {
         scene_ = name;
         sceneFrames_ = 0;
@@ -73,7 +100,7 @@ void Autopilot::beforeFrame(engine::Runner& runner) {
     }
     if (stage.isPaused() || !stage.isAnimating()) return;
 
-    if (SceneProbe::results(stage)) {
+    if (resultsShown(stage)) {
         release();
         if (++resultsFrames_ >= kResultsDelay && !acted_ && !tapDown_) acted_ = tapButton(stage, "btnback1.png");
         return;
@@ -87,7 +114,7 @@ void Autopilot::beforeFrame(engine::Runner& runner) {
         }
         return;
     }
-    if (BattleLayer* b = SceneProbe::battle(stage)) steer(stage, *b);
+    if (seenBattle_) steer(stage, *seenBattle_);
 }
 
 void Autopilot::steer(engine::Stage& stage, BattleLayer& b) {

@@ -6,12 +6,15 @@
 // when it holds one and the screen is crowded, and goes back from the results panel.
 // Deterministic: it keeps no clock and draws no random numbers, so a seeded run replays exactly.
 #include <string>
+#include <vector>
 
 #include "engine/Touch.h"
 #include "engine/Types.h"
 
 namespace engine {
+class Node;
 class Runner;
+class Scene;
 class Stage;
 }
 class BattleLayer;
@@ -37,10 +40,23 @@ private:
     void tap(const engine::Vec2& p);
     bool tapButton(engine::Stage& stage, const std::string& image);
     void release();
+    // What the screen shows, looked up again only when it can have changed: the scene's name and
+    // battle layer when the scene changes, the results panel (a child of the battle layer) when
+    // the battle layer's children change.
+    void look(engine::Stage& stage);
+    bool resultsShown(engine::Stage& stage);
     void steer(engine::Stage& stage, BattleLayer& battle);
     float chooseX(engine::Stage& stage, BattleLayer& battle) const;
 
     engine::Runner* runner_ = nullptr;  // during beforeFrame
+    const engine::Scene* seenScene_ = nullptr;
+    unsigned seenChanges_ = 0;
+    const engine::Node* seenFirst_ = nullptr;
+    std::string seenName_ = "none";
+    BattleLayer* seenBattle_ = nullptr;
+    bool lookedForResults_ = false;
+    std::vector<const engine::Node*> seenBattleChildren_;
+    bool seenResults_ = false;
     std::string scene_;
     int sceneFrames_ = 0;
     int resultsFrames_ = 0;
