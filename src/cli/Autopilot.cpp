@@ -137,8 +137,7 @@ void Autopilot::steer(engine::Stage& stage, BattleLayer& b) {
     }
 
     engine::Vec2 pos = planeLayer->getPlayerPlane()->getPosition();
-    // The finger holds the plane's upper half, clear of the bomb button in the bottom-left corner.
-    const engine::Vec2 grip = pos + engine::Vec2(0, planeLayer->getPlayerPlane()->getContentSize().height / 4);
+    const engine::Vec2 grip = SceneProbe::planeGrip(*planeLayer->getPlayerPlane());
     if (!steering_) {
         touch(engine::TouchPhase::Began, kSteerTouch, grip);
         steering_ = true;
@@ -146,7 +145,7 @@ void Autopilot::steer(engine::Stage& stage, BattleLayer& b) {
         return;
     }
     // Held back at an edge, the plane no longer follows the finger: lift it and press again.
-    if (std::fabs(finger_.x - grip.x) > 6 || std::fabs(finger_.y - grip.y) > 6) {
+    if (!SceneProbe::stillHolds(finger_, grip)) {
         release();
         return;
     }

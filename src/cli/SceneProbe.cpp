@@ -1,6 +1,7 @@
 #include "cli/SceneProbe.h"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
 #include "app/WelcomeLayer.h"
@@ -141,3 +142,11 @@ BattleLayer* SceneProbe::battle(const engine::Stage& stage) { return dynamic_cas
 GameoverLayer* SceneProbe::results(const engine::Stage& stage) { return findInTree<GameoverLayer>(stage); }
 
 setLayer* SceneProbe::settings(const engine::Stage& stage) { return findInTree<setLayer>(stage); }
+
+engine::Vec2 SceneProbe::planeGrip(const engine::Node& plane) {
+    return plane.getPosition() + engine::Vec2(0, plane.getContentSize().height / 4);
+}
+
+bool SceneProbe::stillHolds(const engine::Vec2& finger, const engine::Vec2& grip) {
+    return std::fabs(finger.x - grip.x) <= 6 && std::fabs(finger.y - grip.y) <= 6;
+}

@@ -44,6 +44,13 @@ public:
     static GameoverLayer* results(const engine::Stage& stage);
     static setLayer* settings(const engine::Stage& stage);
 
+    // Where a finger holds the plane to drag it: its upper half, clear of the bomb button in the
+    // bottom-left corner.
+    static engine::Vec2 planeGrip(const engine::Node& plane);
+    // Whether a finger that dragged to `finger` still holds the plane at `grip`; when the plane was
+    // held back at an edge it stays behind, and the finger must lift and press again.
+    static bool stillHolds(const engine::Vec2& finger, const engine::Vec2& grip);
+
     // Whether the node and all its ancestors are visible.
     static bool isShown(const engine::Node* node);
 };

@@ -10,6 +10,7 @@
 #include "app/GameApp.h"
 #include "cli/Autopilot.h"
 #include "cli/Driver.h"
+#include "cli/KeyControls.h"
 #include "cli/Options.h"
 #include "engine/Log.h"
 #include "platform/sdl/SdlApp.h"
@@ -61,6 +62,7 @@ int main(int argc, char** argv) {
     std::srand(options.seedGiven ? options.seed : static_cast<unsigned>(std::time(nullptr)));
     GameApp app;
     Autopilot autopilot;
+    KeyControls keys;
     platform::sdl::WindowOptions window;
     window.resources = options.resources;
     window.dataDir = options.dataDir;
@@ -68,5 +70,7 @@ int main(int argc, char** argv) {
     window.verbose = options.verbose;
     if (options.autoplay)
         window.frameHooks.push_back([&autopilot](engine::Runner& runner) { autopilot.beforeFrame(runner); });
+    window.frameHooks.push_back([&keys](engine::Runner& runner) { keys.beforeFrame(runner); });
+    window.controlHandler = [&keys](engine::Runner& runner, const engine::HostEvent& e) { keys.control(runner, e); };
     return platform::sdl::runWindowed(app, window);
 }

@@ -16,7 +16,23 @@ HostEvent HostEvent::touch(TouchPhase phase, int id, const Vec2& location) {
         case TouchPhase::Ended: t = Type::TouchEnded; break;
         case TouchPhase::Cancelled: t = Type::TouchCancelled; break;
     }
-    return HostEvent{t, id, location};
+    HostEvent e = of(t);
+    e.touchId = id;
+    e.location = location;
+    return e;
+}
+
+HostEvent HostEvent::press(Control c, bool down) {
+    HostEvent e = of(Type::Control);
+    e.control = c;
+    e.down = down;
+    return e;
+}
+
+HostEvent HostEvent::stickAt(const Vec2& position) {
+    HostEvent e = press(Control::Stick, false);
+    e.stick = position;
+    return e;
 }
 
 void Runner::post(const HostEvent& e) {
@@ -46,6 +62,9 @@ void Runner::apply(const HostEvent& e) {
             if (app_) app_->applicationWillEnterForeground();
             break;
         case T::Quit: quit_ = true; break;
+        case T::Control:
+            if (controls_) controls_(*this, e);
+            break;
     }
 }
 

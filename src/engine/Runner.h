@@ -25,6 +25,21 @@ class Stage;
 // The fixed frame step, in seconds.
 constexpr double kFrameStep = 1.0 / 60.0;
 
+// What a keyboard or a game controller asks for, whatever the device. Hosts map their keys and
+// buttons to these; the composition root turns them into the touches a finger would make.
+enum class Control {
+    Left,
+    Right,
+    Up,
+    Down,
+    Confirm,  // press the focused or default button
+    Back,     // leave: pause a battle, close a panel, go back to the menu
+    Pause,    // pause or resume a battle
+    Start,    // a game controller's Start: Pause in a battle, Confirm elsewhere
+    Stick,    // an analogue stick moved: HostEvent::stick holds its position
+    Pointer,  // the mouse or a finger is about to press: what keys held is let go
+};
+
 struct HostEvent {
     enum class Type {
         TouchBegan,
@@ -34,13 +49,23 @@ struct HostEvent {
         Background,  // the game is no longer seen (minimised, hidden, another app in front)
         Foreground,
         Quit,
+        Control,  // a key or a controller button went down or up, or a stick moved
     };
     Type type = Type::Quit;
     int touchId = 0;
     Vec2 location;  // touches: design points, y up
+    Control control = Control::Confirm;
+    bool down = false;  // Control: pressed (true) or let go
+    Vec2 stick;         // Control::Stick: x right, y up, each from -1 to 1
 
     static HostEvent touch(TouchPhase phase, int id, const Vec2& location);
-    static HostEvent of(Type type) { return HostEvent{type, 0, {}}; }
+    static HostEvent of(Type type) {
+        HostEvent e;
+        e.type = type;
+        return e;
+    }
+    static HostEvent press(Control c, bool down);
+    static HostEvent stickAt(const Vec2& position);
 };
 
 class Runner {
@@ -49,11 +74,15 @@ public:
     static constexpr int kMaxCatchUpFrames = 5;
     // Runs before each frame's tick; events it posts reach the game in the same frame.
     using FrameHook = std::function<void(Runner&)>;
+    // Hears the Control events, in their place among the others (it may apply touches at once).
+    using ControlHandler = std::function<void(Runner&, const HostEvent&)>;
 
     // The application hears background and foreground; it may be set later (or never, in tests).
     explicit Runner(Stage& stage, Application* app = nullptr) : stage_(stage), app_(app) {}
     void setApplication(Application* app) { app_ = app; }
     void addFrameHook(FrameHook hook) { hooks_.push_back(std::move(hook)); }
+    // Without one, Control events are dropped.
+    void setControlHandler(ControlHandler handler) { controls_ = std::move(handler); }
     Stage& stage() { return stage_; }
 
     // Queues an event for the start of the next frame. Quit takes effect at once.
@@ -87,6 +116,7 @@ private:
     Stage& stage_;
     Application* app_;
     std::vector<FrameHook> hooks_;
+    ControlHandler controls_;
     std::vector<HostEvent> queue_;
     DrawList list_;
     Size output_, window_;

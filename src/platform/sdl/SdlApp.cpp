@@ -9,6 +9,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 
@@ -19,10 +21,13 @@
 #include "engine/Stage.h"
 #include "engine/Touch.h"
 #include "engine/Viewport.h"
+#include "engine/Texture.h"
 #include "platform/sdl/QuietAlsa.h"
+#include "platform/sdl/SdlControls.h"
 #include "platform/sdl/SdlAudioPlayer.h"
 #include "platform/sdl/SdlRenderer.h"
 #include "platform/sdl/TtfTextRasterizer.h"
+#include "platform/sdl/WindowManagerProbe.h"
 
 namespace platform::sdl {
 
@@ -30,6 +35,9 @@ namespace {
 
 using engine::kDesignHeight;
 using engine::kDesignWidth;
+
+// Below half the design size the digits and the buttons' words are too small to read.
+constexpr int kMinimumWidth = int(kDesignWidth) / 2, kMinimumHeight = int(kDesignHeight) / 2;
 
 // SDL's stand-in video drivers show nothing; they count as a display only when named in
 // SDL_VIDEODRIVER.
@@ -42,7 +50,7 @@ bool videoDriverIsReal(const char* driver) {
 // The platform the stage asks for its view: opens the window on first request.
 class WindowPlatform : public engine::Platform {
 public:
-    explicit WindowPlatform(bool fullscreen) : fullscreen_(fullscreen) {}
+    WindowPlatform(bool fullscreen, std::string resources) : fullscreen_(fullscreen), resources_(std::move(resources)) {}
     ~WindowPlatform() override {
         renderer_.reset();
         device_.reset();
@@ -70,8 +78,15 @@ public:
 
     void toggleFullscreen() {
         if (!window_) return;
+        if (covering_) {
+            uncover();
+            return;
+        }
         bool on = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-        SDL_SetWindowFullscreen(window_, on ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+        if (on || windowManagerRuns())
+            SDL_SetWindowFullscreen(window_, on ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+        else
+            cover();
     }
 
 private:
@@ -88,12 +103,16 @@ private:
             }
         }
         Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-        if (fullscreen_) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        const bool coverAtStart = fullscreen_ && !windowManagerRuns();
+        if (fullscreen_ && !coverAtStart) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
         window_ = SDL_CreateWindow(name.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
         if (!window_) {
             engine::logError("cannot create the window: %s", SDL_GetError());
             return false;
         }
+        SDL_SetWindowMinimumSize(window_, kMinimumWidth, kMinimumHeight);
+        setIcon();
+        if (coverAtStart) cover();
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
         sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
         if (!sdlRenderer_) {
@@ -115,7 +134,43 @@ private:
         return true;
     }
 
+    // The window's icon: the same picture as the desktop's icon set.
+    void setIcon() {
+        std::ifstream in(resources_ + "/icon.png", std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        engine::Ref<engine::Texture> icon = engine::Texture::decode(bytes, "icon.png");
+        if (!icon) {
+            engine::logError("cannot load the window icon '%s/icon.png'", resources_.c_str());
+            return;
+        }
+        SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+            const_cast<uint8_t*>(icon->getPixels().data()), icon->getWidth(), icon->getHeight(), 32,
+            icon->getWidth() * 4, SDL_PIXELFORMAT_RGBA32);
+        if (!surface) return;
+        SDL_SetWindowIcon(window_, surface);
+        SDL_FreeSurface(surface);
+    }
+
+    // Fullscreen without a window manager: the window itself covers its display.
+    void cover() {
+        SDL_Rect screen;
+        if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &screen) != 0) return;
+        SDL_GetWindowPosition(window_, &restore_.x, &restore_.y);
+        SDL_GetWindowSize(window_, &restore_.w, &restore_.h);
+        SDL_SetWindowPosition(window_, screen.x, screen.y);
+        SDL_SetWindowSize(window_, screen.w, screen.h);
+        covering_ = true;
+    }
+    void uncover() {
+        SDL_SetWindowSize(window_, restore_.w, restore_.h);
+        SDL_SetWindowPosition(window_, restore_.x, restore_.y);
+        covering_ = false;
+    }
+
     bool fullscreen_;
+    std::string resources_;
+    bool covering_ = false;
+    SDL_Rect restore_{};
     SDL_Window* window_ = nullptr;
     SDL_Renderer* sdlRenderer_ = nullptr;
     std::unique_ptr<SdlRenderer> device_;
@@ -152,18 +207,21 @@ private:
 // SDL's events as the runner's host events; window-only matters (fullscreen) stay here.
 class EventTranslator {
 public:
-    EventTranslator(engine::Runner& runner, WindowPlatform& platform) : runner_(runner), platform_(platform) {}
+    EventTranslator(engine::Runner& runner, WindowPlatform& platform)
+        : runner_(runner), platform_(platform), controls_([&runner](const engine::HostEvent& e) { runner.post(e); }) {}
 
     void handle(const SDL_Event& e) {
         using engine::HostEvent;
         using engine::TouchPhase;
+        if (e.type == SDL_KEYDOWN && !e.key.repeat &&
+            (e.key.keysym.sym == SDLK_F11 ||
+             ((e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) && (e.key.keysym.mod & KMOD_ALT)))) {
+            platform_.toggleFullscreen();
+            return;
+        }
+        if (controls_.handle(e)) return;
         switch (e.type) {
             case SDL_QUIT: runner_.post(HostEvent::of(HostEvent::Type::Quit)); break;
-            case SDL_KEYDOWN:
-                if ((e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) &&
-                    (e.key.keysym.mod & KMOD_ALT) && !e.key.repeat)
-                    platform_.toggleFullscreen();
-                break;
             case SDL_MOUSEBUTTONDOWN:
                 if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
                 mouseDown_ = true;
@@ -237,6 +295,7 @@ private:
     engine::Runner& runner_;
     WindowPlatform& platform_;
     FingerIds fingers_;
+    SdlControls controls_;
     bool mouseDown_ = false, hidden_ = false;
 };
 
@@ -281,7 +340,7 @@ int runWindowed(engine::Application& app, const WindowOptions& options) {
             }
         }
 
-        WindowPlatform platform(options.fullscreen);
+        WindowPlatform platform(options.fullscreen, options.resources);
         engine::StageServices services;
         services.platform = &platform;
         services.audio = audio.get();
@@ -292,6 +351,9 @@ int runWindowed(engine::Application& app, const WindowOptions& options) {
         engine::Stage::install(stage.get());
         auto runner = std::make_unique<engine::Runner>(*stage, &app);
         for (const auto& hook : options.frameHooks) runner->addFrameHook(hook);
+        if (options.controlHandler) runner->setControlHandler(options.controlHandler);
+        if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+            engine::log("no game controllers (%s); keys, mouse and touch still play", SDL_GetError());
 
         bool launched = app.applicationDidFinishLaunching();
         if (!launched) {

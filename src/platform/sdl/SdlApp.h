@@ -17,6 +17,8 @@ struct WindowOptions {
     bool verbose = false;     // let the audio library's own messages through
     // The runner's frame hooks (the autopilot is one).
     std::vector<engine::Runner::FrameHook> frameHooks;
+    // Hears what keys and game controllers ask for (none: they do nothing but fullscreen).
+    engine::Runner::ControlHandler controlHandler;
 };
 
 // Runs the application until the window closes or the stage ends. Returns the process exit code:
