@@ -101,9 +101,6 @@ static int openCommon(const char* which, int dirfd, const char* path, int flags,
     if (strcmp(which, "openat") == 0) {
         REAL(openat);
         fd = real_openat(dirfd, path, flags, m);
-    } else if (strcmp(which, "open64") == 0) {
-        REAL(open64);
-        fd = real_open64(path, flags, m);
     } else {
         REAL(open);
         fd = real_open(path, flags, m);
@@ -122,13 +119,8 @@ int open(const char* path, int flags, ...) {
     return openCommon("open", AT_FDCWD, path, flags, m);
 }
 
-int open64(const char* path, int flags, ...) {
-    va_list ap;
-    va_start(ap, flags);
-    mode_t m = modeArg(flags, ap);
-    va_end(ap);
-    return openCommon("open64", AT_FDCWD, path, flags, m);
-}
+/* On a 64-bit system open64 is open. */
+int open64(const char* path, int flags, ...) __attribute__((alias("open")));
 
 int openat(int dirfd, const char* path, int flags, ...) {
     va_list ap;
