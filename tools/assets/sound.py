@@ -120,7 +120,7 @@ def explosion(length, body_hz, sub_from, sub_to, decay, seed, crackle):
         if crackle and cr() > 0.996 - 0.004 * math.exp(-t * 2):
             v += cr() * 0.6 * math.exp(-t * 3)
         out.append(v * env)
-    return fade_edges(normalise(out, 0.9), 0.001, 0.05)
+    return fade_edges(normalise(out, 0.55), 0.001, 0.05)
 
 
 def enemy1_down():
@@ -136,7 +136,7 @@ def enemy3_down():
     for i, v in enumerate(b):
         if off + i < len(out):
             out[off + i] += 0.6 * v
-    return fade_edges(normalise(out, 0.92), 0.001, 0.1)
+    return fade_edges(normalise(out, 0.6), 0.001, 0.1)
 
 
 def big_spaceship_flying():
@@ -198,7 +198,7 @@ def game_over():
         echo = buf[:]
         mix_into(buf, echo, d, g)
     buf = lowpass(buf, 3500)
-    return fade_edges(normalise(buf, 0.85), 0.002, 0.2)
+    return fade_edges(normalise(buf, 0.6), 0.002, 0.2)
 
 
 def get_bomb():
@@ -206,7 +206,7 @@ def get_bomb():
     buf = [0.0] * int(0.7 * SR)
     for k, m in enumerate((84, 88, 91, 96)):
         mix_into(buf, tone(midi(m), 0.5, "bell", 7.0), k * 0.055, 0.4)
-    return fade_edges(normalise(buf, 0.85), 0.001, 0.05)
+    return fade_edges(normalise(buf, 0.55), 0.001, 0.05)
 
 
 def bullet():
@@ -220,14 +220,15 @@ def bullet():
         t = i / SR
         fr = 2200 * math.exp(-t * 28) + 380
         ph += TAU * fr / SR
-        env = math.exp(-t * 34) * min(1.0, t / 0.0015)
+        # a short snap: most of it is over in 30 ms, so the stream reads as shots, not a drone
+        env = math.exp(-t * 75) * min(1.0, t / 0.0015)
         # a raised-cosine close over the last 30 %, down to silence on the last sample
         k = (i - 0.7 * (n - 1)) / (0.3 * (n - 1))
         tail = 0.5 * (1 + math.cos(math.pi * k)) if k > 0 else 1.0
         v = 0.75 * math.sin(ph) + 0.25 * (1 if math.sin(ph) > 0 else -1) * math.exp(-t * 60) + 0.1 * noise() * math.exp(-t * 90)
         out.append(v * env * tail)
     # it loops for the whole battle, under every other sound: keep it well below them
-    out = normalise(out, 0.42)
+    out = normalise(out, 0.2)
     out[0] = 0.0
     out[-1] = 0.0
     return out
@@ -403,7 +404,8 @@ def music():
     for i in range(n):
         out.append(math.tanh((L[i] + eL[i]) * 1.1))
         out.append(math.tanh((R[i] + eR[i]) * 1.1))
-    out = normalise(out, 0.88)
+    # The game plays it at half volume: a bed under the effects, with room left for them to sum.
+    out = normalise(out, 0.5)
     # The audio is circular, but an MP3 decoder adds a few milliseconds of silence at the seam:
     # meet that silence with a short fade on each side instead of a step.
     fi, fo = int(0.002 * SR), int(0.006 * SR)
