@@ -39,4 +39,8 @@ if(TARGET zorvane_tests)
   target_compile_definitions(zorvane_tests PRIVATE
     ZORVANE_CMAKE="${CMAKE_COMMAND}" ZORVANE_BUILD_DIR="${PROJECT_BINARY_DIR}"
     ZORVANE_VERSION="${PROJECT_VERSION}" ZORVANE_METAINFO="${ZORVANE_METAINFO}")
+  # The sanitizers record source file names in the program itself, for their reports.
+  if(ZORVANE_SANITIZE)
+    target_compile_definitions(zorvane_tests PRIVATE ZORVANE_SANITIZED=1)
+  endif()
 endif()

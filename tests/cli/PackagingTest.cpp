@@ -51,11 +51,13 @@ TEST_F(Packaging, InstalledGamePlaysFromItsOwnPrefixAndNamesMissingData) {
                              "share/icons/hicolor/48x48/apps/zorvane.png", "share/man/man6/zorvane.6",
                              "share/doc/zorvane/LICENSE", "share/doc/zorvane/LICENSE.assets"})
         EXPECT_FALSE(readFile(prefix + "/" + file).empty()) << file;
-    // Nothing of the build tree is built into the binary.
     const std::string binary = readFile(exe);
     ASSERT_FALSE(binary.empty());
+#ifndef ZORVANE_SANITIZED
+    // Nothing of the build tree is built into the binary (a sanitizer build names its sources).
     EXPECT_EQ(binary.find(ZORVANE_SOURCE_DIR), std::string::npos);
     EXPECT_EQ(binary.find(ZORVANE_BUILD_DIR), std::string::npos);
+#endif
 
     writeFile(dir + "/menu.zs", "wait-scene WelcomeLayer 700\ndump menu\n");
     RunResult play = runCommand("timeout 60 " + shellQuote(exe) + " --headless --script menu.zs --dump=-", dir);
