@@ -17,6 +17,7 @@ const TYPES = {
 const COMPRESS = new Set(['.html', '.js', '.wasm', '.data', '.ttf', '.json', '.webmanifest']);
 
 export function serve(root, port = 8000, host = '0.0.0.0') {
+  root = path.resolve(root);
   const gzipped = new Map();  // path -> {mtime, body}
   const server = http.createServer((req, res) => {
     let rel;
