@@ -1,11 +1,14 @@
-# The browser build: emscripten (`emcmake cmake -S . -B build-web`, or `make web`). It compiles the
-# engine, the game, the snapshot and autopilot code of the driver and the web backend to
-# WebAssembly, with SQLite and pugixml built from the sources scripts/fetch-web-sources caches.
-# em++ must not search /usr/include (its glibc headers break the build): stb is added on its own,
-# and SDL is never included (em++ brings SDL 1 headers of its own).
+# The browser build: emscripten (`make web`, or `emcmake cmake -S . -B build-web`). Included by
+# CMakeLists.txt before the engine and the game: it compiles SQLite and pugixml to WebAssembly from
+# the sources scripts/fetch-web-sources caches (as the targets zorvane_sqlite3 and zorvane_pugixml),
+# and defines the page's executable: the engine, the game, the driver's snapshot and autopilot code,
+# and the web backend. em++ must not search /usr/include (its glibc headers break the build): stb's
+# directory is added on its own, and SDL is never included (em++ brings SDL 1 headers of its own).
 if(NOT CMAKE_BUILD_TYPE OR CMAKE_BUILD_TYPE STREQUAL "RelWithDebInfo")
   set(CMAKE_BUILD_TYPE Release)
 endif()
+# Clang's, not GCC's: the game's init overloads are by design.
+list(APPEND ZORVANE_WARNINGS -Wno-overloaded-virtual)
 
 # emscripten's tools are node scripts that need Debian's node modules on every run.
 set_property(GLOBAL PROPERTY RULE_LAUNCH_COMPILE "${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs")
@@ -16,30 +19,17 @@ if(NOT EXISTS "${ZORVANE_WEB_CACHE}/sqlite3/sqlite3.c" OR NOT EXISTS "${ZORVANE_
   message(FATAL_ERROR "The SQLite and pugixml sources are missing from ${ZORVANE_WEB_CACHE}: run scripts/install-deps --web (or make web)")
 endif()
 
-set(ZORVANE_WARNINGS -Wall -Wextra -Wno-overloaded-virtual)
-set(ZORVANE_STB_FLAGS "SHELL:-isystem /usr/include/stb")
+set(STB_INCLUDE_DIR /usr/include/stb)
 
-add_library(web_sqlite3 STATIC "${ZORVANE_WEB_CACHE}/sqlite3/sqlite3.c")
-target_include_directories(web_sqlite3 SYSTEM PUBLIC "${ZORVANE_WEB_CACHE}/sqlite3")
+add_library(zorvane_sqlite3 STATIC "${ZORVANE_WEB_CACHE}/sqlite3/sqlite3.c")
+target_include_directories(zorvane_sqlite3 SYSTEM PUBLIC "${ZORVANE_WEB_CACHE}/sqlite3")
 # One thread, no loadable extensions: neither exists in the page.
-target_compile_definitions(web_sqlite3 PRIVATE SQLITE_THREADSAFE=0 SQLITE_OMIT_LOAD_EXTENSION SQLITE_DQS=0)
-target_compile_options(web_sqlite3 PRIVATE -w)
+target_compile_definitions(zorvane_sqlite3 PRIVATE SQLITE_THREADSAFE=0 SQLITE_OMIT_LOAD_EXTENSION SQLITE_DQS=0)
+target_compile_options(zorvane_sqlite3 PRIVATE -w)
 
-add_library(web_pugixml STATIC "${ZORVANE_WEB_CACHE}/pugixml/src/pugixml.cpp")
-target_include_directories(web_pugixml SYSTEM PUBLIC "${ZORVANE_WEB_CACHE}/pugixml/src")
-target_compile_options(web_pugixml PRIVATE -w)
-
-file(GLOB ENGINE_SOURCES CONFIGURE_DEPENDS src/engine/*.cpp)
-add_library(zorvane_engine STATIC ${ENGINE_SOURCES})
-target_include_directories(zorvane_engine PUBLIC src)
-target_compile_options(zorvane_engine PRIVATE ${ZORVANE_WARNINGS} ${ZORVANE_STB_FLAGS})
-target_link_libraries(zorvane_engine PUBLIC web_pugixml)
-
-file(GLOB GAME_SOURCES CONFIGURE_DEPENDS
-  src/app/*.cpp src/store/*.cpp src/battlefield/*.cpp src/battle/*.cpp src/overlays/*.cpp)
-add_library(zorvane_game STATIC ${GAME_SOURCES})
-target_link_libraries(zorvane_game PUBLIC zorvane_engine web_sqlite3)
-target_compile_options(zorvane_game PRIVATE ${ZORVANE_WARNINGS})
+add_library(zorvane_pugixml STATIC "${ZORVANE_WEB_CACHE}/pugixml/src/pugixml.cpp")
+target_include_directories(zorvane_pugixml SYSTEM PUBLIC "${ZORVANE_WEB_CACHE}/pugixml/src")
+target_compile_options(zorvane_pugixml PRIVATE -w)
 
 # The driver's state snapshot and autopilot, without the headless host and the command line.
 add_library(zorvane_probe STATIC src/cli/Snapshot.cpp src/cli/SceneProbe.cpp src/cli/JsonWriter.cpp src/cli/Autopilot.cpp)
@@ -72,9 +62,10 @@ target_link_options(zorvane PRIVATE
   "SHELL:--exclude-file ${CMAKE_SOURCE_DIR}/resources/README.md")
 set_property(TARGET zorvane APPEND PROPERTY LINK_DEPENDS ${ZORVANE_RESOURCE_FILES})
 
-# The page around it: web/ copied beside the build output, the font, the icons.
+# The page around it, copied beside the build output: web/'s page files, the font, the icons that
+# tools/assets makes.
 file(GLOB ZORVANE_PAGE_FILES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/web/*.html" "${CMAKE_SOURCE_DIR}/web/*.js"
-  "${CMAKE_SOURCE_DIR}/web/*.webmanifest" "${CMAKE_SOURCE_DIR}/web/*.png")
+  "${CMAKE_SOURCE_DIR}/web/*.webmanifest" "${CMAKE_SOURCE_DIR}/dist/icons/web/*.png")
 set(ZORVANE_PAGE_OUTPUTS)
 foreach(f ${ZORVANE_PAGE_FILES})
   get_filename_component(name "${f}" NAME)

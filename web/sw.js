@@ -5,7 +5,7 @@
 importScripts('build-id.js');
 const CACHE = 'zorvane-' + self.ZORVANE_BUILD;
 const FILES = ['./', 'index.html', 'page.js', 'zorvane.js', 'zorvane.wasm', 'zorvane.data', 'font.ttf',
-               'manifest.webmanifest', 'icon-192.png', 'icon-512.png'];
+               'manifest.webmanifest', 'zorvane-192.png', 'zorvane-512.png'];
 
 self.addEventListener('install', (event) => {
   event.waitUntil(caches.open(CACHE)
