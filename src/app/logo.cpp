@@ -6,6 +6,7 @@
 #include "engine/KeyValueStore.h"
 #include "engine/Sprite.h"
 #include "engine/Stage.h"
+#include "engine/Storage.h"
 #include "engine/Transition.h"
 
 engine::Ref<engine::Scene> logo::scene() { return engine::Scene::createWith(logo::create()); }
@@ -31,7 +32,7 @@ bool logo::init() {
         store.setBoolForKey(kKeyBgMusic, true);
         store.setBoolForKey(kKeyEffectMusic, true);
         store.setBoolForKey(kKeyHaveSaveFile, true);
-        store.flush();
+        if (store.flush()) stage->getStorage().commit();
         data->bgMusicOn = true;
         data->effectOn = true;
     } else {

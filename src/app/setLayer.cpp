@@ -7,6 +7,7 @@
 #include "engine/Menu.h"
 #include "engine/Sprite.h"
 #include "engine/Stage.h"
+#include "engine/Storage.h"
 #include "engine/Touch.h"
 
 namespace {
@@ -16,9 +17,10 @@ namespace {
 constexpr float kOnX = 335, kOffX = 415, kMusicY = 130, kEffectY = 90;
 
 void storeSwitch(const char* key, bool on) {
-    engine::KeyValueStore& store = engine::Stage::current()->getKeyValueStore();
+    engine::Stage* stage = engine::Stage::current();
+    engine::KeyValueStore& store = stage->getKeyValueStore();
     store.setBoolForKey(key, on);
-    store.flush();
+    if (store.flush()) stage->getStorage().commit();
 }
 
 }  // namespace

@@ -1,23 +1,19 @@
 #include "engine/KeyValueStore.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <filesystem>
 #include <sstream>
-#include <system_error>
 
 #include <pugixml.hpp>
 
 #include "engine/Log.h"
+#include "engine/Storage.h"
 
 namespace engine {
 
-KeyValueStore::KeyValueStore(std::string filePath) : path_(std::move(filePath)) { load(); }
+KeyValueStore::KeyValueStore(std::string filePath, Storage* storage) : path_(std::move(filePath)), storage_(storage) {
+    load();
+}
 
 void KeyValueStore::load() {
     values_.clear();
@@ -70,35 +66,9 @@ bool KeyValueStore::flush() {
     doc.save(text, "  ");
     const std::string data = text.str();
 
-    // Write beside the file, make it durable, then swap it in: a crash leaves the old or the new file.
-    // Every step is checked; a short write, a full disk or a failed sync is an error that keeps the
-    // old file.
-    const std::string temp = path_ + ".tmp";
-    FILE* f = std::fopen(temp.c_str(), "wb");
-    if (!f) {
-        logError("KeyValueStore: cannot write %s: %s", temp.c_str(), std::strerror(errno));
-        return false;
-    }
-    int err = 0;
-    errno = 0;
-    if (std::fwrite(data.data(), 1, data.size(), f) != data.size()) err = errno ? errno : EIO;
-    if (!err && std::fflush(f) != 0) err = errno;
-    if (!err && ::fsync(fileno(f)) != 0) err = errno;
-    if (std::fclose(f) != 0 && !err) err = errno;
-    if (!err && std::rename(temp.c_str(), path_.c_str()) != 0) err = errno;
-    if (err) {
-        logError("KeyValueStore: cannot save %s: %s; the old file is kept", path_.c_str(), std::strerror(err));
-        std::remove(temp.c_str());
-        return false;
-    }
-    // Make the rename itself durable.
-    const std::string dir = std::filesystem::path(path_).parent_path().string();
-    int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-    return true;
+    // Through the storage contract: replaced whole, the old file kept on failure.
+    const bool saved = storage_ ? storage_->writeAtomically(path_, data) : writeFileAtomically(path_, data);
+    return saved;
 }
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #pragma once
 // Persistent booleans in a small XML file. A key never written reads as the default (false).
-// flush writes atomically (temporary file, flush, rename), so a crash never leaves it half-written.
+// flush replaces the file atomically through the Storage contract, so a crash never leaves it
+// half-written; making it durable in every backend takes the storage's commit after it.
 // An unreadable, malformed or outsized file, or anything but a regular file, is logged and treated
 // as empty.
 #include <map>
@@ -8,12 +9,15 @@
 
 namespace engine {
 
+class Storage;
+
 class KeyValueStore {
 public:
     // A settings file larger than this is not read (it holds three booleans).
     static constexpr long kMaxFileBytes = 1 << 20;
 
-    explicit KeyValueStore(std::string filePath);
+    // `storage` null: written with writeFileAtomically (a desktop directory).
+    explicit KeyValueStore(std::string filePath, Storage* storage = nullptr);
     bool getBoolForKey(const std::string& key, bool defaultValue = false) const;
     void setBoolForKey(const std::string& key, bool value);
     bool hasKey(const std::string& key) const { return values_.count(key) != 0; }
@@ -24,6 +28,7 @@ public:
 private:
     void load();
     std::string path_;
+    Storage* storage_;
     std::map<std::string, std::string> values_;
 };
 

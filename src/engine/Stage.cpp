@@ -9,6 +9,7 @@
 #include "engine/KeyValueStore.h"
 #include "engine/Layer.h"
 #include "engine/Log.h"
+#include "engine/Storage.h"
 #include "engine/Transition.h"
 
 namespace engine {
@@ -18,9 +19,13 @@ Stage* s_current = nullptr;
 }  // namespace
 
 Stage::Stage(const StageServices& services) : services_(services) {
-    files_ = std::make_unique<FileUtils>(services_.resourceRoot, services_.writablePath);
-    services_.writablePath = files_->getWritablePath();
-    store_ = std::make_unique<KeyValueStore>(files_->getWritablePath() + "settings.xml");
+    if (!services_.storage) {
+        ownStorage_ = std::make_unique<DirectoryStorage>(services_.writablePath);
+        services_.storage = ownStorage_.get();
+    }
+    services_.writablePath = services_.storage->getPath();
+    files_ = std::make_unique<FileUtils>(services_.resourceRoot, services_.writablePath, services_.resources);
+    store_ = std::make_unique<KeyValueStore>(files_->getWritablePath() + "settings.xml", services_.storage);
     textures_ = std::make_unique<TextureCache>(*files_);
     frames_cache_ = std::make_unique<FrameCache>(*files_, *textures_);
 }

@@ -24,7 +24,9 @@ class AudioPlayer;
 class DrawList;
 class FileUtils;
 class KeyValueStore;
+class ResourceSource;
 class Scene;
+class Storage;
 class TextRasterizer;
 
 // The surface the game is shown on; its frame size is in pixels.
@@ -56,6 +58,10 @@ struct StageServices {
     TextRasterizer* text = nullptr;
     std::string resourceRoot;
     std::string writablePath;  // a separator is appended when missing
+    // Optional seams; null: the files under resourceRoot, and a DirectoryStorage at writablePath.
+    // A given storage must be ready (Storage::whenReady) before the stage is made: it reads the settings.
+    const ResourceSource* resources = nullptr;
+    Storage* storage = nullptr;
 };
 
 class Stage {
@@ -119,6 +125,8 @@ public:
     AudioPlayer& getAudioPlayer() { return *services_.audio; }
     TextRasterizer& getTextRasterizer() { return *services_.text; }
     FileUtils& getFileUtils() { return *files_; }
+    // The writable directory: commit after writing the settings or the record.
+    Storage& getStorage() { return *services_.storage; }
     KeyValueStore& getKeyValueStore() { return *store_; }
     TextureCache& getTextureCache() { return *textures_; }
     FrameCache& getFrameCache() { return *frames_cache_; }
@@ -128,6 +136,7 @@ private:
     void applyPendingScene();
 
     StageServices services_;
+    std::unique_ptr<Storage> ownStorage_;
     std::unique_ptr<FileUtils> files_;
     std::unique_ptr<KeyValueStore> store_;
     std::unique_ptr<TextureCache> textures_;

@@ -1,11 +1,14 @@
 #pragma once
-// The platform seam for text: renders a line of text in the system font as white RGBA pixels.
+// The platform seam for text: renders a line of text in the game's font as white RGBA pixels.
 // FixedTextRasterizer has fixed metrics and no glyphs, for engine tests.
 #include <cstdint>
 #include <string>
 #include <vector>
 
 namespace engine {
+
+// The font every backend draws text with, shipped in resources/ (DejaVu Sans).
+constexpr const char* kTextFont = "fonts/DejaVuSans.ttf";
 
 struct TextBitmap {
     int width = 0, height = 0;

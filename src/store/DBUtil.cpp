@@ -10,6 +10,7 @@
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
 #include "engine/Stage.h"
+#include "engine/Storage.h"
 #include "store/UserVO.h"
 
 sqlite3* DBUtil::pDB = nullptr;
@@ -261,8 +262,11 @@ bool DBUtil::readRecord(UserVO* user) {
 void DBUtil::getDataInfo(std::string sql, void* pSend) { exec(sql, loadRecord, pSend); }
 
 void DBUtil::closeDB() {
+    const bool wasOpen = pDB != nullptr;
     sqlite3_close(pDB);
     pDB = nullptr;
+    // What the connection wrote becomes durable in every backend (a browser syncs its storage now).
+    if (engine::Stage* stage = engine::Stage::current(); stage && wasOpen) stage->getStorage().commit();
     sqlite3_free(errMsg);
     errMsg = nullptr;
 }

@@ -10,6 +10,7 @@
 
 #include "engine/AudioPlayer.h"
 #include "engine/FileUtils.h"
+#include "engine/Storage.h"
 #include "engine/KeyValueStore.h"
 #include "engine/Log.h"
 #include "engine/TextRasterizer.h"
@@ -192,9 +193,11 @@ TEST(EngineLog, HistoryStaysBounded) {
 TEST(EngineFileUtils, WritablePathEndsWithSeparatorAndIsCreated) {
     const std::string base = fs::temp_directory_path() / ("zorvane-files-" + std::to_string(::getpid()));
     {
+        DirectoryStorage storage(base + "/nested");
+        EXPECT_EQ(storage.getPath(), base + "/nested/");
+        EXPECT_TRUE(fs::is_directory(base + "/nested"));
         FileUtils files(ZORVANE_RESOURCES, base + "/nested");
         EXPECT_EQ(files.getWritablePath(), base + "/nested/");
-        EXPECT_TRUE(fs::is_directory(base + "/nested"));
         std::string out = "untouched";
         EXPECT_FALSE(files.getContents("no/such/file.png", out));
         EXPECT_EQ(out, "untouched");
@@ -253,6 +256,40 @@ TEST(EngineRect, EdgesCountAsInside) {
     EXPECT_TRUE(r.intersectsRect(Rect(40, 60, 5, 5)));   // touching corners
     EXPECT_TRUE(r.intersectsRect(Rect(0, 0, 10, 20)));   // touching the other corner
     EXPECT_FALSE(r.intersectsRect(Rect(40.5f, 20, 5, 5)));
+}
+
+}  // namespace
+
+namespace {
+
+// The desktop storage replaces a file whole, or keeps the old one and says why in one line.
+TEST(EngineStorage, AtomicWriteReplacesWholeOrKeepsTheOldFile) {
+    const std::string base = fs::temp_directory_path() / ("zorvane-storage-" + std::to_string(::getpid()));
+    {
+        engine::DirectoryStorage storage(base);
+        const std::string file = storage.getPath() + "settings.xml";
+        ASSERT_TRUE(storage.writeAtomically(file, "old"));
+        ASSERT_TRUE(storage.writeAtomically(file, "new and longer"));
+        std::ifstream in(file);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(text, "new and longer");
+        EXPECT_FALSE(fs::exists(file + ".tmp"));
+
+        // A directory where the file's temporary goes: the write fails, the old file stays.
+        fs::create_directories(file + ".tmp");
+        engine::Log::take();
+        EXPECT_FALSE(storage.writeAtomically(file, "lost"));
+        std::ifstream again(file);
+        std::string kept((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(kept, "new and longer");
+        const auto lines = engine::Log::take();
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].find("settings.xml"), std::string::npos) << lines[0];
+        bool called = false;
+        storage.whenReady([&] { called = true; });
+        EXPECT_TRUE(called);  // a desktop directory is ready at once
+    }
+    fs::remove_all(base);
 }
 
 }  // namespace

@@ -40,12 +40,13 @@ std::string silentWav() {
 
 struct SdlAudioPlayerTest : ::testing::Test {
     media_test::TempDir res;
+    engine::DirectorySource sounds{res.path()};
     std::unique_ptr<SdlAudioPlayer> player;
     void SetUp() override {
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         media_test::writeFile(res.file("sound/hit.wav"), silentWav());
         std::string error;
-        player = SdlAudioPlayer::open(res.path(), error);
+        player = SdlAudioPlayer::open(sounds, error);
         ASSERT_TRUE(player) << error;
         // SDL_mixer marks a paused channel with the tick count, which is 0 within the first
         // millisecond after SDL starts; step past it so pausing is seen.

@@ -1,13 +1,19 @@
-// Real text through SDL_ttf and fontconfig: white glyphs on transparent pixels, sized by the font.
+// Real text through SDL_ttf in the shipped font: white glyphs on transparent pixels, sized by the
+// font; no system font is looked for, and a missing font file is blank text after one log line.
 #include <gtest/gtest.h>
 
+#include "engine/Log.h"
+#include "engine/ResourceSource.h"
+#include "platform/MediaFixtures.h"
 #include "platform/sdl/TtfTextRasterizer.h"
 
 namespace {
 
-TEST(TtfTextRasterizerTest, RendersWhiteGlyphsSizedByTheFont) {
-    platform::sdl::TtfTextRasterizer text;
-    ASSERT_FALSE(text.fontFileFor("").empty()) << "no system sans font";
+TEST(TtfTextRasterizerTest, RendersWhiteGlyphsSizedByTheShippedFont) {
+    engine::DirectorySource resources(ZORVANE_RESOURCES);
+    platform::sdl::TtfTextRasterizer text(resources);
+    EXPECT_EQ(text.fontFileFor(""), engine::kTextFont);
+    EXPECT_EQ(text.fontFileFor("No Such Family 12345"), engine::kTextFont);
 
     engine::TextBitmap small = text.render("Score 120", "", 20);
     engine::TextBitmap big = text.render("Score 120", "", 40);
@@ -30,8 +36,20 @@ TEST(TtfTextRasterizerTest, RendersWhiteGlyphsSizedByTheFont) {
     EXPECT_GT(twoLines.height, small.height * 3 / 2);
     engine::TextBitmap empty = text.render("", "", 20);
     EXPECT_EQ(empty.width, 0);
-    // An unknown family still renders in some font.
-    EXPECT_GT(text.render("x", "No Such Family 12345", 20).width, 0);
+    // An unknown family renders in the shipped font.
+    EXPECT_EQ(text.render("x", "No Such Family 12345", 20).width, text.render("x", "", 20).width);
+}
+
+TEST(TtfTextRasterizerTest, WithoutTheFontTextIsBlankAfterOneLine) {
+    media_test::TempDir empty;
+    engine::DirectorySource resources(empty.path());
+    platform::sdl::TtfTextRasterizer text(resources);
+    engine::Log::take();
+    engine::TextBitmap a = text.render("Score", "", 20);
+    engine::TextBitmap b = text.render("Score 120", "", 20);
+    EXPECT_GT(a.width, 0);  // fixed metrics keep the layout
+    EXPECT_TRUE(std::all_of(a.rgba.begin(), a.rgba.end(), [](uint8_t v) { return v == 0; }));
+    EXPECT_EQ(media_test::logLinesNaming(engine::kTextFont), 1);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
 #include "engine/Renderer.h"
+#include "engine/Storage.h"
 #include "engine/TextRasterizer.h"
 #include "platform/sdl/SdlRenderer.h"
 #include "platform/sdl/TtfTextRasterizer.h"
@@ -39,9 +40,9 @@ std::string makeTempDir() {
 
 }  // namespace
 
-HeadlessHost::HeadlessHost(HeadlessConfig config) : config_(std::move(config)) {
+HeadlessHost::HeadlessHost(HeadlessConfig config) : config_(std::move(config)), resources_(config_.resources) {
     engine::Log::setEcho(config_.echo);
-    dataDir_ = config_.dataDir;
+    dataDir_ = config_.storage ? config_.storage->getPath() : config_.dataDir;
     if (dataDir_.empty()) {
         dataDir_ = makeTempDir();
         ownsDataDir_ = !dataDir_.empty();
@@ -51,7 +52,7 @@ HeadlessHost::HeadlessHost(HeadlessConfig config) : config_(std::move(config)) {
         }
     }
     if (config_.realText)
-        text_ = std::make_unique<platform::sdl::TtfTextRasterizer>();
+        text_ = std::make_unique<platform::sdl::TtfTextRasterizer>(resources_);
     else
         text_ = std::make_unique<engine::FixedTextRasterizer>();
 
@@ -61,6 +62,8 @@ HeadlessHost::HeadlessHost(HeadlessConfig config) : config_(std::move(config)) {
     services.text = text_.get();
     services.resourceRoot = config_.resources;
     services.writablePath = dataDir_;
+    services.resources = &resources_;
+    services.storage = config_.storage;
     stage_ = std::make_unique<engine::Stage>(services);
     engine::Stage::install(stage_.get());
     runner_ = std::make_unique<engine::Runner>(*stage_);

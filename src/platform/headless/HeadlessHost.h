@@ -8,6 +8,7 @@
 
 #include "engine/Application.h"
 #include "engine/AudioPlayer.h"
+#include "engine/ResourceSource.h"
 #include "engine/Log.h"
 #include "engine/Runner.h"
 #include "engine/Stage.h"
@@ -21,7 +22,8 @@ struct HeadlessConfig {
     int frameHeight = 960;
     // What the log echoes to stderr: nothing by default (tests); the driver asks for errors.
     engine::Log::Echo echo = engine::Log::Echo::None;
-    bool realText = true;    // SDL_ttf text; false uses fixed metrics without glyphs
+    bool realText = true;    // SDL_ttf text in the shipped font; false uses fixed metrics without glyphs
+    engine::Storage* storage = nullptr;  // the writable directory's contract; null: a directory at dataDir
 };
 
 class HeadlessHost : public engine::Platform {
@@ -57,6 +59,7 @@ public:
 
 private:
     HeadlessConfig config_;
+    engine::DirectorySource resources_;
     std::string dataDir_;
     bool ownsDataDir_ = false;
     engine::RecordingAudioPlayer audio_;

@@ -9,16 +9,16 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <memory>
 
 #include "engine/AudioPlayer.h"
 #include "engine/Log.h"
 #include "engine/Renderer.h"
+#include "engine/ResourceSource.h"
 #include "engine/Runner.h"
 #include "engine/Stage.h"
+#include "engine/Storage.h"
 #include "engine/Touch.h"
 #include "engine/Viewport.h"
 #include "engine/Texture.h"
@@ -50,7 +50,8 @@ bool videoDriverIsReal(const char* driver) {
 // The platform the stage asks for its view: opens the window on first request.
 class WindowPlatform : public engine::Platform {
 public:
-    WindowPlatform(bool fullscreen, std::string resources) : fullscreen_(fullscreen), resources_(std::move(resources)) {}
+    WindowPlatform(bool fullscreen, const engine::ResourceSource& resources)
+        : fullscreen_(fullscreen), resources_(resources) {}
     ~WindowPlatform() override {
         renderer_.reset();
         device_.reset();
@@ -136,11 +137,11 @@ private:
 
     // The window's icon: the same picture as the desktop's icon set.
     void setIcon() {
-        std::ifstream in(resources_ + "/icon.png", std::ios::binary);
-        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        engine::Ref<engine::Texture> icon = engine::Texture::decode(bytes, "icon.png");
+        std::string bytes;
+        engine::Ref<engine::Texture> icon;
+        if (resources_.read("icon.png", bytes)) icon = engine::Texture::decode(bytes, "icon.png");
         if (!icon) {
-            engine::logError("cannot load the window icon '%s/icon.png'", resources_.c_str());
+            engine::logError("cannot load the window icon '%s'", resources_.locate("icon.png").c_str());
             return;
         }
         SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
@@ -168,7 +169,7 @@ private:
     }
 
     bool fullscreen_;
-    std::string resources_;
+    const engine::ResourceSource& resources_;
     bool covering_ = false;
     SDL_Rect restore_{};
     SDL_Window* window_ = nullptr;
@@ -322,12 +323,13 @@ int runWindowed(engine::Application& app, const WindowOptions& options) {
     {
         if (!options.verbose) quietAlsaErrors();
         std::string audioError;
-        std::unique_ptr<engine::AudioPlayer> audio = SdlAudioPlayer::open(options.resources, audioError);
+        engine::DirectorySource resources(options.resources);
+        std::unique_ptr<engine::AudioPlayer> audio = SdlAudioPlayer::open(resources, audioError);
         if (!audio) {
             engine::logError("no sound device (%s); playing silently", audioError.c_str());
             audio = std::make_unique<engine::RecordingAudioPlayer>();
         }
-        TtfTextRasterizer text;
+        TtfTextRasterizer text(resources);
 
         std::string dataDir = options.dataDir;
         if (dataDir.empty()) {
@@ -340,14 +342,19 @@ int runWindowed(engine::Application& app, const WindowOptions& options) {
             }
         }
 
-        WindowPlatform platform(options.fullscreen, options.resources);
+        WindowPlatform platform(options.fullscreen, resources);
+        engine::DirectoryStorage storage(dataDir);
         engine::StageServices services;
         services.platform = &platform;
         services.audio = audio.get();
         services.text = &text;
         services.resourceRoot = options.resources;
         services.writablePath = dataDir;
-        auto stage = std::make_unique<engine::Stage>(services);
+        services.resources = &resources;
+        services.storage = &storage;
+        std::unique_ptr<engine::Stage> stage;
+        // A desktop directory is ready at once; the stage reads the settings as it is made.
+        storage.whenReady([&] { stage = std::make_unique<engine::Stage>(services); });
         engine::Stage::install(stage.get());
         auto runner = std::make_unique<engine::Runner>(*stage, &app);
         for (const auto& hook : options.frameHooks) runner->addFrameHook(hook);

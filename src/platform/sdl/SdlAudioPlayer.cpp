@@ -1,5 +1,6 @@
-// Music and effects over SDL_mixer. Needs a sound device and SDL_mixer's mp3/wav decoders; it cannot
-// change an effect's pitch (played at its own), and a missing file is silence after one log line.
+// Music and effects over SDL_mixer, their bytes read through the engine's resource source. Needs a
+// sound device and SDL_mixer's mp3/wav decoders; it cannot change an effect's pitch (played at its
+// own), and a missing file is silence after one log line.
 #include "platform/sdl/SdlAudioPlayer.h"
 
 #include <SDL.h>
@@ -20,7 +21,7 @@ int mixVolume(float v) {
 }
 }  // namespace
 
-std::unique_ptr<SdlAudioPlayer> SdlAudioPlayer::open(const std::string& resourceRoot, std::string& error) {
+std::unique_ptr<SdlAudioPlayer> SdlAudioPlayer::open(const engine::ResourceSource& sounds, std::string& error) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         error = SDL_GetError();
         return nullptr;
@@ -33,7 +34,7 @@ std::unique_ptr<SdlAudioPlayer> SdlAudioPlayer::open(const std::string& resource
         return nullptr;
     }
     Mix_AllocateChannels(kChannels);
-    std::unique_ptr<SdlAudioPlayer> p(new SdlAudioPlayer(resourceRoot));
+    std::unique_ptr<SdlAudioPlayer> p(new SdlAudioPlayer(sounds));
     p->channelIds_.assign(kChannels, 0);
     return p;
 }
@@ -47,11 +48,6 @@ SdlAudioPlayer::~SdlAudioPlayer() {
     Mix_CloseAudio();
     Mix_Quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
-}
-
-std::string SdlAudioPlayer::pathOf(const std::string& file) const {
-    if (file.empty() || file[0] == '/' || root_.empty()) return file;
-    return root_.back() == '/' ? root_ + file : root_ + "/" + file;
 }
 
 void SdlAudioPlayer::reportMissing(const std::string& file, const char* what, const char* reason) {
@@ -68,9 +64,15 @@ void SdlAudioPlayer::playBackgroundMusic(const std::string& file, bool loop) {
     if (file != musicFile_ || !music_) {
         Mix_HaltMusic();
         if (music_) Mix_FreeMusic(music_);
-        music_ = Mix_LoadMUS(pathOf(file).c_str());
+        music_ = nullptr;
+        musicBytes_.clear();
         musicFile_ = file;
-        if (!music_) reportMissing(file, "music", Mix_GetError());
+        if (!sounds_.read(file, musicBytes_)) {
+            reportMissing(file, "music", "no such resource");
+        } else {
+            music_ = Mix_LoadMUS_RW(SDL_RWFromConstMem(musicBytes_.data(), int(musicBytes_.size())), 1);
+            if (!music_) reportMissing(file, "music", Mix_GetError());
+        }
     }
     musicLoop_ = loop;
     musicPaused_ = false;
@@ -118,10 +120,15 @@ void SdlAudioPlayer::setBackgroundMusicVolume(float volume) {
 Mix_Chunk* SdlAudioPlayer::chunk(const std::string& file) {
     auto it = chunks_.find(file);
     if (it != chunks_.end()) return it->second;
-    Mix_Chunk* c = Mix_LoadWAV(pathOf(file).c_str());
+    std::string bytes;
+    if (!sounds_.read(file, bytes)) {
+        reportMissing(file, "sound", "no such resource");
+        return nullptr;  // not cached, so a file that appears later still plays
+    }
+    Mix_Chunk* c = Mix_LoadWAV_RW(SDL_RWFromConstMem(bytes.data(), int(bytes.size())), 1);
     if (!c) {
         reportMissing(file, "sound", Mix_GetError());
-        return nullptr;  // not cached, so a file that appears later still plays
+        return nullptr;
     }
     chunks_[file] = c;
     return c;

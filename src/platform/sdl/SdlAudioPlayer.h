@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/AudioPlayer.h"
+#include "engine/ResourceSource.h"
 
 struct Mix_Chunk;
 typedef struct _Mix_Music Mix_Music;
@@ -17,8 +18,8 @@ namespace platform::sdl {
 class SdlAudioPlayer : public engine::AudioPlayer {
 public:
     // Opens the device (44.1 kHz stereo); null, with the reason in `error`, when that fails.
-    // Sound names are resolved under resourceRoot.
-    static std::unique_ptr<SdlAudioPlayer> open(const std::string& resourceRoot, std::string& error);
+    // Sounds are read from `sounds`, which must outlive the player.
+    static std::unique_ptr<SdlAudioPlayer> open(const engine::ResourceSource& sounds, std::string& error);
     ~SdlAudioPlayer() override;
 
     bool isBackgroundMusicPlaying() const override;
@@ -38,13 +39,13 @@ public:
     void unloadEffect(const std::string& file) override;
 
 private:
-    explicit SdlAudioPlayer(std::string root) : root_(std::move(root)) {}
-    std::string pathOf(const std::string& file) const;
+    explicit SdlAudioPlayer(const engine::ResourceSource& sounds) : sounds_(sounds) {}
     Mix_Chunk* chunk(const std::string& file);
     void reportMissing(const std::string& file, const char* what, const char* reason);
 
-    std::string root_;
+    const engine::ResourceSource& sounds_;
     Mix_Music* music_ = nullptr;
+    std::string musicBytes_;  // SDL_mixer streams the music from these while it plays
     std::string musicFile_;
     bool musicLoop_ = false, musicStarted_ = false, musicPaused_ = false;
     float volume_ = 1.f;

@@ -1,91 +1,59 @@
-// Text rasterising over SDL_ttf and fontconfig. Needs a TrueType font on the machine; it cannot
-// shape complex scripts, and font names other than the system font are only as good as fontconfig's match.
+// Text rasterising over SDL_ttf, in the font shipped in resources/. Needs only SDL_ttf and the font's
+// bytes; it cannot shape complex scripts.
 #include "platform/sdl/TtfTextRasterizer.h"
 
 #include <SDL.h>
 #include <SDL_ttf.h>
-#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstring>
-#include <sys/stat.h>
 
 #include "engine/Log.h"
 
 namespace platform::sdl {
 
-namespace {
-
-constexpr const char* kFallbackFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-
-bool isFile(const std::string& path) {
-    struct stat st {};
-    return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
-std::string fontconfigMatch(const std::string& family) {
-    // A private configuration, destroyed after the query: fontconfig's global one is never freed.
-    std::string found;
-    FcConfig* config = FcInitLoadConfigAndFonts();
-    if (!config) return found;
-    if (FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(family.c_str()))) {
-        FcConfigSubstitute(config, pattern, FcMatchPattern);
-        FcDefaultSubstitute(pattern);
-        FcResult result = FcResultNoMatch;
-        if (FcPattern* match = FcFontMatch(config, pattern, &result)) {
-            FcChar8* file = nullptr;
-            if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file)
-                found = reinterpret_cast<const char*>(file);
-            FcPatternDestroy(match);
-        }
-        FcPatternDestroy(pattern);
-    }
-    FcConfigDestroy(config);
-    return found;
-}
-
-}  // namespace
-
-TtfTextRasterizer::TtfTextRasterizer() {
+TtfTextRasterizer::TtfTextRasterizer(const engine::ResourceSource& fonts) : fonts_(fonts) {
     ready_ = TTF_Init() == 0;
     if (!ready_) engine::logError("text: cannot start SDL_ttf (%s); text is drawn blank", TTF_GetError());
 }
 
 TtfTextRasterizer::~TtfTextRasterizer() {
-    for (auto& [key, f] : fonts_)
+    for (auto& [key, f] : open_)
         if (f) TTF_CloseFont(f);
     if (ready_) TTF_Quit();
 }
 
-std::string TtfTextRasterizer::fontFileFor(const std::string& fontName) {
-    auto it = files_.find(fontName);
-    if (it != files_.end()) return it->second;
-    std::string file;
-    if (!fontName.empty() && isFile(fontName)) file = fontName;
-    if (file.empty()) file = fontconfigMatch(fontName.empty() ? "sans-serif" : fontName);
-    // fontconfig may answer with a font SDL_ttf cannot open (a bitmap font); the system sans is safer.
-    if (!file.empty() && file.size() > 4) {
-        std::string ext = file.substr(file.size() - 4);
+std::string TtfTextRasterizer::fontFileFor(const std::string& fontName) const {
+    auto isFont = [](const std::string& name) {
+        if (name.size() < 4) return false;
+        std::string ext = name.substr(name.size() - 4);
         for (char& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
-        if (ext != ".ttf" && ext != ".otf" && ext != ".ttc") file.clear();
-    }
-    if (file.empty() && !fontName.empty()) file = fontFileFor("");
-    if (file.empty() && isFile(kFallbackFont)) file = kFallbackFont;
-    files_[fontName] = file;
-    return file;
+        return ext == ".ttf" || ext == ".otf";
+    };
+    if (isFont(fontName) && fonts_.exists(fontName)) return fontName;
+    return engine::kTextFont;
 }
 
 TTF_Font* TtfTextRasterizer::font(const std::string& fontName, int pointSize) {
-    std::string file = fontFileFor(fontName);
-    if (file.empty()) return nullptr;
+    const std::string file = fontFileFor(fontName);
     auto key = std::make_pair(file, pointSize);
-    auto it = fonts_.find(key);
-    if (it != fonts_.end()) return it->second;
-    TTF_Font* f = TTF_OpenFont(file.c_str(), pointSize);
-    if (!f) engine::logError("text: cannot open font '%s' (%s)", file.c_str(), TTF_GetError());
-    fonts_[key] = f;
+    auto it = open_.find(key);
+    if (it != open_.end()) return it->second;
+    TTF_Font* f = nullptr;
+    auto bytes = bytes_.find(file);
+    if (bytes == bytes_.end()) {
+        std::string data;
+        if (!fonts_.read(file, data)) engine::logError("text: cannot read the font '%s'", fonts_.locate(file).c_str());
+        bytes = bytes_.emplace(file, std::move(data)).first;
+    }
+    // The open font reads from these bytes for as long as it lives; they stay in bytes_.
+    if (!bytes->second.empty()) {
+        f = TTF_OpenFontRW(SDL_RWFromConstMem(bytes->second.data(), int(bytes->second.size())), 1, pointSize);
+        if (!f) engine::logError("text: cannot open the font '%s' (%s)", file.c_str(), TTF_GetError());
+    }
+    open_[key] = f;
     return f;
 }
 

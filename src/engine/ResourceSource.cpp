@@ -1,0 +1,32 @@
+#include "engine/ResourceSource.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+namespace engine {
+
+std::string DirectorySource::locate(const std::string& name) const {
+    if (name.empty() || name.front() == '/' || root_.empty()) return name;
+    if (root_.back() == '/') return root_ + name;
+    return root_ + "/" + name;
+}
+
+bool DirectorySource::exists(const std::string& name) const {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(locate(name), ec);
+}
+
+bool DirectorySource::read(const std::string& name, std::string& out) const {
+    if (!exists(name)) return false;  // a directory opens as a stream but reads as nothing
+    std::ifstream in(locate(name), std::ios::binary);
+    if (!in) return false;
+    std::ostringstream buf;
+    buf << in.rdbuf();
+    if (in.bad()) return false;
+    out = buf.str();
+    return true;
+}
+
+}  // namespace engine

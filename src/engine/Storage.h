@@ -1,0 +1,46 @@
+#pragma once
+// The writable directory's contract: where the settings and the player record live.
+// - Ready: a host reads nothing there (it makes the stage, which reads the settings, and launches
+//   the game) before whenReady's call-back; a desktop directory is ready at once, a browser mounts
+//   its storage asynchronously.
+// - Atomic write: a file is replaced whole; after a crash it holds the old content or the new.
+// - Commit: makes everything written so far durable, files written directly (SQLite's) included.
+//   The game commits after it flushes the settings and after the record store closes its database.
+#include <functional>
+#include <string>
+
+namespace engine {
+
+class Storage {
+public:
+    virtual ~Storage() = default;
+    // The directory, ending with '/'.
+    virtual const std::string& getPath() const = 0;
+    // Calls `then` once the directory can be read (at once when it already can).
+    virtual void whenReady(std::function<void()> then) = 0;
+    // Replaces the file at `path` (in the directory) with `bytes`. False, after an error line naming
+    // the file and the reason, when it could not; the old file is then kept.
+    virtual bool writeAtomically(const std::string& path, const std::string& bytes) = 0;
+    virtual void commit() = 0;
+};
+
+// A directory of the machine's file system. Its writes are durable when they return (the file is
+// synced before the rename, the directory after it), so commit has nothing left to do.
+class DirectoryStorage : public Storage {
+public:
+    // Creates the directory when missing; an empty path is the working directory.
+    explicit DirectoryStorage(std::string path);
+    const std::string& getPath() const override { return path_; }
+    void whenReady(std::function<void()> then) override { then(); }
+    bool writeAtomically(const std::string& path, const std::string& bytes) override;
+    void commit() override {}
+
+private:
+    std::string path_;
+};
+
+// The durable replacement DirectoryStorage does, for any path: temporary file beside it, write,
+// flush, fsync, rename, fsync of the directory. False (after an error line) when a step failed.
+bool writeFileAtomically(const std::string& path, const std::string& bytes);
+
+}  // namespace engine
