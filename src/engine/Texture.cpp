@@ -1,6 +1,7 @@
 #include "engine/Texture.h"
 
 #include <atomic>
+#include <cstdint>
 
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
@@ -27,12 +28,23 @@ Ref<Texture> Texture::createWithPixels(int width, int height, std::vector<uint8_
     return t;
 }
 
-Ref<Texture> Texture::decode(const std::string& bytes, const std::string& key) {
-    if (bytes.empty()) return {};
+Ref<Texture> Texture::decode(const std::string& bytes, const std::string& key, std::string* why) {
+    auto fail = [&](std::string reason) {
+        if (why) *why = std::move(reason);
+        return Ref<Texture>();
+    };
+    if (bytes.empty()) return fail("an empty file");
+    if (bytes.size() > size_t(INT32_MAX)) return fail("too large a file");
+    const auto* in = reinterpret_cast<const stbi_uc*>(bytes.data());
+    const int n = int(bytes.size());
     int w = 0, h = 0, channels = 0;
-    unsigned char* data = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()), int(bytes.size()),
-                                                &w, &h, &channels, 4);
-    if (!data) return {};
+    // The header first: a picture too large for any texture is refused before its pixels are made.
+    if (!stbi_info_from_memory(in, n, &w, &h, &channels)) return fail(std::string("not a PNG picture: ") + stbi_failure_reason());
+    if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide)
+        return fail(std::to_string(w) + " x " + std::to_string(h) + " pixels, more than " + std::to_string(kMaxSide) +
+                    " on a side");
+    unsigned char* data = stbi_load_from_memory(in, n, &w, &h, &channels, 4);
+    if (!data) return fail(std::string("not a PNG picture: ") + stbi_failure_reason());
     std::vector<uint8_t> pixels(data, data + size_t(w) * size_t(h) * 4);
     stbi_image_free(data);
     return createWithPixels(w, h, std::move(pixels), key);
@@ -64,9 +76,10 @@ Texture* TextureCache::addImage(const std::string& name) {
     std::string bytes;
     if (!files_.getContents(name, bytes)) {
         logError("cannot load image '%s' (missing or unreadable); showing a placeholder", name.c_str());
-    } else if (!(tex = Texture::decode(bytes, name))) {
-        logError("cannot load image '%s' (not a PNG or JPEG picture: %s); showing a placeholder", name.c_str(),
-            stbi_failure_reason() ? stbi_failure_reason() : "unknown");
+    } else {
+        std::string why;
+        tex = Texture::decode(bytes, name, &why);
+        if (!tex) logError("cannot load image '%s' (%s); showing a placeholder", name.c_str(), why.c_str());
     }
     if (!tex) tex = Texture::placeholder(name);
     Texture* raw = tex.get();

@@ -14,8 +14,12 @@ class Texture : public Object {
 public:
     // Pixels are RGBA8, rows from the top.
     static Ref<Texture> createWithPixels(int width, int height, std::vector<uint8_t> rgba, std::string key);
-    // Decodes PNG or JPEG from memory; empty Ref when the data is not a picture.
-    static Ref<Texture> decode(const std::string& bytes, const std::string& key);
+    // Largest width or height a picture may have: more than any texture of the game needs, and a
+    // bound on the memory a crafted header can ask for.
+    static constexpr int kMaxSide = 4096;
+    // Decodes PNG from memory (by its content, whatever the name); empty Ref when the data is not a
+    // picture or is larger than kMaxSide on a side, with the reason in `why`.
+    static Ref<Texture> decode(const std::string& bytes, const std::string& key, std::string* why = nullptr);
     // Magenta-and-black checker, so a missing picture is obvious on screen.
     static Ref<Texture> placeholder(const std::string& key);
 

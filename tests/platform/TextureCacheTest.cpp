@@ -67,10 +67,39 @@ TEST(TextureTest, IdsAreUniqueAndIncreasing) {
     EXPECT_LT(b->getId(), c->getId());
 }
 
-TEST(TextureTest, RejectsWrongPixelCountAndNonPictures) {
+// A PNG header alone (the decoder reads the size from it): signature, then an IHDR chunk.
+std::string pngHeader(uint32_t w, uint32_t h) {
+    std::string b("\x89PNG\r\n\x1a\n", 8);
+    auto be = [&](uint32_t v) {
+        for (int s = 24; s >= 0; s -= 8) b += char((v >> s) & 0xff);
+    };
+    be(13);
+    b += "IHDR";
+    be(w);
+    be(h);
+    b += std::string("\x08\x06\x00\x00\x00", 5);
+    be(0);  // CRC, not checked
+    return b;
+}
+
+// Each refusal says why, in its own words: no stale reason from an earlier picture.
+TEST(TextureTest, RejectsWrongPixelCountNonPicturesAndOutsizedOnes) {
     EXPECT_FALSE(Texture::createWithPixels(2, 2, std::vector<uint8_t>(15), "short"));
-    EXPECT_FALSE(Texture::decode("", "empty"));
-    EXPECT_FALSE(Texture::decode("GIF89a not supported here", "gif"));
+    struct Case {
+        std::string bytes, reason;
+    };
+    const Case cases[] = {
+        {"", "empty"},
+        {"GIF89a not supported here", "not a PNG"},
+        {pngHeader(16000, 16000), "16000 x 16000"},
+        {pngHeader(4097, 1), "more than 4096"},
+        {std::string("\xff\xd8\xff\xe0", 4) + "JFIF", "not a PNG"},  // JPEG is not read
+    };
+    for (const Case& c : cases) {
+        std::string why;
+        EXPECT_FALSE(Texture::decode(c.bytes, "x", &why)) << c.reason;
+        EXPECT_NE(why.find(c.reason), std::string::npos) << why;
+    }
 }
 
 }  // namespace
