@@ -91,7 +91,7 @@ int Runner::advance(double now) {
     carried_ = std::min(carried_ + std::max(0.0, now - last_), kMaxCatchUpFrames * kFrameStep);
     last_ = now;
     int frames = 0;
-    while (carried_ >= kFrameStep && isRunning()) {
+    while (carried_ >= kFrameStep - kFrameSlack && isRunning()) {
         step();
         carried_ -= kFrameStep;
         ++frames;

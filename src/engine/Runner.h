@@ -72,6 +72,10 @@ class Runner {
 public:
     // After a stall (a dragged window, a debugger) at most this many frames catch up.
     static constexpr int kMaxCatchUpFrames = 5;
+    // A display frame this close to a whole fixed frame runs it (the next one is that much shorter).
+    // Clocks come coarsened (a browser's to 0.1 ms): a 60 Hz display's frames then measure 16.6 or
+    // 16.7 ms, and without this slack they would run 0, 1 and 2 fixed frames in turn.
+    static constexpr double kFrameSlack = 0.0005;
     // Runs before each frame's tick; events it posts reach the game in the same frame.
     using FrameHook = std::function<void(Runner&)>;
     // Hears the Control events, in their place among the others (it may apply touches at once).

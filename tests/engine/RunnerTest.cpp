@@ -2,6 +2,8 @@
 // (queued events, hooks, tick), application events once per change, quit.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -43,6 +45,19 @@ TEST(Runner, DisplayFramesBecomeFixedFramesWithACatchUpLimit) {
         total += uint64_t(c.frames);
     }
     EXPECT_EQ(env.stage().getFrameCount(), total);
+}
+
+TEST(Runner, ADisplayClockCoarsenedToATenthOfAMillisecondStepsOneFrameADisplayFrame) {
+    enginetest::EngineStage env;
+    env.runScene();
+    Runner runner(env.stage());
+    std::map<int, int> runs;  // fixed frames per display frame -> display frames
+    for (int i = 0; i <= 600; ++i) {
+        const double at = std::floor((10.0 + i * kFrameStep) * 10000.0 + 0.5) / 10000.0;
+        const int frames = runner.advance(at);
+        if (i > 0) ++runs[frames];
+    }
+    EXPECT_EQ(runs, (std::map<int, int>{{1, 600}}));
 }
 
 TEST(Runner, AFrameDeliversTheQueueThenRunsTheHooksThenTicks) {
