@@ -187,6 +187,43 @@ bool parseAtlas(const std::string& text, std::vector<ParsedFrame>& frames, std::
     return true;
 }
 
+// A frame whose numbers a picture can hold: finite, not negative, no side over the largest picture,
+// and (when the picture is known) its pixels inside it. The reason, else empty.
+std::string frameFault(const ParsedFrame& f, const Texture* texture) {
+    const float nums[] = {f.rect.origin.x, f.rect.origin.y, f.rect.size.width, f.rect.size.height,
+                          f.offset.x,      f.offset.y,      f.original.width,  f.original.height};
+    for (float v : nums)
+        if (!std::isfinite(v)) return "a number that is not finite";
+    const float maxSide = float(Texture::kMaxSide);
+    if (f.rect.origin.x < 0 || f.rect.origin.y < 0 || f.rect.size.width < 0 || f.rect.size.height < 0 ||
+        f.original.width < 0 || f.original.height < 0)
+        return "a negative position or size";
+    if (f.rect.size.width > maxSide || f.rect.size.height > maxSide || f.original.width > maxSide ||
+        f.original.height > maxSide || std::fabs(f.offset.x) > maxSide || std::fabs(f.offset.y) > maxSide)
+        return "a size over " + std::to_string(Texture::kMaxSide);
+    if (texture && !texture->isPlaceholder()) {
+        // A turned frame lies in the picture with its sides swapped.
+        const float w = f.rotated ? f.rect.size.height : f.rect.size.width;
+        const float h = f.rotated ? f.rect.size.width : f.rect.size.height;
+        if (f.rect.origin.x + w > float(texture->getWidth()) || f.rect.origin.y + h > float(texture->getHeight()))
+            return "pixels outside its picture";
+    }
+    return {};
+}
+
+// Frames that no picture could hold are logged by name and left out.
+void dropBadFrames(std::vector<ParsedFrame>& frames, const Texture* texture, const std::string& atlas) {
+    frames.erase(std::remove_if(frames.begin(), frames.end(),
+                                [&](const ParsedFrame& f) {
+                                    const std::string why = frameFault(f, texture);
+                                    if (!why.empty())
+                                        logError("sprite atlas '%s': frame '%s' has %s; it is left out", atlas.c_str(),
+                                                 f.name.c_str(), why.c_str());
+                                    return !why.empty();
+                                }),
+                 frames.end());
+}
+
 bool needsUpright(const ParsedFrame& f) {
     return f.rotated || f.rect.size.width != f.original.width || f.rect.size.height != f.original.height ||
            f.offset.x != 0 || f.offset.y != 0;
@@ -292,6 +329,15 @@ Ref<Texture> uprightAtlas(std::vector<ParsedFrame>& frames, Texture* texture, co
     }
     const std::vector<ParsedFrame> stored = frames;
     UprightLayout layout = layoutUpright(frames, texture->getWidth(), texture->getHeight());
+    // The grown picture is bounded like any other: many large frames would ask for too much memory.
+    if (double(layout.width) * double(layout.height) > double(Texture::kMaxSide) * Texture::kMaxSide) {
+        logError("sprite atlas over '%s': its turned and trimmed frames need too large a picture; they are left out",
+                 texture->getKey().c_str());
+        frames.clear();
+        for (const ParsedFrame& f : stored)
+            if (!needsUpright(f)) frames.push_back(f);
+        return {};
+    }
     if (known && known->layoutKey == layoutKeyOf(stored)) return known->made;
     Ref<Texture> made = paintUpright(*texture, layout, frames);
     if (file) upright[*file] = FrameCache::UprightAtlas{texture, made, layoutKeyOf(stored)};
@@ -316,6 +362,7 @@ bool FrameCache::addSpriteFramesWithData(const std::string& plistText, Texture* 
         logError("cannot read sprite atlas: %s", error.c_str());
         return false;
     }
+    dropBadFrames(frames, texture, "(data)");
     Ref<Texture> upright = uprightAtlas(frames, texture, nullptr, upright_);
     storeFrames(frames_, frames, upright ? upright.get() : texture);
     return true;
@@ -343,6 +390,7 @@ bool FrameCache::addSpriteFramesWithFile(const std::string& plistName) {
             textureFile = plistName.substr(0, slash + 1) + textureFile;
     }
     Texture* texture = textures_.addImage(textureFile);
+    dropBadFrames(frames, texture, plistName);
     if (Ref<Texture> upright = uprightAtlas(frames, texture, &textureFile, upright_)) texture = textures_.addTexture(upright);
     storeFrames(frames_, frames, texture);
     return true;

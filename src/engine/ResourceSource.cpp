@@ -20,6 +20,9 @@ bool DirectorySource::exists(const std::string& name) const {
 
 bool DirectorySource::read(const std::string& name, std::string& out) const {
     if (!exists(name)) return false;  // a directory opens as a stream but reads as nothing
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(locate(name), ec);
+    if (ec || size > kMaxBytes) return false;
     std::ifstream in(locate(name), std::ios::binary);
     if (!in) return false;
     std::ostringstream buf;

@@ -101,6 +101,14 @@ TEST(CliJson, NumbersAndStringsHaveOneSpelling) {
     j.beginObject().key("a").value(1).key("s").value("q\"\\\n\x01").key("l").beginArray().value(true).null();
     j.beginObject().endObject().endArray().endObject();
     EXPECT_EQ(j.str(), "{\"a\":1,\"s\":\"q\\\"\\\\\\n\\u0001\",\"l\":[true,null,{}]}");
+
+    // UTF-8 passes through whole; bytes that are not UTF-8 become U+FFFD, one for each.
+    const std::string bad = "\xEF\xBF\xBD";
+    EXPECT_EQ(JsonWriter::quote("失败 é"), "\"失败 é\"");
+    EXPECT_EQ(JsonWriter::quote("a\xff" "b\xc3"), "\"a" + bad + "b" + bad + "\"");
+    EXPECT_EQ(JsonWriter::quote("\xe4\xb8"), "\"" + bad + bad + "\"");       // cut short
+    EXPECT_EQ(JsonWriter::quote("\xc0\xaf"), "\"" + bad + bad + "\"");       // overlong
+    EXPECT_EQ(JsonWriter::quote("\xed\xa0\x80"), "\"" + bad + bad + bad + "\"");  // surrogate
 }
 
 }  // namespace

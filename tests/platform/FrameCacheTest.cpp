@@ -2,7 +2,10 @@
 // original sizes), aliases resolve, and broken input is refused with a log line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/FrameCache.h"
+#include "engine/Log.h"
 #include "engine/Sprite.h"
 #include "engine/Stage.h"
 #include "engine/Texture.h"
@@ -120,6 +123,29 @@ TEST_F(FrameCacheTest, RefusesBrokenAtlasesWithALogLine) {
     // Every sprite made of a missing frame asks again: the name is reported once, not once a sprite.
     for (int i = 0; i < 3; ++i) EXPECT_EQ(frames().getSpriteFrameByName("nothing.png"), nullptr);
     EXPECT_EQ(media_test::logLinesNaming("'nothing.png'"), 1);
+}
+
+// Frames no picture could hold are logged by name and left out; the good ones next to them stay.
+TEST_F(FrameCacheTest, FramesOutOfRangeAreLoggedAndLeftOut) {
+    const char* bad[][2] = {
+        {"negative.png", "{{-1,0},{4,4}}"}, {"huge.png", "{{0,0},{100000,4}}"}, {"inf.png", "{{0,0},{1e40,4}}"},
+        {"outside.png", "{{30,0},{8,8}}"},  {"below.png", "{{0,30},{4,4}}"},
+    };
+    std::string atlas = frame2("good.png", "{{0,0},{10,20}}", "{0,0}", false, "{10,20}");
+    for (const auto& b : bad) atlas += frame2(b[0], b[1], "{0,0}", false, "{4,4}");
+    atlas += frame2("turned.png", "{{28,0},{8,4}}", "{0,0}", true, "{8,4}");  // 4 wide, 8 high in the picture
+    engine::Log::take();
+    ASSERT_TRUE(frames().addSpriteFramesWithData(plist(atlas, "<key>format</key><integer>2</integer>"), texture));
+    const std::vector<std::string> lines = engine::Log::take();
+    EXPECT_TRUE(frames().hasFrame("good.png"));
+    EXPECT_TRUE(frames().hasFrame("turned.png"));
+    for (const auto& b : bad) {
+        EXPECT_FALSE(frames().hasFrame(b[0])) << b[0];
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                [&](const std::string& l) { return l.find(std::string("'") + b[0] + "'") != std::string::npos; }),
+                  1)
+            << b[0];
+    }
 }
 
 TEST_F(FrameCacheTest, FileLoadsTheTextureUnderTheMetadataName) {
