@@ -30,9 +30,11 @@ function phoneOptions(phone) {
   return {viewport: phone, isMobile: true, hasTouch: true, deviceScaleFactor: DPR};
 }
 
-export async function launchPhone(phone = PHONES[0]) {
+// `init` runs in the page before its own scripts (to take a browser feature away).
+export async function launchPhone(phone = PHONES[0], init = null) {
   const browser = await chromium.launch(LAUNCH);
   const context = await browser.newContext(phoneOptions(phone));
+  if (init) await context.addInitScript(init);
   return {browser, context, close: () => browser.close()};
 }
 

@@ -55,10 +55,12 @@ EM_JS(unsigned, zorvane_seed, (), {
 
 void launch(bool persistent) {
     Page& p = *g_page;
+    // What this browser lacks, said in one line; the game runs with the rest.
     std::string notice;
-    if (!p.host.glError().empty()) notice = "No WebGL in this browser: the game runs but cannot be shown.";
-    else if (!persistent) notice = "Storage is refused: the record and settings last only while this page is open.";
-    else if (!p.audio.available()) notice = "No Web Audio in this browser: the game plays silently.";
+    auto lacks = [&notice](const char* what) { notice += (notice.empty() ? "" : " ") + std::string(what); };
+    if (!p.host.glError().empty()) lacks("No WebGL in this browser: the game runs but cannot be shown.");
+    if (!persistent) lacks("Storage is refused: the record and settings last only while this page is open.");
+    if (!p.audio.available()) lacks("No Web Audio: the game plays silently.");
     if (!notice.empty()) zorvane_notice(notice.c_str());
 
     engine::StageServices services;

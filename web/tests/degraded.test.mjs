@@ -1,0 +1,46 @@
+// A browser that lacks something: the page says so in one line and the game still runs (unseen
+// without WebGL, silent without Web Audio, with a record kept only while the page is open when
+// storage is refused).
+import {test, before, after} from 'node:test';
+import assert from 'node:assert/strict';
+import {startServer, launchPhone, openGame, toMenu} from './lib.mjs';
+
+let server, url;
+before(async () => ({server, url} = await startServer()));
+after(() => server.close());
+
+const CASES = [
+  {lack: 'WebGL', line: /No WebGL/, init: () => {
+    const getContext = HTMLCanvasElement.prototype.getContext;
+    HTMLCanvasElement.prototype.getContext = function (kind, ...rest) {
+      return /webgl/.test(kind) ? null : getContext.call(this, kind, ...rest);
+    };
+  }},
+  // IndexedDB exists but will not open (as in some private modes).
+  {lack: 'storage', line: /Storage is refused/, init: () => {
+    IDBFactory.prototype.open = () => { throw new DOMException('refused', 'SecurityError'); };
+  }},
+  {lack: 'Web Audio', line: /No Web Audio/, init: () => {
+    delete window.AudioContext;
+    delete window.webkitAudioContext;
+  }},
+];
+
+for (const c of CASES) {
+  test(`without ${c.lack}: one line on screen, and the game runs`, {timeout: 60000}, async () => {
+    const b = await launchPhone(undefined, c.init);
+    try {
+      const {page, errors} = await openGame(b.context, url);
+      const menu = await toMenu(page);
+      assert.ok(menu.buttons.length > 0, 'the menu is up');
+      const line = await page.locator('#notice').innerText();
+      assert.match(line, c.line);
+      assert.equal(line.split('\n').length, 1, `one line: ${line}`);
+      assert.ok(await page.locator('#notice').isVisible());
+      for (const other of CASES.filter((o) => o !== c)) assert.doesNotMatch(line, other.line);
+      assert.deepEqual(errors, [], 'no console errors');
+    } finally {
+      await b.close();
+    }
+  });
+}
