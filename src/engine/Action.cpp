@@ -283,6 +283,10 @@ ActionManager::Entry* ActionManager::find(const Node* target) const {
 
 void ActionManager::add(Node* target, Ref<Action> action) {
     if (!target || !action) return;
+    if (updating_) {
+        added_.push({target, std::move(action)});
+        return;
+    }
     Entry* e = find(target);
     if (!e) {
         entries_.push_back(std::make_unique<Entry>());
@@ -290,11 +294,18 @@ void ActionManager::add(Node* target, Ref<Action> action) {
         e->target = target;
         index_[target] = e;
     }
-    action->addedDuringWalk_ = updating_;
     e->actions.push_back(std::move(action));
 }
 
 void ActionManager::remove(Node* target, Action* action) {
+    auto& pending = added_.items();
+    auto p = std::find_if(pending.begin(), pending.end(), [&](const auto& a) { return a.second.get() == action; });
+    if (p != pending.end()) {
+        Ref<Action> keep = std::move(p->second);
+        pending.erase(p);
+        keep->stop();
+        return;
+    }
     Entry* e = find(target);
     if (!e) return;
     auto it = std::find_if(e->actions.begin(), e->actions.end(), [&](const Ref<Action>& a) { return a.get() == action; });
@@ -305,6 +316,15 @@ void ActionManager::remove(Node* target, Action* action) {
 }
 
 void ActionManager::removeAllForTarget(Node* target) {
+    if (!added_.empty()) {
+        std::vector<Ref<Action>> stopped;
+        auto& pending = added_.items();
+        for (auto& a : pending)
+            if (a.first == target) stopped.push_back(std::move(a.second));
+        pending.erase(std::remove_if(pending.begin(), pending.end(), [&](const auto& a) { return a.first == target; }),
+                      pending.end());
+        for (auto& a : stopped) a->stop();
+    }
     Entry* e = find(target);
     if (!e) return;
     std::vector<Ref<Action>> taken = std::move(e->actions);
@@ -319,30 +339,32 @@ void ActionManager::removeAllForTarget(Node* target) {
 }
 
 size_t ActionManager::countForTarget(const Node* target) const {
+    auto running = [](const Ref<Action>& a) { return !a->isDone() && !a->isStopped(); };
+    size_t n = 0;
+    for (auto& a : added_.items())
+        if (a.first == target && running(a.second)) ++n;
     Entry* e = find(target);
-    if (!e) return 0;
-    return size_t(std::count_if(e->actions.begin(), e->actions.end(),
-                                [](const Ref<Action>& a) { return !a->isDone() && !a->isStopped(); }));
+    if (!e) return n;
+    return n + size_t(std::count_if(e->actions.begin(), e->actions.end(), running));
 }
 
 void ActionManager::update(double dt) {
     if (updating_) return;
     updating_ = true;
-    // Entries (and actions) added during the walk first advance next frame.
-    const size_t n = entries_.size();
-    for (size_t i = 0; i < n; ++i) {
+    // Actions run during the walk wait in added_; the walk sees the entries it started with.
+    for (size_t i = 0; i < entries_.size(); ++i) {
         Entry* e = entries_[i].get();
         if (!e->alive || !e->target->isRunning()) continue;
         if (e->actions.size() == 1) {
             // Most nodes run one action: held by itself, without a copy of the list.
             Ref<Action> a = e->actions.front();
-            if (!a->isDone() && !a->isStopped() && !a->addedDuringWalk_) a->advance(dt);
+            if (!a->isDone() && !a->isStopped()) a->advance(dt);
         } else {
             std::vector<Ref<Action>> snapshot = e->actions;
             for (auto& a : snapshot) {
                 // The previous call-back may have destroyed the node or taken it off the stage.
                 if (!e->alive || !e->target->isRunning()) break;
-                if (a->isDone() || a->isStopped() || a->addedDuringWalk_) continue;
+                if (a->isDone() || a->isStopped()) continue;
                 a->advance(dt);
             }
         }
@@ -353,8 +375,7 @@ void ActionManager::update(double dt) {
         }
     }
     updating_ = false;
-    for (auto& e : entries_)
-        for (auto& a : e->actions) a->addedDuringWalk_ = false;
+    for (auto& [target, action] : added_.take()) add(target, std::move(action));
     compact();
 }
 

@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/PendingList.h"
 #include "engine/Ref.h"
 #include "engine/Types.h"
 
@@ -32,11 +33,6 @@ protected:
     Node* target_ = nullptr;
     bool done_ = false;
     bool stopped_ = false;
-
-private:
-    friend class ActionManager;
-    // Run while the manager walks its nodes: it first advances next frame, whichever node it is on.
-    bool addedDuringWalk_ = false;
 };
 
 // Actions of a fixed length whose effect is a function of progress t in [0, 1].
@@ -194,7 +190,8 @@ protected:
 
 // Advances the actions of every running node once a frame, in the order the nodes first got one.
 // A call-back may remove or destroy its own node, stop actions, or run new ones. An action run
-// during frame k first advances in frame k + 1, by that frame's whole time (no empty first step).
+// during frame k first advances in frame k + 1, by that frame's whole time (no empty first step):
+// actions run during the walk wait in a PendingList until it ends.
 class ActionManager {
 public:
     ActionManager();
@@ -210,6 +207,7 @@ private:
     Entry* find(const Node* target) const;
     void compact();
     std::vector<std::unique_ptr<Entry>> entries_;
+    PendingList<std::pair<Node*, Ref<Action>>> added_;
     std::unordered_map<const Node*, Entry*> index_;
     size_t dead_ = 0;  // entries of targets whose actions were all removed, not yet compacted
     bool updating_ = false;

@@ -2,6 +2,7 @@
 // Intrusive reference counting. Object carries the count; Ref<T> is the owning handle.
 // A parent owns its children, an ObjectArray its entries; plain pointers elsewhere do not own.
 #include <cstddef>
+#include <type_traits>
 #include <utility>
 
 namespace engine {
@@ -33,7 +34,8 @@ public:
     }
     Ref(const Ref& o) : Ref(o.p_) {}
     Ref(Ref&& o) noexcept : p_(o.p_) { o.p_ = nullptr; }
-    template <class U>
+    // Only where a U* is a T* (derived to base); the other way is refCast's, which checks.
+    template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
     Ref(const Ref<U>& o) : Ref(static_cast<T*>(o.get())) {}
     ~Ref() { reset(); }
 
@@ -56,6 +58,13 @@ public:
 private:
     T* p_ = nullptr;
 };
+
+// The checked conversion for the rest (base to derived, across): the same object as a T, or an
+// empty Ref when it is not one.
+template <class T, class U>
+Ref<T> refCast(const Ref<U>& o) {
+    return Ref<T>(dynamic_cast<T*>(o.get()));
+}
 
 // The common create convention: construct, run the initialiser with the given arguments,
 // hand back an owned object, or an empty Ref when the initialiser fails.

@@ -40,7 +40,7 @@ void Runner::post(const HostEvent& e) {
         quit_ = true;
         return;
     }
-    queue_.push_back(e);
+    queue_.push(e);
 }
 
 void Runner::apply(const HostEvent& e) {
@@ -69,10 +69,8 @@ void Runner::apply(const HostEvent& e) {
 }
 
 void Runner::deliverQueued() {
-    // Taken out first: a handler may post more, which wait for the next delivery.
-    std::vector<HostEvent> now;
-    now.swap(queue_);
-    for (const HostEvent& e : now) apply(e);
+    // Taken out first (the PendingList pattern): a handler may post more, which wait for the next delivery.
+    for (const HostEvent& e : queue_.take()) apply(e);
 }
 
 void Runner::step() {

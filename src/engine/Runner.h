@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/DrawList.h"
+#include "engine/PendingList.h"
 #include "engine/Touch.h"
 #include "engine/Types.h"
 #include "engine/Viewport.h"
@@ -121,7 +122,7 @@ private:
     Application* app_;
     std::vector<FrameHook> hooks_;
     ControlHandler controls_;
-    std::vector<HostEvent> queue_;
+    PendingList<HostEvent> queue_;
     DrawList list_;
     Size output_, window_;
     double last_ = 0, carried_ = 0;

@@ -38,14 +38,36 @@ Scheduler::~Scheduler() {
     for (auto& u : updates_) u->alive = false;
 }
 
+Scheduler::Timer* Scheduler::findTimer(const TimerKey& key) const {
+    for (const auto* list : {&timers_, &newTimers_.items()})
+        for (auto& t : *list)
+            if (t->alive && t->key == key) return t.get();
+    return nullptr;
+}
+
+template <class E>
+static void sweepDead(std::vector<std::shared_ptr<E>>& v) {
+    v.erase(std::remove_if(v.begin(), v.end(), [](const std::shared_ptr<E>& e) { return !e->alive; }), v.end());
+}
+
+void Scheduler::settleTimers() {
+    sweepDead(timers_);
+    for (auto& t : newTimers_.take())
+        if (t->alive) timers_.push_back(std::move(t));
+}
+
+void Scheduler::settleUpdates() {
+    sweepDead(updates_);
+    for (auto& u : newUpdates_.take())
+        if (u->alive) updates_.push_back(std::move(u));
+}
+
 void Scheduler::schedule(Node* target, const TimerKey& key, std::function<void(float)> fn, float interval,
                          unsigned repeat, float delay) {
     if (!target) return;
-    for (auto& t : timers_) {
-        if (t->alive && t->key == key) {
-            t->interval = std::max(0.f, interval);
-            return;
-        }
+    if (Timer* existing = findTimer(key)) {
+        existing->interval = std::max(0.f, interval);
+        return;
     }
     auto t = std::make_shared<Timer>();
     t->target = target;
@@ -55,62 +77,63 @@ void Scheduler::schedule(Node* target, const TimerKey& key, std::function<void(f
     t->repeat = repeat;
     t->delay = std::max(0.f, delay);
     t->inDelay = delay > 0.f;
-    timers_.push_back(std::move(t));
+    if (walkingTimers_) newTimers_.push(std::move(t));
+    else timers_.push_back(std::move(t));
 }
 
 void Scheduler::unschedule(const TimerKey& key) {
-    auto it = std::find_if(timers_.begin(), timers_.end(),
-                           [&](const std::shared_ptr<Timer>& t) { return t->alive && t->key == key; });
-    if (it == timers_.end()) return;
-    (*it)->alive = false;
-    timers_.erase(it);
+    Timer* t = findTimer(key);
+    if (!t) return;
+    t->alive = false;
+    if (!walkingTimers_) settleTimers();
 }
 
-bool Scheduler::isScheduled(const TimerKey& key) const {
-    return std::any_of(timers_.begin(), timers_.end(),
-                       [&](const std::shared_ptr<Timer>& t) { return t->alive && t->key == key; });
-}
+bool Scheduler::isScheduled(const TimerKey& key) const { return findTimer(key) != nullptr; }
 
 void Scheduler::unscheduleAllForTarget(const Node* target) {
-    auto it = std::remove_if(timers_.begin(), timers_.end(), [&](const std::shared_ptr<Timer>& t) {
-        if (t->target != target) return false;
-        t->alive = false;
-        return true;
-    });
-    timers_.erase(it, timers_.end());
+    for (const auto* list : {&timers_, &newTimers_.items()})
+        for (auto& t : *list)
+            if (t->target == target) t->alive = false;
+    if (!walkingTimers_) settleTimers();
 }
 
 void Scheduler::scheduleUpdate(Node* target) {
     if (!target) return;
-    for (auto& u : updates_)
-        if (u->alive && u->target == target) return;
+    for (const auto* list : {&updates_, &newUpdates_.items()})
+        for (auto& u : *list)
+            if (u->alive && u->target == target) return;
     auto u = std::make_shared<UpdateEntry>();
     u->target = target;
-    updates_.push_back(std::move(u));
+    if (walkingUpdates_) newUpdates_.push(std::move(u));
+    else updates_.push_back(std::move(u));
 }
 
 void Scheduler::unscheduleUpdate(const Node* target) {
-    auto it = std::remove_if(updates_.begin(), updates_.end(), [&](const std::shared_ptr<UpdateEntry>& u) {
-        if (u->target != target) return false;
-        u->alive = false;
-        return true;
-    });
-    updates_.erase(it, updates_.end());
+    for (const auto* list : {&updates_, &newUpdates_.items()})
+        for (auto& u : *list)
+            if (u->target == target) u->alive = false;
+    if (!walkingUpdates_) settleUpdates();
 }
 
 void Scheduler::runUpdates(float dt) {
-    // A snapshot: entries added meanwhile wait for the next frame, removed ones are skipped.
-    std::vector<std::shared_ptr<UpdateEntry>> copy = updates_;
-    for (auto& u : copy) {
+    if (walkingUpdates_) return;
+    walkingUpdates_ = true;
+    // By index: nothing is added to or removed from the list during the walk.
+    for (size_t i = 0; i < updates_.size(); ++i) {
+        UpdateEntry* u = updates_[i].get();
         if (!u->alive || !u->target->isRunning()) continue;
         KeepAlive hold(u->target);
         u->target->update(dt);
     }
+    walkingUpdates_ = false;
+    settleUpdates();
 }
 
 void Scheduler::runTimers(double dt) {
-    std::vector<std::shared_ptr<Timer>> copy = timers_;
-    for (auto& t : copy) {
+    if (walkingTimers_) return;
+    walkingTimers_ = true;
+    for (size_t i = 0; i < timers_.size(); ++i) {
+        std::shared_ptr<Timer> t = timers_[i];  // held: a call-back may destroy the target and its timers
         if (!t->alive || !t->target->isRunning()) continue;
         if (!t->started) {
             t->started = true;
@@ -123,13 +146,20 @@ void Scheduler::runTimers(double dt) {
         t->elapsed = 0;
         t->inDelay = false;
         ++t->calls;
-        // The last call removes the timer first, so the call-back may schedule it anew.
-        if (t->repeat != kRepeatForever && t->calls > t->repeat) unschedule(t->key);
+        // The last call retires the timer first, so the call-back may schedule it anew.
+        if (t->repeat != kRepeatForever && t->calls > t->repeat) t->alive = false;
         KeepAlive hold(t->target);
         t->fn(sinceLast);
     }
+    walkingTimers_ = false;
+    settleTimers();
 }
 
-size_t Scheduler::timerCount() const { return timers_.size(); }
+size_t Scheduler::timerCount() const {
+    size_t n = 0;
+    for (const auto* list : {&timers_, &newTimers_.items()})
+        for (auto& t : *list) n += t->alive ? 1 : 0;
+    return n;
+}
 
 }  // namespace engine

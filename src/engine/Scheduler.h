@@ -2,7 +2,8 @@
 // Per-frame steps and timers. A timer fires at most once per frame, when the time since its last
 // call reaches its interval, then counts from 0; the first frame after scheduling only starts the
 // count. Only timers whose target node is running advance. Safe against a call-back scheduling,
-// cancelling (itself included) or destroying targets while the scheduler walks its lists.
+// cancelling (itself included) or destroying targets while the scheduler walks its lists: changes
+// during a walk follow the engine's PendingList pattern.
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -10,6 +11,8 @@
 #include <memory>
 #include <typeinfo>
 #include <vector>
+
+#include "engine/PendingList.h"
 
 namespace engine {
 
@@ -61,8 +64,17 @@ public:
 private:
     struct Timer;
     struct UpdateEntry;
+    // The live timer of this key, pending ones included; null when none.
+    Timer* findTimer(const TimerKey& key) const;
+    // After a walk: the dead swept out, then the pending appended.
+    void settleTimers();
+    void settleUpdates();
+
     std::vector<std::shared_ptr<Timer>> timers_;
     std::vector<std::shared_ptr<UpdateEntry>> updates_;
+    PendingList<std::shared_ptr<Timer>> newTimers_;
+    PendingList<std::shared_ptr<UpdateEntry>> newUpdates_;
+    bool walkingTimers_ = false, walkingUpdates_ = false;
 };
 
 }  // namespace engine

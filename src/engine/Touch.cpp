@@ -109,6 +109,7 @@ void TouchDispatcher::deliver(const std::vector<Ref<TouchListener>>& claimedBy, 
 }
 
 void TouchDispatcher::cancelAll() {
+    // Taken out first (the PendingList pattern): a listener may claim a new touch meanwhile.
     std::vector<Claim> claims = std::move(claims_);
     claims_.clear();
     for (auto& c : claims) deliver(c.claimedBy, TouchPhase::Cancelled, *c.touch);

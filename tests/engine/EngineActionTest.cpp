@@ -78,6 +78,24 @@ TEST_F(EngineActions, ActionRunFromACallBackOnALaterNodeStartsNextFrame) {
     EXPECT_FLOAT_EQ(later->getPositionX(), 6.f);
 }
 
+// An action run from a call-back is already counted as running, and can be stopped again, before
+// the walk ends; stopped so, it never moves its node.
+TEST_F(EngineActions, ActionRunAndStoppedWithinOneWalkNeverAdvances) {
+    auto p = addProbe();
+    Probe* raw = p.get();
+    size_t counted = 0;
+    p->runAction(Sequence::create({Delay::create(0.05), Call::create([&](Node*, void*) {
+                                       auto move = MoveBy::create(1.0, Vec2(60, 0));
+                                       raw->runAction(move);
+                                       counted = raw->getNumberOfRunningActions();
+                                       raw->stopAction(move.get());
+                                   })}));
+    env.step(10);
+    EXPECT_EQ(counted, 2u);  // the sequence (still on its call step) and the new move
+    EXPECT_EQ(p->getPositionX(), 0.f);
+    EXPECT_EQ(p->getNumberOfRunningActions(), 0u);
+}
+
 // A node moved by someone else while its move runs (a plane steered during its entry) keeps that
 // movement; the rest of the path shifts with it.
 TEST_F(EngineActions, MovesStackWithOtherMovement) {

@@ -1,6 +1,8 @@
 // Node geometry, tree order, draw order and the running state.
 #include <gtest/gtest.h>
 
+#include <type_traits>
+
 #include <functional>
 
 #include "engine/DrawList.h"
@@ -228,6 +230,21 @@ TEST(EngineNodeTree, OwnershipReleasesChildrenAndSurvivingChildForgetsParent) {
     EXPECT_TRUE(gone);
     EXPECT_EQ(kept->getParent(), nullptr);
     EXPECT_EQ(kept->getReferenceCount(), 1);
+}
+
+// A handle converts only where the pointer does (derived to base); the rest takes refCast, which
+// checks.
+static_assert(std::is_convertible_v<Ref<Layer>, Ref<Node>>);
+static_assert(!std::is_convertible_v<Ref<Node>, Ref<Layer>>);
+static_assert(!std::is_constructible_v<Ref<Scene>, Ref<Layer>>);
+
+TEST(EngineRef, CheckedCastGivesTheObjectOrNothing) {
+    Ref<Node> node = Layer::create();
+    Ref<Layer> layer = refCast<Layer>(node);
+    EXPECT_EQ(layer.get(), node.get());
+    EXPECT_EQ(node->getReferenceCount(), 2);
+    EXPECT_FALSE(refCast<Scene>(node));
+    EXPECT_FALSE(refCast<Layer>(Ref<Node>()));
 }
 
 }  // namespace
