@@ -31,8 +31,10 @@ add_library(zorvane_pugixml STATIC "${ZORVANE_WEB_CACHE}/pugixml/src/pugixml.cpp
 target_include_directories(zorvane_pugixml SYSTEM PUBLIC "${ZORVANE_WEB_CACHE}/pugixml/src")
 target_compile_options(zorvane_pugixml PRIVATE -w)
 
-# The driver's state snapshot and autopilot, without the headless host and the command line.
-add_library(zorvane_probe STATIC src/cli/Snapshot.cpp src/cli/SceneProbe.cpp src/cli/JsonWriter.cpp src/cli/Autopilot.cpp)
+# The driver's state snapshot, autopilot and keyboard play, without the headless host and the
+# command line.
+add_library(zorvane_probe STATIC src/cli/Snapshot.cpp src/cli/SceneProbe.cpp src/cli/JsonWriter.cpp src/cli/Autopilot.cpp
+  src/cli/KeyControls.cpp)
 target_link_libraries(zorvane_probe PUBLIC zorvane_game)
 target_compile_options(zorvane_probe PRIVATE ${ZORVANE_WARNINGS})
 

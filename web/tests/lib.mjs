@@ -38,6 +38,13 @@ export async function launchPhone(phone = PHONES[0], init = null) {
   return {browser, context, close: () => browser.close()};
 }
 
+// A desktop browser: a landscape window, a mouse and a keyboard, no touch.
+export async function launchDesktop(viewport = {width: 1280, height: 720}) {
+  const browser = await chromium.launch(LAUNCH);
+  const context = await browser.newContext({viewport, deviceScaleFactor: 1});
+  return {browser, context, close: () => browser.close()};
+}
+
 // A browser with a profile on disk, closed and opened again by the tests of persistence.
 export async function launchProfile(dir, phone = PHONES[0]) {
   const context = await chromium.launchPersistentContext(dir, {...LAUNCH, ...phoneOptions(phone)});
@@ -85,10 +92,11 @@ export async function toMenu(page) {
 // Design point (y up) to CSS pixels of the page, through the same letterbox the game uses.
 export async function toCss(page, s, point) {
   const vp = page.viewportSize();
-  const out = {w: vp.width * DPR, h: vp.height * DPR};
+  const dpr = await page.evaluate(() => window.devicePixelRatio);
+  const out = {w: Math.round(vp.width * dpr), h: Math.round(vp.height * dpr)};
   const scale = Math.min(out.w / s.design.w, out.h / s.design.h);
   const left = Math.floor((out.w - s.design.w * scale) / 2), top = Math.floor((out.h - s.design.h * scale) / 2);
-  return {x: (left + point[0] * scale) / DPR, y: (top + (s.design.h - point[1]) * scale) / DPR};
+  return {x: (left + point[0] * scale) / dpr, y: (top + (s.design.h - point[1]) * scale) / dpr};
 }
 
 async function touch(cdp, type, points) {

@@ -3,7 +3,7 @@
 // touch, and a battle goes to its results panel and back to the menu.
 import {test, before, after} from 'node:test';
 import assert from 'node:assert/strict';
-import {PHONES, startServer, launchPhone, openGame, snapshot, waitFor, toMenu, tapButton, drag,
+import {PHONES, startServer, launchPhone, launchDesktop, toCss, openGame, snapshot, waitFor, toMenu, tapButton, drag,
         battleToResults} from './lib.mjs';
 
 let server, url;
@@ -59,6 +59,44 @@ test('a battle played to the results panel, and MENU back to the menu', {timeout
     assert.equal(results.results.value, results.battle.score, 'the panel shows the battle\'s score');
     await tapButton(page, cdp, 'btnback1.png');
     await waitFor(page, 'the menu again', (s) => s.scene === 'WelcomeLayer' && s.buttons.length > 0, 20000);
+    assert.deepEqual(errors, [], 'no console errors');
+  } finally {
+    await b.close();
+  }
+});
+
+test('a desktop browser: the mouse starts a battle and steers, the keys steer', {timeout: 120000}, async () => {
+  const b = await launchDesktop();
+  try {
+    const {page, errors} = await openGame(b.context, url + '?seed=1');
+    const menu = await toMenu(page);
+    assert.equal(menu.design.h, 960, 'a landscape window shows the portrait design between bars');
+    const classic = menu.buttons.find((x) => x.image === 'fight1.png');
+    const at = await toCss(page, menu, [classic.x, classic.y]);
+    await page.mouse.click(at.x, at.y);
+    const battle = await waitFor(page, 'the classic battle', (s) => s.scene === 'MainScene' && s.battle &&
+                                 s.battle.plane, 20000);
+    await page.evaluate(() => window.zorvane.speed(4));
+    await waitFor(page, 'the plane\'s entry', (s) => s.time > battle.time + 2);
+    await page.evaluate(() => window.zorvane.speed(1));
+
+    let s = await snapshot(page);
+    const start = s.battle.plane;
+    const from = await toCss(page, s, [start.x, start.y]), to = await toCss(page, s, [start.x - 100, start.y + 60]);
+    await page.mouse.move(from.x, from.y);
+    await page.mouse.down();
+    await page.mouse.move(to.x, to.y, {steps: 10});
+    await page.mouse.up();
+    s = await snapshot(page);
+    assert.ok(Math.abs(s.battle.plane.x - (start.x - 100)) < 25 && Math.abs(s.battle.plane.y - (start.y + 60)) < 25,
+              `the plane follows the mouse: from ${start.x},${start.y} to ${s.battle.plane.x},${s.battle.plane.y}`);
+
+    const beforeKeys = s.battle.plane;
+    await page.keyboard.down('ArrowRight');
+    await page.waitForTimeout(300);
+    await page.keyboard.up('ArrowRight');
+    s = await snapshot(page);
+    assert.ok(s.battle.plane.x > beforeKeys.x + 40, `the arrow key steers: ${beforeKeys.x} to ${s.battle.plane.x}`);
     assert.deepEqual(errors, [], 'no console errors');
   } finally {
     await b.close();

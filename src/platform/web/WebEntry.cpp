@@ -12,6 +12,7 @@
 
 #include "app/GameApp.h"
 #include "cli/Autopilot.h"
+#include "cli/KeyControls.h"
 #include "cli/Snapshot.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
@@ -36,6 +37,7 @@ struct Page {
     GameApp app;
     std::unique_ptr<Snapshot> snapshot;
     Autopilot autopilot;
+    KeyControls keys;
     bool autoplay = false;
     std::string lastSnapshot;
 };
@@ -80,6 +82,7 @@ void launch(bool persistent) {
     p.runner->addFrameHook([](engine::Runner& runner) {
         if (g_page->autoplay) g_page->autopilot.beforeFrame(runner);
     });
+    p.keys.attach(*p.runner);
     if (!p.app.applicationDidFinishLaunching()) {
         zorvane_notice("The game could not start.");
         return;

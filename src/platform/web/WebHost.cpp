@@ -1,7 +1,7 @@
 // The page's loop and input. Touch handlers return true, which stops the browser from scrolling,
 // zooming and making mouse events of the touch; each finger gets a small touch id of its own (the
 // lowest free one from 1; 0 is the mouse). Positions are CSS pixels of the canvas, mapped through
-// the runner's viewport. Hiding the page reaches the game at once: the browser stops
+// the runner's viewport. Keys become the runner's controls, as on the desktop. Hiding the page reaches the game at once: the browser stops
 // requestAnimationFrame while hidden, so a queued event would wait until the page is shown again.
 #include "platform/web/WebHost.h"
 
@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/Log.h"
 #include "engine/Renderer.h"
@@ -47,6 +48,41 @@ EM_BOOL onMouse(int type, const EmscriptenMouseEvent* e, void*) {
                                                                     : engine::TouchPhase::Ended;
     g_host->pointer(phase, 0, true, float(e->clientX), float(e->clientY));
     return type == EMSCRIPTEN_EVENT_MOUSEDOWN ? EM_TRUE : EM_FALSE;
+}
+
+// Keys by their place on the keyboard (WASD wherever the layout puts those letters).
+bool controlFor(const char* code, engine::Control& out) {
+    static const struct {
+        const char* code;
+        engine::Control control;
+    } keys[] = {
+        {"ArrowLeft", engine::Control::Left},   {"KeyA", engine::Control::Left},
+        {"ArrowRight", engine::Control::Right}, {"KeyD", engine::Control::Right},
+        {"ArrowUp", engine::Control::Up},       {"KeyW", engine::Control::Up},
+        {"ArrowDown", engine::Control::Down},   {"KeyS", engine::Control::Down},
+        {"Enter", engine::Control::Confirm},    {"NumpadEnter", engine::Control::Confirm},
+        {"Space", engine::Control::Confirm},    {"Escape", engine::Control::Back},
+        {"KeyP", engine::Control::Pause},
+    };
+    for (const auto& k : keys)
+        if (std::strcmp(code, k.code) == 0) {
+            out = k.control;
+            return true;
+        }
+    return false;
+}
+
+EM_BOOL onKey(int type, const EmscriptenKeyboardEvent* e, void*) {
+    engine::Control c;
+    if (!g_host || e->ctrlKey || e->metaKey || e->altKey || !controlFor(e->code, c)) return EM_FALSE;
+    // Held keys repeat; the directions are held states and the rest act once per press.
+    if (!e->repeat) g_host->control(c, type == EMSCRIPTEN_EVENT_KEYDOWN);
+    return EM_TRUE;
+}
+
+EM_BOOL onBlur(int, const EmscriptenFocusEvent*, void*) {
+    if (g_host) g_host->releaseKeys();
+    return EM_FALSE;
 }
 
 EM_BOOL onFrame(double nowMs, void*) { return g_host && g_host->frame(nowMs) ? EM_TRUE : EM_FALSE; }
@@ -128,12 +164,27 @@ void WebHost::pointer(engine::TouchPhase phase, int browserId, bool mouse, float
     } else if ((id = touchId(browserId, phase)) < 0) {
         return;
     }
+    // What keys held is let go before a finger or the mouse presses.
+    if (phase == engine::TouchPhase::Began) runner_->post(engine::HostEvent::press(engine::Control::Pointer, true));
     runner_->post(engine::HostEvent::touch(phase, id, runner_->viewport().windowToDesign({cssX, cssY})));
+}
+
+void WebHost::control(engine::Control c, bool down) {
+    if (runner_) runner_->post(engine::HostEvent::press(c, down));
+}
+
+void WebHost::releaseKeys() {
+    if (!runner_) return;
+    for (engine::Control c : {engine::Control::Left, engine::Control::Right, engine::Control::Up, engine::Control::Down})
+        runner_->post(engine::HostEvent::press(c, false));
 }
 
 void WebHost::visibility(bool visible) {
     if (!runner_) return;
-    if (!visible) WebStorage::sync();
+    if (!visible) {
+        WebStorage::sync();
+        releaseKeys();
+    }
     using T = engine::HostEvent::Type;
     runner_->apply(engine::HostEvent::of(visible ? T::Foreground : T::Background));
 }
@@ -150,6 +201,9 @@ void WebHost::start(engine::Runner& runner) {
     emscripten_set_mousedown_callback(kCanvas, nullptr, EM_TRUE, onMouse);
     emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, onMouse);
     emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, onMouse);
+    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, onKey);
+    emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, onKey);
+    emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, onBlur);
     zorvane_watch_page();
     emscripten_request_animation_frame_loop(onFrame, nullptr);
 }

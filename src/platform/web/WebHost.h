@@ -1,7 +1,7 @@
 #pragma once
 // The page's platform layer: the canvas (sized to the device pixel ratio; the engine's viewport
 // letterboxes the portrait design in any window shape), touch and mouse as the runner's host events,
-// the requestAnimationFrame loop that hands the runner the display's time (it steps the game in
+// the keyboard as the runner's controls, the requestAnimationFrame loop that hands the runner the display's time (it steps the game in
 // fixed 1/60 s frames whatever the display's rate), and the page hidden or shown as application
 // background and foreground. Needs a canvas with the id "canvas"; without WebGL the game runs
 // unseen. Knows the engine only.
@@ -43,6 +43,9 @@ public:
 
     // From the page's event handlers.
     void pointer(engine::TouchPhase phase, int browserId, bool mouse, float cssX, float cssY);
+    void control(engine::Control control, bool down);
+    // Lets go of the held directions (the page lost the keyboard).
+    void releaseKeys();
     void visibility(bool visible);
     bool frame(double nowMs);
 
