@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: play test deps build bench assets clean sanitize web serve web-test
+.PHONY: play test deps build install bench assets clean sanitize web serve web-test
 
 deps:
 	@scripts/install-deps
@@ -57,6 +57,10 @@ web-test: web build
 	@cd web && { [ -f node_modules/playwright-core/package.json ] || npm ci --no-audit --no-fund --loglevel=error; }
 	cd web && ZORVANE_WEB_BUILD=$(CURDIR)/$(WEB_BUILD) ZORVANE_BINARY=$(CURDIR)/$(BUILD)/zorvane \
 	  node --test --test-concurrency=1 tests/
+
+# Installs the built game (default prefix /usr/local; `make install PREFIX=~/.local` for one user).
+install: build
+	cmake --install $(BUILD) $(if $(PREFIX),--prefix $(PREFIX))
 
 clean:
 	rm -rf $(BUILD) build-asan $(WEB_BUILD)
