@@ -2,7 +2,19 @@
 // network after the first visit.
 import {test, before, after} from 'node:test';
 import assert from 'node:assert/strict';
-import {startServer, launchPhone, openGame, toMenu} from './lib.mjs';
+import fs from 'node:fs';
+import path from 'node:path';
+import {BUILD, startServer, launchPhone, openGame, toMenu, tempDir} from './lib.mjs';
+import {serve} from '../serve.mjs';
+
+// Polls an asynchronous condition in the page (waitForFunction takes a promise for a true value).
+async function until(page, condition, timeoutMs = 30000) {
+  const end = Date.now() + timeoutMs;
+  while (!(await page.evaluate(condition))) {
+    if (Date.now() > end) throw new Error('timed out waiting for ' + condition);
+    await page.waitForTimeout(200);
+  }
+}
 
 let server, url;
 before(async () => ({server, url} = await startServer()));
@@ -22,10 +34,10 @@ test('the manifest, and a second visit with no network starts the game', {timeou
     assert.deepEqual(manifest.icons.map((i) => i.sizes).sort(), ['192x192', '512x512']);
 
     // The worker has cached the whole game once it is active.
-    await page.waitForFunction(async () => {
+    await until(page, async () => {
       const r = await navigator.serviceWorker.getRegistration();
-      return r && r.active && r.active.state === 'activated';
-    }, null, {timeout: 30000, polling: 200});
+      return !!(r && r.active && r.active.state === 'activated');
+    });
     await b.context.setOffline(true);
     await page.reload();
     await page.waitForFunction(() => window.zorvane && window.zorvane.ready(), null, {timeout: 30000});
@@ -34,5 +46,39 @@ test('the manifest, and a second visit with no network starts the game', {timeou
     assert.deepEqual(errors, [], 'no console errors');
   } finally {
     await b.close();
+  }
+});
+
+test('a new build served at the same address replaces the cached one', {timeout: 90000}, async () => {
+  // A copy of the build, so that a "new build" can be made by changing its identity.
+  const dir = tempDir('build');
+  for (const f of fs.readdirSync(BUILD)) {
+    const from = path.join(BUILD, f);
+    if (fs.statSync(from).isFile()) fs.copyFileSync(from, path.join(dir, f));
+  }
+  const own = await serve(dir, 0, '127.0.0.1');
+  const b = await launchPhone();
+  try {
+    const {page, errors} = await openGame(b.context, `http://127.0.0.1:${own.address().port}/`);
+    const caches = () => page.evaluate(async () => (await caches.keys()).filter((k) => k.startsWith('zorvane-')));
+    await until(page, async () => {
+      const r = await navigator.serviceWorker.getRegistration();
+      return !!(r && r.active && r.active.state === 'activated');
+    });
+    const [first] = await caches();
+    assert.ok(first, 'the build is cached');
+
+    fs.writeFileSync(path.join(dir, 'build-id.js'), "self.ZORVANE_BUILD = 'a-newer-build';\n");
+    await page.reload();
+    await until(page, async () => {
+      const keys = await caches.keys();
+      return keys.includes('zorvane-a-newer-build') && keys.filter((k) => k.startsWith('zorvane-')).length === 1;
+    });
+    assert.deepEqual(await caches(), ['zorvane-a-newer-build'], `the old cache ${first} is gone`);
+    assert.deepEqual(errors, [], 'no console errors');
+  } finally {
+    await b.close();
+    own.close();
+    fs.rmSync(dir, {recursive: true, force: true});
   }
 });
