@@ -1,3 +1,5 @@
+// Quiets libasound through its error handler, found at run time. Needs nothing at build time; where
+// libasound is missing it does nothing (there is nothing to quiet).
 #include "platform/sdl/QuietAlsa.h"
 
 #include <dlfcn.h>

@@ -1,3 +1,5 @@
+// SDL keyboard and game-controller events as the runner's Control events. Needs SDL's game controller
+// subsystem (pads work only where SDL knows their mapping); it cannot rebind keys.
 #include "platform/sdl/SdlControls.h"
 
 #include "engine/Log.h"

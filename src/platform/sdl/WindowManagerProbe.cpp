@@ -1,3 +1,5 @@
+// The EWMH check for a window manager on X, through libX11 loaded at run time. Needs nothing at
+// build time; on other video drivers, or without libX11, it answers that there is one.
 #include "platform/sdl/WindowManagerProbe.h"
 
 #include <SDL.h>
