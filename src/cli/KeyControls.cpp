@@ -213,11 +213,13 @@ void KeyControls::beforeFrame(engine::Runner& runner) {
         touch(runner, engine::TouchPhase::Ended, kTapTouch, tapAt_);
         tapDown_ = false;
     }
+    const engine::Vec2 v = velocity();
+    // Nothing held (the usual frame): no need to look at the scene; control() looks when a key comes.
+    if (!steering_ && v.x == 0 && v.y == 0) return;
     followScene(stage);
     BattleLayer* battle = activeBattle(stage);
     PlaneLayer* planeLayer = battle ? battle->planeLayer.get() : nullptr;
     engine::Sprite* plane = planeLayer && planeLayer->isAlive ? planeLayer->getPlayerPlane() : nullptr;
-    const engine::Vec2 v = velocity();
     if (!plane || stage.isPaused() || (v.x == 0 && v.y == 0)) {
         releaseSteer(runner);
         return;
