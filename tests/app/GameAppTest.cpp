@@ -1,6 +1,8 @@
 // GameApp: launch (view, design size, first scene) and the background / foreground events.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "app/GameApp.h"
 #include "app/GameData.h"
 #include "app/logo.h"
@@ -41,7 +43,10 @@ TEST_P(GameAppDesignSize, LaunchSetsFixedWidthDesignSizeOnCreatedView) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, GameAppDesignSize,
-                         ::testing::Values(DesignCase{540, 960, 540, 960}, DesignCase{1080, 2160, 540, 1080}));
+                         ::testing::Values(DesignCase{540, 960, 540, 960}, DesignCase{1080, 2160, 540, 1080}),
+                         [](const auto& info) {
+                             return "Frame" + std::to_string(info.param.frameW) + "x" + std::to_string(info.param.frameH);
+                         });
 
 TEST(GameAppLaunch, KeepsAViewTheHostAlreadyMade) {
     apptest::resetGameData(false, false);

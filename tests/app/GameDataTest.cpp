@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <string>
 
 #include "app/GameData.h"
 #include "AppTestSupport.h"
@@ -52,6 +53,7 @@ TEST_P(GameDataReset, RestoresThePaceOnly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fields, GameDataReset,
-                         ::testing::Values(Others{1, 120, 35, true, false}, Others{0, 7, 900, false, true}));
+                         ::testing::Values(Others{1, 120, 35, true, false}, Others{0, 7, 900, false, true}),
+                         [](const auto& info) { return "Mode" + std::to_string(info.param.gameMode); });
 
 }  // namespace

@@ -2,6 +2,8 @@
 // and the store, the closing tap with its shrink, and the clean-up when it leaves the stage.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "app/GameApp.h"
 #include "app/GameData.h"
 #include "app/WelcomeLayer.h"
@@ -44,7 +46,11 @@ INSTANTIATE_TEST_SUITE_P(Switches, setLayerMarkers,
                          ::testing::Values(MarkerCase{true, false, {335, 130}, {415, 90}},
                                            MarkerCase{false, true, {415, 130}, {335, 90}},
                                            MarkerCase{true, true, {335, 130}, {335, 90}},
-                                           MarkerCase{false, false, {415, 130}, {415, 90}}));
+                                           MarkerCase{false, false, {415, 130}, {415, 90}}),
+                         [](const auto& info) {
+                             return std::string(info.param.music ? "MusicOn" : "MusicOff") +
+                                    (info.param.effects ? "EffectsOn" : "EffectsOff");
+                         });
 
 // A panel open on a plain scene, at full size.
 class setLayerTest : public ::testing::Test {

@@ -2,6 +2,8 @@
 // cases where a bomb does nothing.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "BattleTestSupport.h"
 
 using battletest::Battle;
@@ -63,7 +65,8 @@ TEST_P(BattleBombStock, ButtonAndLabelFollowTheStock) {
 INSTANTIATE_TEST_SUITE_P(Stocks, BattleBombStock,
                          ::testing::Values(StockCase{0, false, nullptr}, StockCase{1, true, nullptr},
                                            StockCase{2, true, "2"}, StockCase{10000, true, "10000"},
-                                           StockCase{10001, true, nullptr}));
+                                           StockCase{10001, true, nullptr}),
+                         [](const auto& info) { return "Stock" + std::to_string(info.param.stock); });
 
 TEST(BattleBomb, FiringDownTheStock) {
     Battle<MainScene> b;

@@ -2,6 +2,8 @@
 // the timed battle, and the pause button.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "BattleTestSupport.h"
 
 using battletest::countCalls;
@@ -78,7 +80,11 @@ TEST_P(ControlLayerRange, ShowsOnlyValuesFromOneTo9999998) {
 INSTANTIATE_TEST_SUITE_P(Values, ControlLayerRange,
                          ::testing::Values(ValueCase{0, ""}, ValueCase{-5, ""}, ValueCase{1, "1"},
                                            ValueCase{1234, "1234"}, ValueCase{9999998, "9999998"},
-                                           ValueCase{9999999, ""}));
+                                           ValueCase{9999999, ""}),
+                         [](const auto& info) {
+                             const int v = info.param.value;
+                             return (v < 0 ? "Minus" : "Value") + std::to_string(v < 0 ? -v : v);
+                         });
 
 TEST(ControlLayerNumber, PlacedAfterTheButtonWithTheKmMarkBehindIt) {
     Hud h(1);

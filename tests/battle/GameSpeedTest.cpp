@@ -2,6 +2,8 @@
 // lives, and the distance as the result.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "BattleTestSupport.h"
 #include "battlefield/GameScene.h"
 
@@ -74,7 +76,8 @@ TEST_P(GameSpeedDistance, AliveTicksAddTheStepOfTheirRow) {
 INSTANTIATE_TEST_SUITE_P(Ticks, GameSpeedDistance,
                          ::testing::Values(DistanceCase{1, 10, 10}, DistanceCase{10, 100, 10},
                                            DistanceCase{11, 112, 12}, DistanceCase{20, 220, 12},
-                                           DistanceCase{30, 360, 14}, DistanceCase{35, 440, 16}));
+                                           DistanceCase{30, 360, 14}, DistanceCase{35, 440, 16}),
+                         [](const auto& info) { return "Ticks" + std::to_string(info.param.ticks); });
 
 struct PaceCase {
     int tick;
@@ -108,7 +111,8 @@ INSTANTIATE_TEST_SUITE_P(
                       PaceCase{81, 24, 1, 3, 8, 18, 8}, PaceCase{91, 24, 1, 3, 8, 18, 8},
                       PaceCase{100, 24, 1, 3, 8, 18, 8}, PaceCase{101, 24, 1, 3, 8, 17, 9},
                       PaceCase{111, 26, 1, 3, 8, 16, 10}, PaceCase{120, 26, 1, 3, 8, 16, 10},
-                      PaceCase{121, 28, 1, 3, 6, 12, 11}, PaceCase{300, 28, 1, 3, 6, 12, 11}));
+                      PaceCase{121, 28, 1, 3, 6, 12, 11}, PaceCase{300, 28, 1, 3, 6, 12, 11}),
+    [](const auto& info) { return "Tick" + std::to_string(info.param.tick); });
 
 TEST(GameSpeedPace, FromTick121EnemiesCrossFasterAndTheStarfieldScrolls11) {
     Battle<GameSpeed> b;
