@@ -15,6 +15,27 @@ uint64_t nextTextureId() {
     static std::atomic<uint64_t> next{1};
     return next++;
 }
+// The chunk walk of a PNG, for what the decoder itself does not refuse: a chunk that claims more bytes
+// than the file holds (the decoder would first make room for all of them, gigabytes for a few bytes),
+// and an image data chunk that is empty while no data came before it (it would copy from nowhere).
+// Empty when the walk finds nothing.
+std::string pngShapeFault(const std::string& b) {
+    size_t at = 8;  // after the signature, which the decoder checks
+    bool data = false;
+    while (at + 8 <= b.size()) {
+        const auto u = [&](size_t i) { return uint32_t(uint8_t(b[i])); };
+        const uint32_t length = (u(at) << 24) | (u(at + 1) << 16) | (u(at + 2) << 8) | u(at + 3);
+        if (size_t(length) + 12 > b.size() - at) return "a chunk longer than the file";
+        if (b.compare(at + 4, 4, "IDAT") == 0) {
+            if (length == 0 && !data) return "an empty image data chunk";
+            data = data || length > 0;
+        }
+        if (b.compare(at + 4, 4, "IEND") == 0) break;
+        at += 12 + size_t(length);
+    }
+    return {};
+}
+
 }  // namespace
 
 Ref<Texture> Texture::createWithPixels(int width, int height, std::vector<uint8_t> rgba, std::string key) {
@@ -43,6 +64,8 @@ Ref<Texture> Texture::decode(const std::string& bytes, const std::string& key, s
     if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide)
         return fail(std::to_string(w) + " x " + std::to_string(h) + " pixels, more than " + std::to_string(kMaxSide) +
                     " on a side");
+    const std::string shape = pngShapeFault(bytes);
+    if (!shape.empty()) return fail("not a PNG picture: " + shape);
     unsigned char* data = stbi_load_from_memory(in, n, &w, &h, &channels, 4);
     if (!data) return fail(std::string("not a PNG picture: ") + stbi_failure_reason());
     std::vector<uint8_t> pixels(data, data + size_t(w) * size_t(h) * 4);

@@ -37,16 +37,14 @@ void logFailure(const char* message, const char* english, int code) {
     engine::logError("%s | %s (%s): error %d, %s", line.c_str(), english, DBUtil::path.c_str(), code, errText());
 }
 
-bool notADatabase(int rc) { return (rc & 0xff) == SQLITE_NOTADB; }
-
 // A free name beside the file that says what it is: userInfo.db.not-a-database-20260101-120000.
-std::string asideName(const std::string& file) {
+std::string asideName(const std::string& file, const char* what) {
     char stamp[32];
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-    const std::string base = file + ".not-a-database-" + stamp;
+    const std::string base = file + "." + what + "-" + stamp;
     std::string name = base;
     std::error_code ec;
     for (int n = 2; std::filesystem::exists(name, ec); ++n) name = base + "-" + std::to_string(n);
@@ -55,8 +53,8 @@ std::string asideName(const std::string& file) {
 
 // Moves the file aside with its journal (a journal left behind would be played into the fresh record).
 // Empty, with the reason in `why`, when it could not be moved; nothing is ever deleted.
-std::string moveAside(const std::string& file, std::string& why) {
-    const std::string aside = asideName(file);
+std::string moveAside(const std::string& file, const char* what, std::string& why) {
+    const std::string aside = asideName(file, what);
     std::error_code ec;
     std::filesystem::rename(file, aside, ec);
     if (ec) {
@@ -69,8 +67,8 @@ std::string moveAside(const std::string& file, std::string& why) {
     return aside;
 }
 
-int countRows(void* para, int n_column, char** column_value, char** /*column_name*/) {
-    *static_cast<long*>(para) = n_column > 0 && column_value[0] ? std::atol(column_value[0]) : 0;
+int countRows(void* para, int /*n_column*/, char** /*column_value*/, char** /*column_name*/) {
+    ++*static_cast<long*>(para);
     return 0;
 }
 
@@ -197,58 +195,68 @@ void DBUtil::updateData(std::string sql) {
     if (result != SQLITE_OK) logFailure(kInsertFailed, "cannot write the player record", result);
 }
 
+int DBUtil::fillRecord() {
+    if (!tableIsExist(kUserInfoTable)) {
+        if (result != SQLITE_OK) return result;
+        createTable(kCreateUserInfo, kUserInfoTable);
+        if (result == SQLITE_OK) insertData(kInsertFirstRow);
+        return result;
+    }
+    // Every row read whole: a damaged page shows here rather than as a record that never reads.
+    long rows = 0;
+    const int rc = exec(kSelectUserInfo, countRows, &rows);
+    if (rc != SQLITE_OK) return rc;
+    if (rows == 0) {
+        // An interrupted first run of an older version, or a row deleted by hand: without it no result
+        // would ever be stored again.
+        engine::logError("the player record %s had no row; the first row is put back", path.c_str());
+        insertData(kInsertFirstRow);
+        return result;
+    }
+    return SQLITE_OK;
+}
+
 bool DBUtil::makeRecordWhole() {
     // A failed open (its code is still in result) leaves a handle that refuses everything.
     if (!pDB || result != SQLITE_OK) return false;
-    // A write lock from the start: two copies started together make the record one after the other,
-    // and the second finds it made.
-    int rc = exec("begin immediate", nullptr, nullptr);
-    if (notADatabase(rc)) {
+    for (int attempt = 0;; ++attempt) {
+        // A write lock from the start: two copies started together make the record one after the
+        // other, and the second finds it made.
+        int rc = exec("begin immediate", nullptr, nullptr);
+        const bool locked = rc == SQLITE_OK;
+        if (locked) {
+            rc = fillRecord();
+            const int end = exec(rc == SQLITE_OK ? "commit" : "rollback", nullptr, nullptr);
+            if (rc == SQLITE_OK && end != SQLITE_OK) {
+                logFailure(kInsertFailed, "cannot write the player record", end);
+                exec("rollback", nullptr, nullptr);
+                return false;
+            }
+        }
+        if (rc == SQLITE_OK) return true;
+        const int kind = rc & 0xff;
+        if (attempt > 0 || (kind != SQLITE_NOTADB && kind != SQLITE_CORRUPT)) {
+            if (!locked) logFailure(kOpenFailed, "cannot lock the player record", rc);
+            return false;
+        }
+        // Damaged beyond reading: kept aside under a name that says so, never deleted, and a fresh
+        // record started in its place.
         const std::string file = path;
+        const char* what = kind == SQLITE_NOTADB ? "not a database" : "damaged";
         closeDB();
         std::string why;
-        const std::string aside = moveAside(file, why);
+        const std::string aside = moveAside(file, kind == SQLITE_NOTADB ? "not-a-database" : "damaged", why);
         if (aside.empty()) {
-            engine::logError("the player record %s is not a database and cannot be moved aside (%s); nothing is stored",
-                             file.c_str(), why.c_str());
+            engine::logError("the player record %s is %s and cannot be moved aside (%s); nothing is stored",
+                             file.c_str(), what, why.c_str());
             initDB(file.c_str());
             return false;
         }
-        engine::logError("the player record %s was not a database; it is kept as %s and a fresh record starts",
-                         file.c_str(), aside.c_str());
+        engine::logError("the player record %s was %s; it is kept as %s and a fresh record starts", file.c_str(), what,
+                         aside.c_str());
         initDB(file.c_str());
-        if (!pDB) return false;
-        rc = exec("begin immediate", nullptr, nullptr);
+        if (!pDB || result != SQLITE_OK) return false;
     }
-    if (rc != SQLITE_OK) {
-        logFailure(kOpenFailed, "cannot lock the player record", rc);
-        return false;
-    }
-    bool ok = true;
-    if (!tableIsExist(kUserInfoTable)) {
-        ok = result == SQLITE_OK;
-        if (ok) createTable(kCreateUserInfo, kUserInfoTable);
-        ok = ok && result == SQLITE_OK;
-        if (ok) insertData(kInsertFirstRow);
-        ok = ok && result == SQLITE_OK;
-    } else {
-        long rows = 0;
-        ok = exec("select count(*) from userInfo", countRows, &rows) == SQLITE_OK;
-        if (ok && rows == 0) {
-            // An interrupted first run of an older version, or a row deleted by hand: without it no
-            // result would ever be stored again.
-            engine::logError("the player record %s had no row; the first row is put back", path.c_str());
-            insertData(kInsertFirstRow);
-            ok = result == SQLITE_OK;
-        }
-    }
-    rc = exec(ok ? "commit" : "rollback", nullptr, nullptr);
-    if (ok && rc != SQLITE_OK) {
-        logFailure(kInsertFailed, "cannot write the player record", rc);
-        exec("rollback", nullptr, nullptr);
-        ok = false;
-    }
-    return ok;
 }
 
 bool DBUtil::readRecord(UserVO* user) {

@@ -57,8 +57,8 @@ public:
     static void getDataInfo(std::string sql, void* pSend);
     // Makes the open record whole in one transaction, so that no interruption can leave it half made:
     // the table and its first row together (statements 1, 2, 3), and the row put back when the table
-    // has none. A file that SQLite does not know as a database is moved aside under a name that says
-    // so (never deleted), and a fresh record is started in its place. False when the record could not
+    // has none. A file that SQLite does not know as a database, or finds damaged, is moved aside under
+    // a name that says so (never deleted), and a fresh record is started in its place. False when the record could not
     // be made whole (held by another program, read-only, full); each cause is logged once. Called right
     // after initDB, whose failure it does not repeat.
     static bool makeRecordWhole();
@@ -75,6 +75,9 @@ public:
     static std::string path;    // the file of the last open, named in the log lines
 
 private:
+    // Inside makeRecordWhole's transaction: the table and its row made when missing, every row read
+    // once. The first failing code, else SQLITE_OK.
+    static int fillRecord();
     // sqlite3_exec on pDB with errMsg released first; never touches a null handle.
     static int exec(const std::string& sql, sqlite3_callback cb, void* ctx);
 };

@@ -253,6 +253,18 @@ TEST_F(WelcomeLayerTest, DamagedRecordIsMadeWhole) {
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), junk);
     }
     EXPECT_EQ(aside, 1);
+
+    // A database whose row cannot be read (a damaged page): kept aside as damaged, a fresh record.
+    {
+        std::fstream f(file, std::ios::binary | std::ios::in | std::ios::out);
+        f.seekp(4096 + 8);  // past the header of the table's page
+        f << std::string(200, '\xff');
+    }
+    from = engine::Log::all().size();
+    ASSERT_NE(revisit(), nullptr);
+    EXPECT_EQ(logged(from, "was damaged"), 1) << engine::Log::all().back();
+    EXPECT_FALSE(GameData::Inst()->recordUnread);
+    EXPECT_EQ(rows(), 1);
 }
 
 TEST_F(WelcomeLayerTest, ReturningWhileTheMusicPlaysDoesNotRestartIt) {

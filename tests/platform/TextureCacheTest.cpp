@@ -94,6 +94,11 @@ TEST(TextureTest, RejectsWrongPixelCountNonPicturesAndOutsizedOnes) {
         {pngHeader(16000, 16000), "16000 x 16000"},
         {pngHeader(4097, 1), "more than 4096"},
         {std::string("\xff\xd8\xff\xe0", 4) + "JFIF", "not a PNG"},  // JPEG is not read
+        // Found by fuzzing: a chunk claiming 2 GB in a small file, an empty first image data chunk.
+        {pngHeader(4, 4) + std::string("\x7f\xff\xff\xff", 4) + "IDAT" + "xxxx", "a chunk longer than the file"},
+        {pngHeader(4, 4) + std::string(4, '\0') + "IDAT" + std::string(4, '\0') + std::string(4, '\0') + "IEND" +
+             std::string(4, '\0'),
+         "an empty image data chunk"},
     };
     for (const Case& c : cases) {
         std::string why;
