@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: play test deps build install bench assets clean sanitize web serve web-test
+.PHONY: play test deps build install bench assets clean sanitize fuzz soak web serve web-test
 
 deps:
 	@scripts/install-deps
@@ -26,6 +26,23 @@ sanitize: deps
 	cmake -S . -B build-asan -DZORVANE_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
 	cmake --build build-asan -j $(JOBS)
 	cd build-asan && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j $(JOBS) --timeout 600
+
+# Every fuzz target of tests/fuzz (clang, libFuzzer, ASan and UBSan) for FUZZ_SECONDS each, from the
+# seed corpora in tests/fuzz/corpus; fails on any finding (the input is kept in build-fuzz/fuzz-findings).
+FUZZ_SECONDS ?= 60
+fuzz:
+	@scripts/install-deps --fuzz
+	CC=clang CXX=clang++ cmake -S . -B build-fuzz -DZORVANE_FUZZ=ON >/dev/null
+	cmake --build build-fuzz -j $(JOBS) --target fuzz_targets
+	scripts/fuzz build-fuzz $(FUZZ_SECONDS) $(JOBS)
+
+# The autopilot for SOAK_FRAMES frames (the two modes in turn) under the sanitizers; fails on any
+# report or when the peak memory of the whole run is above that of its first tenth.
+SOAK_FRAMES ?= 2000000
+soak: deps
+	cmake -S . -B build-asan -DZORVANE_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
+	cmake --build build-asan -j $(JOBS) --target zorvane
+	scripts/soak build-asan/zorvane $(SOAK_FRAMES)
 
 # Every figure: the in-process benchmarks, then the windowed game under Xvfb on both paths.
 bench:
@@ -63,4 +80,4 @@ install: build
 	cmake --install $(BUILD) $(if $(PREFIX),--prefix $(PREFIX))
 
 clean:
-	rm -rf $(BUILD) build-asan $(WEB_BUILD)
+	rm -rf $(BUILD) build-asan build-fuzz $(WEB_BUILD)
