@@ -1,5 +1,5 @@
 #pragma once
-// Text in the system font (rasterised by the platform's TextRasterizer) and digit-strip labels
+// Text in the game's font (rasterised by the platform's TextRasterizer) and digit-strip labels
 // drawn from an image of equal glyph cells.
 #include <string>
 
@@ -14,7 +14,7 @@ enum class TextVAlign { Top, Center, Bottom };
 
 class TextLabel : public Node {
 public:
-    // fontName empty means the system font.
+    // fontName empty means the game's font (kTextFont).
     static Ref<TextLabel> create(const std::string& text, const std::string& fontName, float fontSize,
                                  const Size& dimensions = Size(), TextHAlign h = TextHAlign::Center,
                                  TextVAlign v = TextVAlign::Top);
