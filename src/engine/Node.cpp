@@ -22,7 +22,7 @@ Node::Node() = default;
 
 Node::~Node() {
     for (auto& child : children_) child->parent_ = nullptr;
-    if (!children_.empty()) transformChanged();
+    if (!children_.empty()) treeChanged();
     if (registered_ == 0) return;
     Stage* stage = Stage::current();
     if (!stage) return;
@@ -35,7 +35,7 @@ Node::~Node() {
 // --- transform ---------------------------------------------------------------------------
 
 Affine Node::getNodeToParentTransform() const {
-    if (localEpoch_ == transformEpoch_) return local_;
+    if (localKnown_) return local_;
     const float ax = anchor_.x * contentSize_.width;
     const float ay = anchor_.y * contentSize_.height;
     // Clockwise on screen with y up is a negative mathematical angle.
@@ -56,7 +56,18 @@ Affine Node::getNodeToParentTransform() const {
     t.tx = px - (t.a * ax + t.c * ay);
     t.ty = py - (t.b * ax + t.d * ay);
     local_ = t;
-    localEpoch_ = transformEpoch_;
+    // The box of the content rectangle in the parent's space, while the numbers are at hand.
+    const Vec2 corners[4] = {t.apply({0, 0}), t.apply({contentSize_.width, 0}),
+                             t.apply({contentSize_.width, contentSize_.height}), t.apply({0, contentSize_.height})};
+    float minX = corners[0].x, maxX = corners[0].x, minY = corners[0].y, maxY = corners[0].y;
+    for (const Vec2& p : corners) {
+        minX = std::min(minX, p.x);
+        maxX = std::max(maxX, p.x);
+        minY = std::min(minY, p.y);
+        maxY = std::max(maxY, p.y);
+    }
+    box_ = Rect(minX, minY, maxX - minX, maxY - minY);
+    localKnown_ = true;
     return t;
 }
 
@@ -77,19 +88,7 @@ Vec2 Node::convertToWorldSpace(const Vec2& nodePoint) const { return getNodeToWo
 Vec2 Node::convertToNodeSpace(const Vec2& worldPoint) const { return getWorldToNodeTransform().apply(worldPoint); }
 
 Rect Node::getBoundingBox() const {
-    if (boxEpoch_ == transformEpoch_) return box_;
-    const Affine t = getNodeToParentTransform();
-    const Vec2 corners[4] = {t.apply({0, 0}), t.apply({contentSize_.width, 0}),
-                             t.apply({contentSize_.width, contentSize_.height}), t.apply({0, contentSize_.height})};
-    float minX = corners[0].x, maxX = corners[0].x, minY = corners[0].y, maxY = corners[0].y;
-    for (const Vec2& p : corners) {
-        minX = std::min(minX, p.x);
-        maxX = std::max(maxX, p.x);
-        minY = std::min(minY, p.y);
-        maxY = std::max(maxY, p.y);
-    }
-    box_ = Rect(minX, minY, maxX - minX, maxY - minY);
-    boxEpoch_ = transformEpoch_;
+    if (!localKnown_) getNodeToParentTransform();
     return box_;
 }
 
@@ -110,7 +109,7 @@ void Node::addChild(Node* child, int localZOrder, int tag) {
     }
     child->tag_ = tag;
     child->parent_ = this;
-    transformChanged();
+    treeChanged();
     insertChild(child, localZOrder);
     if (running_ && !child->running_) child->onEnter();
 }
@@ -149,9 +148,27 @@ void Node::removeChild(Node* child, bool cleanup) {
     // The call-backs above may have moved the child already.
     if (child->parent_ != this) return;
     child->parent_ = nullptr;
-    transformChanged();
+    treeChanged();
     auto it = std::find_if(children_.begin(), children_.end(), [&](const Ref<Node>& n) { return n.get() == child; });
     if (it != children_.end()) children_.erase(it);
+}
+
+void Node::removeChildren(const std::vector<Node*>& leaving, bool cleanup) {
+    std::vector<Ref<Node>> keep;
+    keep.reserve(leaving.size());
+    for (Node* child : leaving) {
+        if (!child || child->parent_ != this) continue;
+        keep.emplace_back(child);
+        if (child->running_) child->onExit();
+        if (cleanup) child->cleanup();
+        // The call-backs above may have moved the child already.
+        if (child->parent_ == this) child->parent_ = nullptr;
+    }
+    if (keep.empty()) return;
+    treeChanged();
+    children_.erase(std::remove_if(children_.begin(), children_.end(),
+                                   [this](const Ref<Node>& n) { return n->parent_ != this; }),
+                    children_.end());
 }
 
 void Node::removeChildByTag(int tag, bool cleanup) {

@@ -103,6 +103,9 @@ public:
     virtual void addChild(Node* child, int localZOrder, int tag);
     virtual void removeChild(Node* child, bool cleanup = true);
     void removeChildByTag(int tag, bool cleanup = true);
+    // As removeChild for each of them, in this order, with one pass over the children however many
+    // leave. Their call-backs (onExit, clean-up) must not add any of them back to this node.
+    void removeChildren(const std::vector<Node*>& leaving, bool cleanup = true);
     void removeAllChildren() { removeAllChildrenWithCleanup(true); }
     virtual void removeAllChildrenWithCleanup(bool cleanup);
     void removeFromParent() { removeFromParentAndCleanup(true); }
@@ -191,11 +194,17 @@ protected:
 
 private:
     void insertChild(Node* child, int z);
-    // One count for the whole process: a change anywhere moves it on, so no cache needs to know
-    // which ancestors it depends on.
-    static void transformChanged() { ++transformEpoch_; }
+    // The local transform and the box depend on this node alone; the world transform also on its
+    // ancestors and its place in the tree, so it is good while one count for the whole process
+    // stands, which every change anywhere moves on.
+    void transformChanged() {
+        localKnown_ = false;
+        treeChanged();
+    }
+    static void treeChanged() { ++transformEpoch_; }
     static inline uint64_t transformEpoch_ = 1;
-    mutable uint64_t localEpoch_ = 0, worldEpoch_ = 0, boxEpoch_ = 0;
+    mutable bool localKnown_ = false;
+    mutable uint64_t worldEpoch_ = 0;
     mutable Affine local_, world_;
     mutable Rect box_;
 
