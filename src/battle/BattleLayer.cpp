@@ -6,6 +6,7 @@
 #include "engine/Action.h"
 #include "engine/AudioPlayer.h"
 #include "engine/Log.h"
+#include "engine/OverlapGrid.h"
 #include "engine/Sprite.h"
 #include "engine/Stage.h"
 
@@ -150,33 +151,43 @@ void BattleLayer::blowup(int kind, Enemy* enemy) {
     }
 }
 
-// A bullet touches at most one enemy per check: the first one it overlaps. An enemy already at
-// life 0 (still exploding) stops the bullet's walk without spending it. Nothing walked here
-// changes during the walk: spent bullets go after it, explosions end later.
+// A bullet touches at most one enemy per check: the first one, in array order, that it overlaps.
+// An enemy already at life 0 (still exploding) stops the bullet's walk without spending it.
+// Nothing a hit does moves an enemy, so each enemy's box is taken once per check and a grid over
+// the boxes finds each bullet's first enemy, as a walk of the array would. Spent bullets go after
+// the walk, all at once; explosions end later.
 template <class Shots>
 void BattleLayer::bulletsAgainst(Shots* shots, const engine::ObjectArray<Enemy>& enemies, int kind,
                                  const char* killSound) {
+    if (shots->bullets.empty()) return;
+    std::vector<engine::Rect> boxes;
+    engine::OverlapGrid grid;
+    auto index = [&] {
+        boxes.clear();
+        boxes.reserve(enemies.size());
+        for (const auto& enemy : enemies) boxes.push_back(enemy->getBoundingBox());
+        grid.build(boxes);
+    };
+    index();
     engine::ObjectArray<engine::Sprite> spent;
     for (const auto& bullet : shots->bullets) {
-        const engine::Rect b = bullet->getBoundingBox();
-        engine::ObjectArray<Enemy> killed;
-        for (const auto& enemy : enemies) {
-            if (!b.intersectsRect(enemy->getBoundingBox())) continue;
-            if (enemy->getLife() > 1) {
-                enemy->lostLife(1);
-                spent.pushBack(bullet.get());
-            } else if (enemy->getLife() == 1) {
-                if (killSound) playEffect(killSound);
-                enemy->lostLife(1);
-                spent.pushBack(bullet.get());
-                killed.pushBack(enemy.get());
-                payPoints(kPoints[kind]);
-            }
-            break;
+        const int hit = grid.firstOverlapping(bullet->getBoundingBox());
+        if (hit < 0) continue;
+        engine::Ref<Enemy> enemy(enemies.at(size_t(hit)));
+        if (enemy->getLife() > 1) {
+            enemy->lostLife(1);
+            spent.pushBack(bullet.get());
+        } else if (enemy->getLife() == 1) {
+            if (killSound) playEffect(killSound);
+            enemy->lostLife(1);
+            spent.pushBack(bullet.get());
+            payPoints(kPoints[kind]);
+            blowup(kind, enemy.get());
+            // An explosion that cannot play takes its enemy away at once: index what is left.
+            if (enemies.size() != boxes.size()) index();
         }
-        for (const auto& enemy : killed) blowup(kind, enemy.get());
     }
-    for (const auto& bullet : spent) shots->RemoveBullet(bullet.get());
+    shots->RemoveBullets(spent);
 }
 
 // --- carriers --------------------------------------------------------------------------------

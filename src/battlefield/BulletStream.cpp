@@ -1,5 +1,7 @@
 #include "battlefield/BulletStream.h"
 
+#include <unordered_set>
+
 #include "battlefield/PlaneLayer.h"
 #include "engine/Action.h"
 #include "engine/Stage.h"
@@ -49,4 +51,42 @@ void BulletStream::RemoveBullet(engine::Sprite* bullet) {
     engine::Ref<engine::Sprite> keep(bullet);
     bullets.eraseObject(bullet);
     bulletBatch->removeChild(bullet, true);
+}
+
+void BulletStream::RemoveBullets(const engine::ObjectArray<engine::Sprite>& spent) {
+    if (spent.empty()) return;
+    // Each bullet in flight leaves once, in the order given; the rest are not ours, or gone already.
+    std::vector<engine::Node*> leaving;
+    leaving.reserve(spent.size());
+    // The hit rules hand them over in the array's own order: then one walk of both finds them.
+    auto next = bullets.begin();
+    bool inOrder = true;
+    for (const auto& b : spent) {
+        while (next != bullets.end() && next->get() != b.get()) ++next;
+        if (next == bullets.end()) {
+            inOrder = false;
+            break;
+        }
+        leaving.push_back(b.get());
+        ++next;
+    }
+    if (inOrder) {
+        size_t k = 0;
+        bullets.eraseIf([&](engine::Sprite* b) {
+            if (k == leaving.size() || leaving[k] != b) return false;
+            ++k;
+            return true;
+        });
+    } else {
+        leaving.clear();
+        std::unordered_set<const engine::Node*> inFlight;
+        inFlight.reserve(bullets.size());
+        for (const auto& b : bullets) inFlight.insert(b.get());
+        for (const auto& b : spent)
+            if (inFlight.erase(b.get())) leaving.push_back(b.get());
+        if (leaving.empty()) return;
+        const std::unordered_set<const engine::Node*> gone(leaving.begin(), leaving.end());
+        bullets.eraseIf([&](engine::Sprite* b) { return gone.count(b) != 0; });
+    }
+    bulletBatch->removeChildren(leaving, true);
 }

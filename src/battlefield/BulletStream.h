@@ -14,6 +14,9 @@ public:
     void bulletMoveFinished(engine::Node* bullet);
     // The hit rules' way to consume a bullet; null, or a bullet no longer in flight, does nothing.
     void RemoveBullet(engine::Sprite* bullet);
+    // RemoveBullet for each, in order, with one pass over the array and the batch however many
+    // there are: the hit rules' spent bullets of a check.
+    void RemoveBullets(const engine::ObjectArray<engine::Sprite>& spent);
 
     engine::BatchNode* bulletBatch = nullptr;
     engine::ObjectArray<engine::Sprite> bullets;

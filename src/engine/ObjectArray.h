@@ -22,6 +22,14 @@ public:
         items_.erase(it);
         return true;
     }
+    // Removes every entry for which pred(entry) holds, in one pass; returns how many went.
+    template <class Pred>
+    size_t eraseIf(Pred pred) {
+        auto it = std::remove_if(items_.begin(), items_.end(), [&](const Ref<T>& r) { return pred(r.get()); });
+        const size_t n = size_t(items_.end() - it);
+        items_.erase(it, items_.end());
+        return n;
+    }
     void clear() { items_.clear(); }
     size_t size() const { return items_.size(); }
     bool empty() const { return items_.empty(); }

@@ -2,7 +2,9 @@
 // spent bullets), carriers caught by the plane, and enemies that destroy the plane, in both modes.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <type_traits>
+#include <vector>
 
 #include "BattleTestSupport.h"
 
@@ -460,6 +462,48 @@ TEST(BattleHitRules, TimedKillsAndBombsLeaveTheDistanceAlone) {
     EXPECT_EQ(b.battle->distance, 120);
     EXPECT_EQ(hudNumber(b.battle->controlLayer), "120") << "nor does a bomb";
     EXPECT_EQ(b.battle->controlLayer->getChildByTag(ControlLayer::kScoreLabelTag), shown.get());
+}
+
+// Crowds are checked through a grid over the enemies' boxes; the outcome must be the walk's: each
+// bullet against the first enemy in array order that it overlaps, wrecks stopping it unspent.
+TEST(BattleHitRules, ACrowdComesOutAsTheWalkOfTheArrays) {
+    Battle<MainScene> b(false);
+    b.freeze();
+    std::mt19937 rng(3);
+    // A 10-point lattice, so that many boxes meet exactly at an edge.
+    auto lattice = [&](int lo, int hi) { return float(std::uniform_int_distribution<int>(lo, hi)(rng) * 10); };
+    std::vector<Enemy*> enemies;
+    std::vector<int> lives;
+    for (int i = 0; i < 300; ++i) {
+        const int life = std::uniform_int_distribution<int>(0, 3)(rng);
+        enemies.push_back(b.addEnemy(1, {lattice(3, 51), lattice(40, 90)}, life));
+        lives.push_back(life);
+    }
+    std::vector<engine::Sprite*> bullets;
+    for (int i = 0; i < 400; ++i) bullets.push_back(b.addBullet({lattice(3, 51), lattice(40, 90)}));
+
+    std::vector<engine::Sprite*> left;
+    int score = 0;
+    for (engine::Sprite* bullet : bullets) {
+        const engine::Rect r = bullet->getBoundingBox();
+        size_t i = 0;
+        while (i < enemies.size() && !r.intersectsRect(enemies[i]->getBoundingBox())) ++i;
+        if (i == enemies.size() || lives[i] <= 0) {
+            left.push_back(bullet);
+            continue;
+        }
+        if (--lives[i] == 0) score += 2;
+    }
+    ASSERT_GT(score, 0);
+    ASSERT_FALSE(left.empty());
+
+    b.battle->isBulletAndEnemy();
+    for (size_t i = 0; i < enemies.size(); ++i) EXPECT_EQ(enemies[i]->getLife(), lives[i]) << "enemy " << i;
+    EXPECT_EQ(b.battle->score, score);
+    const auto& flying = b.battle->bulletLayer->bullets;
+    ASSERT_EQ(flying.size(), left.size());
+    for (size_t i = 0; i < left.size(); ++i) EXPECT_EQ(flying.at(i), left[i]) << "bullet " << i;
+    EXPECT_EQ(b.battle->bulletLayer->bulletBatch->getChildrenCount(), left.size());
 }
 
 }  // namespace

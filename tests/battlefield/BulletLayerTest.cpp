@@ -200,6 +200,41 @@ TEST_F(BulletTest, RemoveBulletTakesItOutOfBothAndItsFlightEndNeverComes) {
     EXPECT_EQ(left->getParent(), nullptr);
 }
 
+// Many at once, in any order, with repeats and strangers: as RemoveBullet one after the other.
+TEST_F(BulletTest, RemoveBulletsLeavesWhatRemoveBulletOneByOneWould) {
+    for (int i = 0; i < 5; ++i) single->AddBullet(0);
+    muti->AddBullet(0);
+    const size_t mutiFlying = muti->bullets.size();
+    std::vector<engine::Ref<engine::Sprite>> b;
+    for (const auto& r : single->bullets) b.push_back(r);
+    const struct {
+        const char* name;
+        std::vector<engine::Sprite*> spent;
+        std::vector<engine::Sprite*> left;
+    } cases[] = {
+        {"in the array's order", {b[1], b[3]}, {b[0], b[2], b[4]}},
+        {"out of order, repeated, one not ours", {b[4], muti->bullets.at(0), b[0], b[4]}, {b[2]}},
+        {"already gone", {b[1], b[0]}, {b[2]}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::ObjectArray<engine::Sprite> spent;
+        for (engine::Sprite* s : c.spent) spent.pushBack(s);
+        single->RemoveBullets(spent);
+        ASSERT_EQ(single->bullets.size(), c.left.size());
+        for (size_t i = 0; i < c.left.size(); ++i) {
+            EXPECT_EQ(single->bullets.at(i), c.left[i]);
+            EXPECT_EQ(single->bulletBatch->getChildren()[i].get(), c.left[i]);
+        }
+        EXPECT_EQ(single->bulletBatch->getChildrenCount(), c.left.size());
+    }
+    for (engine::Sprite* gone : {b[0].get(), b[1].get(), b[3].get(), b[4].get()}) {
+        EXPECT_EQ(gone->getParent(), nullptr);
+        EXPECT_EQ(gone->getNumberOfRunningActions(), 0u);
+    }
+    EXPECT_EQ(muti->bullets.size(), mutiFlying) << "the other stream's bullet is not this stream's to remove";
+}
+
 TEST_F(BulletTest, NoBulletWithoutAPlaneToAimFrom) {
     PlaneLayer::sharedPlane = nullptr;
     single->AddBullet(0);
