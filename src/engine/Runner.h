@@ -102,6 +102,9 @@ public:
     // that the time since the previous call holds (none on the first call), at most
     // kMaxCatchUpFrames; the remainder carries over. Returns the frames run.
     int advance(double now);
+    // When, on the clock advance is called with, the next fixed frame is due: a host without vsync
+    // sleeps until then, so that every display frame it shows holds exactly one new frame.
+    double nextFrameDue() const { return last_ + (kFrameStep - carried_); }
     // One fixed frame: the queued events, the frame hooks (and the events they post), the tick.
     void step();
 

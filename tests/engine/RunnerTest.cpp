@@ -27,21 +27,24 @@ TEST(Runner, DisplayFramesBecomeFixedFramesWithACatchUpLimit) {
     enginetest::EngineStage env;
     env.runScene();
     Runner runner(env.stage());
+    // `due`: the next frame's time after the call, in frames after `base`.
     struct Call {
         double at;
         int frames;
+        double base, due;
     } calls[] = {
-        {10.0, 0},                     // the first call only starts the clock
-        {10.0 + kFrameStep, 1},        //
-        {10.0 + 1.5 * kFrameStep, 0},  // half a frame carries over...
-        {10.0 + 2.5 * kFrameStep, 1},  // ...and adds up
-        {10.0 + 3.1 * kFrameStep, 1},  // a 120 Hz display: a frame every other call
-        {20.0, Runner::kMaxCatchUpFrames},  // a stall: no fast-forward
-        {20.0 + 0.5 * kFrameStep, 0},       // the stall's remainder is dropped
+        {10.0, 0, 10.0, 1},                     // the first call only starts the clock
+        {10.0 + kFrameStep, 1, 10.0, 2},        //
+        {10.0 + 1.5 * kFrameStep, 0, 10.0, 2},  // half a frame carries over...
+        {10.0 + 2.5 * kFrameStep, 1, 10.0, 3},  // ...and adds up
+        {10.0 + 3.1 * kFrameStep, 1, 10.0, 4},  // a 120 Hz display: a frame every other call
+        {20.0, Runner::kMaxCatchUpFrames, 20.0, 1},       // a stall: no fast-forward
+        {20.0 + 0.5 * kFrameStep, 0, 20.0, 1},            // the stall's remainder is dropped
     };
     uint64_t total = 0;
     for (const Call& c : calls) {
         EXPECT_EQ(runner.advance(c.at), c.frames) << c.at;
+        EXPECT_NEAR(runner.nextFrameDue(), c.base + c.due * kFrameStep, 1e-9) << c.at;
         total += uint64_t(c.frames);
     }
     EXPECT_EQ(env.stage().getFrameCount(), total);

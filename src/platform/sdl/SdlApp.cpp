@@ -6,11 +6,13 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
+#include <thread>
 
 #include "engine/AudioPlayer.h"
 #include "engine/Log.h"
@@ -386,22 +388,23 @@ int runWindowed(engine::Application& app, const WindowOptions& options) {
             runner->advance(seconds());  // starts the clock
 
             while (runner->isRunning()) {
-                const double loopStart = seconds();
                 SDL_Event e;
                 while (SDL_PollEvent(&e)) events.handle(e);
                 if (!runner->isRunning()) break;
-                runner->advance(seconds());
+                const int ran = runner->advance(seconds());
                 if (!runner->isRunning()) break;
 
-                if (!events.hidden()) {
+                // A picture only after a step: presenting the same frame again costs a whole frame's
+                // drawing and shows nothing new.
+                if (ran > 0 && !events.hidden()) {
                     runner->draw(*platform.renderer());
                     SDL_RenderPresent(platform.sdlRenderer());
                 }
-                // A present that waited for the display took about a frame; one that came back early
-                // (no vsync, a vsync that does not wait, a hidden window) is followed by a sleep, so the
-                // loop never spins.
-                const double spent = seconds() - loopStart;
-                if (engine::kFrameStep - spent > 0.002) SDL_Delay(Uint32((engine::kFrameStep - spent) * 1000.0 - 1.0));
+                // Then to sleep until the next step is due: without vsync (or with one that does not
+                // wait) that makes one present per step; a present that waited for the display has
+                // mostly used the time already. The loop never spins.
+                const double wait = runner->nextFrameDue() - seconds();
+                if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
             }
         }
         // The scene goes before the caches and devices it uses.
