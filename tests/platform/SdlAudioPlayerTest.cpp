@@ -5,8 +5,11 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 #include "engine/Log.h"
 #include "platform/MediaFixtures.h"
@@ -16,9 +19,10 @@ using platform::sdl::SdlAudioPlayer;
 
 namespace {
 
-// One second of 16-bit mono silence as a WAV file.
-std::string silentWav() {
-    const uint32_t rate = 44100, samples = rate, dataBytes = samples * 2;
+// A 16-bit mono WAV file of `seconds`, each sample from `sample(i)`.
+template <class Sample>
+std::string monoWav(double seconds, Sample sample) {
+    const uint32_t rate = 44100, samples = uint32_t(rate * seconds), dataBytes = samples * 2;
     std::string w;
     auto u32 = [&](uint32_t v) { w.append(reinterpret_cast<const char*>(&v), 4); };
     auto u16 = [&](uint16_t v) { w.append(reinterpret_cast<const char*>(&v), 2); };
@@ -34,8 +38,13 @@ std::string silentWav() {
     u16(16);
     w += "data";
     u32(dataBytes);
-    w.append(dataBytes, '\0');
+    for (uint32_t i = 0; i < samples; ++i) u16(uint16_t(int16_t(sample(i))));
     return w;
+}
+
+// One second of silence.
+std::string silentWav() {
+    return monoWav(1.0, [](uint32_t) { return 0; });
 }
 
 struct SdlAudioPlayerTest : ::testing::Test {
@@ -103,6 +112,68 @@ TEST_F(SdlAudioPlayerTest, MusicPlaysPausesResumesRewindsAndStops) {
     player->rewindBackgroundMusic();  // stopped music stays stopped, as on every backend
     EXPECT_FALSE(player->isBackgroundMusicPlaying());
     EXPECT_EQ(Mix_PlayingMusic(), 0);
+}
+
+// Through SDL's disk driver: pausing and resuming music and effects fades the output over a few
+// milliseconds, so the waveform never jumps (a cut at any phase of a loud tone would).
+TEST(SdlAudioPlayerFade, PauseAndResumeNeverCutTheWaveform) {
+    media_test::TempDir res;
+    // Half-scale 50 Hz: a sample moves at most about 120 from the one before.
+    media_test::writeFile(res.file("sound/tone.wav"), monoWav(2.0, [](uint32_t i) {
+        return int(std::lround(16384 * std::sin(2 * M_PI * 50 * i / 44100.0)));
+    }));
+    const std::string out = res.file("out.raw");
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
+    setenv("SDL_DISKAUDIODELAY", "0", 1);  // as fast as the machine mixes
+    {
+        std::string error;
+        engine::DirectorySource sounds{res.path()};
+        auto player = SdlAudioPlayer::open(sounds, error);
+        ASSERT_TRUE(player) << error;
+        // Waits (a bounded while) until the device has written this much more audio.
+        auto mixMore = [&](uintmax_t bytes) {
+            std::error_code ec;
+            const uintmax_t from = std::filesystem::file_size(out, ec);
+            for (int i = 0; i < 4000 && std::filesystem::file_size(out, ec) < from + bytes; ++i) SDL_Delay(1);
+        };
+        const uintmax_t aTenth = 44100 * 4 / 10;
+        player->playBackgroundMusic("sound/tone.wav", true);
+        mixMore(aTenth);
+        for (int round = 0; round < 2; ++round) {
+            player->pauseBackgroundMusic();
+            mixMore(aTenth);
+            player->resumeBackgroundMusic();
+            mixMore(aTenth);
+        }
+        player->stopBackgroundMusic();
+        player->playEffect("sound/tone.wav", true, 1, 0, 1);
+        mixMore(aTenth);
+        for (int round = 0; round < 2; ++round) {
+            player->pauseAllEffects();
+            mixMore(aTenth);
+            player->resumeAllEffects();
+            mixMore(aTenth);
+        }
+        player->pauseAllEffects();
+        mixMore(aTenth);
+    }
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    const std::string raw = media_test::readFile(out);
+    const auto* s = reinterpret_cast<const int16_t*>(raw.data());
+    const size_t frames = raw.size() / 4;
+    ASSERT_GT(frames, size_t(44100));
+    int jump = 0, loud = 0;
+    size_t quietRun = 0, longestQuiet = 0;
+    for (size_t f = 1; f < frames; ++f) {
+        jump = std::max(jump, std::abs(int(s[2 * f]) - int(s[2 * f - 2])));
+        if (std::abs(s[2 * f]) > 12000) ++loud;
+        quietRun = s[2 * f] == 0 ? quietRun + 1 : 0;
+        longestQuiet = std::max(longestQuiet, quietRun);
+    }
+    EXPECT_GT(loud, 1000) << "the tone played";
+    EXPECT_GT(longestQuiet, size_t(4410)) << "and was paused";
+    EXPECT_LT(jump, 1000) << "no sample jumps: every stop and start is a fade";
 }
 
 }  // namespace

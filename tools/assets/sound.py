@@ -120,7 +120,7 @@ def explosion(length, body_hz, sub_from, sub_to, decay, seed, crackle):
         if crackle and cr() > 0.996 - 0.004 * math.exp(-t * 2):
             v += cr() * 0.6 * math.exp(-t * 3)
         out.append(v * env)
-    return fade_edges(normalise(out, 0.55), 0.001, 0.05)
+    return fade_edges(normalise(out, 0.9), 0.001, 0.05)
 
 
 def enemy1_down():
@@ -136,7 +136,7 @@ def enemy3_down():
     for i, v in enumerate(b):
         if off + i < len(out):
             out[off + i] += 0.6 * v
-    return fade_edges(normalise(out, 0.6), 0.001, 0.1)
+    return fade_edges(normalise(out, 0.92), 0.001, 0.1)
 
 
 def big_spaceship_flying():
@@ -228,7 +228,7 @@ def bullet():
         v = 0.75 * math.sin(ph) + 0.25 * (1 if math.sin(ph) > 0 else -1) * math.exp(-t * 60) + 0.1 * noise() * math.exp(-t * 90)
         out.append(v * env * tail)
     # it loops for the whole battle, under every other sound: keep it well below them
-    out = normalise(out, 0.2)
+    out = normalise(out, 0.09)
     out[0] = 0.0
     out[-1] = 0.0
     return out
@@ -405,16 +405,9 @@ def music():
         out.append(math.tanh((L[i] + eL[i]) * 1.1))
         out.append(math.tanh((R[i] + eR[i]) * 1.1))
     # The game plays it at half volume: a bed under the effects, with room left for them to sum.
-    out = normalise(out, 0.5)
-    # The audio is circular, but an MP3 decoder adds a few milliseconds of silence at the seam:
-    # meet that silence with a short fade on each side instead of a step.
-    fi, fo = int(0.002 * SR), int(0.006 * SR)
-    for i in range(fi):
-        out[2 * i] *= i / float(fi)
-        out[2 * i + 1] *= i / float(fi)
-    for i in range(fo):
-        out[-2 - 2 * i] *= i / float(fo)
-        out[-1 - 2 * i] *= i / float(fo)
+    out = normalise(out, 0.33)
+    # The audio is circular and the MP3 carries its encoder delay and padding in its LAME tag (a
+    # gapless decoder removes both), so the end runs straight into the start with no gap to hide.
     return out
 
 

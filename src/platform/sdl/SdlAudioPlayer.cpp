@@ -36,10 +36,54 @@ std::unique_ptr<SdlAudioPlayer> SdlAudioPlayer::open(const engine::ResourceSourc
     Mix_AllocateChannels(kChannels);
     std::unique_ptr<SdlAudioPlayer> p(new SdlAudioPlayer(sounds));
     p->channelIds_.assign(kChannels, 0);
+    int rate = 0, channels = 0;
+    Uint16 format = 0;
+    if (Mix_QuerySpec(&rate, &format, &channels) && format == AUDIO_S16SYS && rate > 0 && channels > 0) {
+        p->fadeStep_ = float(1.0 / (kFadeSeconds * rate));
+        p->fadeChannels_ = channels;
+        p->fadeOn_ = true;
+        Mix_SetPostMix(&SdlAudioPlayer::applyFade, p.get());
+    }
     return p;
 }
 
+void SdlAudioPlayer::applyFade(void* self, uint8_t* stream, int bytes) {
+    auto* p = static_cast<SdlAudioPlayer*>(self);
+    const int channels = p->fadeChannels_;
+    const float target = p->fadeTarget_.load();
+    float gain = p->fadeGain_.load();
+    auto* s = reinterpret_cast<Sint16*>(stream);
+    const int frames = bytes / int(sizeof(Sint16)) / channels;
+    if (gain == target && gain == 1.f) return;
+    for (int f = 0; f < frames; ++f) {
+        if (gain < target) gain = std::min(target, gain + p->fadeStep_);
+        else if (gain > target) gain = std::max(target, gain - p->fadeStep_);
+        for (int c = 0; c < channels; ++c) {
+            Sint16& v = s[f * channels + c];
+            v = Sint16(std::lround(v * gain));
+        }
+    }
+    p->fadeGain_.store(gain);
+}
+
+bool SdlAudioPlayer::audible() const {
+    if (musicStarted_ && !musicPaused_ && Mix_PlayingMusic()) return true;
+    for (int ch = 0; ch < int(channelIds_.size()); ++ch)
+        if (Mix_Playing(ch) && !Mix_Paused(ch)) return true;
+    return false;
+}
+
+void SdlAudioPlayer::fadeOutAndWait() {
+    fadeTarget_ = 0.f;
+    if (!fadeOn_ || !audible()) return;
+    // The audio thread mixes a buffer (about 23 ms) at a time; two of them are plenty, the bound
+    // only matters when that thread is starved.
+    const Uint32 until = SDL_GetTicks() + 150;
+    while (fadeGain_.load() > 0.f && SDL_GetTicks() < until) SDL_Delay(1);
+}
+
 SdlAudioPlayer::~SdlAudioPlayer() {
+    Mix_SetPostMix(nullptr, nullptr);
     Mix_HaltChannel(-1);
     Mix_HaltMusic();
     for (auto& [file, c] : chunks_)
@@ -76,25 +120,33 @@ void SdlAudioPlayer::playBackgroundMusic(const std::string& file, bool loop) {
     }
     musicLoop_ = loop;
     musicPaused_ = false;
+    fadeIn();
     musicStarted_ = music_ && Mix_PlayMusic(music_, loop ? -1 : 1) == 0;
     if (music_) Mix_VolumeMusic(mixVolume(volume_));
 }
 
 void SdlAudioPlayer::stopBackgroundMusic() {
+    if (musicStarted_ && !musicPaused_) fadeOutAndWait();
     Mix_HaltMusic();
     musicStarted_ = musicPaused_ = false;
+    if (audible()) fadeIn();
 }
 
 void SdlAudioPlayer::pauseBackgroundMusic() {
     if (!musicStarted_) return;
+    fadeOutAndWait();
     Mix_PauseMusic();
     musicPaused_ = true;
+    // Effects playing on come back up at once; a pause of the effects that follows at once finds
+    // the output still silent.
+    if (audible()) fadeIn();
 }
 
 void SdlAudioPlayer::resumeBackgroundMusic() {
     if (!musicStarted_) return;
     Mix_ResumeMusic();
     musicPaused_ = false;
+    fadeIn();
 }
 
 void SdlAudioPlayer::rewindBackgroundMusic() {
@@ -108,6 +160,7 @@ void SdlAudioPlayer::rewindBackgroundMusic() {
         musicStarted_ = Mix_PlayMusic(music_, musicLoop_ ? -1 : 1) == 0;
     }
     musicPaused_ = false;
+    fadeIn();
 }
 
 void SdlAudioPlayer::setBackgroundMusicVolume(float volume) {
@@ -139,6 +192,7 @@ void SdlAudioPlayer::preloadEffect(const std::string& file) { chunk(file); }
 unsigned SdlAudioPlayer::playEffect(const std::string& file, bool loop, float /*pitch*/, float pan, float gain) {
     Mix_Chunk* c = chunk(file);
     if (!c) return 0;
+    fadeIn();
     int ch = Mix_PlayChannel(-1, c, loop ? -1 : 0);
     if (ch < 0 || ch >= int(channelIds_.size())) return 0;
     Mix_Volume(ch, mixVolume(gain));
@@ -167,9 +221,18 @@ void SdlAudioPlayer::stopEffect(unsigned id) {
     }
 }
 
-void SdlAudioPlayer::pauseAllEffects() { Mix_Pause(-1); }
+void SdlAudioPlayer::pauseAllEffects() {
+    // Under music that plays on, the effects just stop: fading the whole output would dip the music.
+    const bool musicOn = musicStarted_ && !musicPaused_ && Mix_PlayingMusic();
+    if (!musicOn) fadeOutAndWait();
+    Mix_Pause(-1);
+    if (audible()) fadeIn();
+}
 
-void SdlAudioPlayer::resumeAllEffects() { Mix_Resume(-1); }
+void SdlAudioPlayer::resumeAllEffects() {
+    Mix_Resume(-1);
+    fadeIn();
+}
 
 void SdlAudioPlayer::unloadEffect(const std::string& file) {
     missing_.erase(file);
