@@ -32,12 +32,23 @@ void GameApp::applicationDidEnterBackground() {
     audio.pauseAllEffects();
 }
 
-void GameApp::applicationWillEnterForeground() {
+void GameApp::applicationWillEnterForeground() { wake(true); }
+
+void GameApp::applicationDidLoseFocus() { applicationDidEnterBackground(); }
+
+void GameApp::applicationDidGainFocus() { wake(false); }
+
+void GameApp::wake(bool rewind) {
     engine::Stage* stage = engine::Stage::current();
     stage->startAnimation();
-    // A battle the player paused stays silent until its resume button: that brings both back.
     if (stage->isPaused()) return;
     auto& audio = stage->getAudioPlayer();
-    if (GameData::Inst()->bgMusicOn) audio.rewindBackgroundMusic();
+    if (GameData::Inst()->bgMusicOn) {
+        if (rewind) {
+            audio.rewindBackgroundMusic();
+        } else {
+            audio.resumeBackgroundMusic();
+        }
+    }
     audio.resumeAllEffects();
 }

@@ -11,4 +11,13 @@ public:
     bool applicationDidFinishLaunching() override;
     void applicationDidEnterBackground() override;
     void applicationWillEnterForeground() override;
+    // Another window took the focus: the same freeze and silence as the background, but the music
+    // goes on from where it stopped when the focus comes back.
+    void applicationDidLoseFocus() override;
+    void applicationDidGainFocus() override;
+
+private:
+    // Back in front: the loop runs again, and the sound too unless the player paused the battle
+    // (its resume button brings it back). `rewind` starts the music from its beginning.
+    void wake(bool rewind);
 };

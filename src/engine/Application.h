@@ -1,5 +1,5 @@
 #pragma once
-// The application object the platform layer calls at launch and on the two application events.
+// The application object the platform layer calls at launch and on the application events.
 namespace engine {
 
 class Application {
@@ -8,6 +8,10 @@ public:
     virtual bool applicationDidFinishLaunching() = 0;
     virtual void applicationDidEnterBackground() = 0;
     virtual void applicationWillEnterForeground() = 0;
+    // The window is still seen but another one has the focus (desktops): by default the same as
+    // going to the background and back.
+    virtual void applicationDidLoseFocus() { applicationDidEnterBackground(); }
+    virtual void applicationDidGainFocus() { applicationWillEnterForeground(); }
 };
 
 }  // namespace engine

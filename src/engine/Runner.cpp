@@ -61,6 +61,17 @@ void Runner::apply(const HostEvent& e) {
             background_ = false;
             if (app_) app_->applicationWillEnterForeground();
             break;
+        // Focus changes only count while the game is seen: in the background it already stands still.
+        case T::FocusLost:
+            if (unfocused_) break;
+            unfocused_ = true;
+            if (app_ && !background_) app_->applicationDidLoseFocus();
+            break;
+        case T::FocusGained:
+            if (!unfocused_) break;
+            unfocused_ = false;
+            if (app_ && !background_) app_->applicationDidGainFocus();
+            break;
         case T::Quit: quit_ = true; break;
         case T::Control:
             if (controls_) controls_(*this, e);

@@ -49,6 +49,8 @@ struct HostEvent {
         TouchCancelled,
         Background,  // the game is no longer seen (minimised, hidden, another app in front)
         Foreground,
+        FocusLost,   // still seen, but another window has the keyboard and the mouse
+        FocusGained,
         Quit,
         Control,  // a key or a controller button went down or up, or a stick moved
     };
@@ -129,7 +131,7 @@ private:
     DrawList list_;
     Size output_, window_;
     double last_ = 0, carried_ = 0;
-    bool clockStarted_ = false, quit_ = false, background_ = false;
+    bool clockStarted_ = false, quit_ = false, background_ = false, unfocused_ = false;
 };
 
 }  // namespace engine

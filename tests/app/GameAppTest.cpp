@@ -10,6 +10,7 @@
 #include "engine/AudioPlayer.h"
 #include "engine/KeyValueStore.h"
 #include "engine/Log.h"
+#include "engine/Runner.h"
 #include "engine/Stage.h"
 
 using apptest::countCalls;
@@ -139,6 +140,41 @@ INSTANTIATE_TEST_SUITE_P(Switches, GameAppEvents,
                                            SwitchCase{"MusicOnEffectsOff", true, false, true, true},
                                            SwitchCase{"BothOn", true, true, true, true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Clicking another window freezes the game and its sound like the background does, but coming
+// back resumes the music where it stopped instead of starting it again.
+TEST(GameAppEvents, FocusChangesFreezeAndResumeTheMusicWhereItWas) {
+    apptest::resetGameData(false, true);
+    HeadlessHost host(apptest::config());
+    GameApp app;
+    ASSERT_TRUE(host.launch(app));
+    host.step(apptest::kFramesToMenu);
+    ASSERT_TRUE(GameData::Inst()->bgMusicOn);
+    auto& audio = host.audio();
+    ASSERT_TRUE(audio.isBackgroundMusicPlaying());
+    audio.clearHistory();
+    using T = engine::HostEvent::Type;
+    host.runner().apply(engine::HostEvent::of(T::FocusLost));
+    EXPECT_FALSE(host.stage().isAnimating());
+    EXPECT_FALSE(audio.isBackgroundMusicPlaying());
+    EXPECT_TRUE(audio.effectsPaused());
+    const uint64_t frames = host.stage().getFrameCount();
+    host.step(10);
+    EXPECT_EQ(host.stage().getFrameCount(), frames) << "frozen while another window has the focus";
+    host.runner().apply(engine::HostEvent::of(T::FocusGained));
+    EXPECT_TRUE(host.stage().isAnimating());
+    EXPECT_TRUE(audio.isBackgroundMusicPlaying());
+    EXPECT_FALSE(audio.effectsPaused());
+    EXPECT_EQ(countCalls(audio, "resumeBackgroundMusic"), 1u);
+    EXPECT_EQ(countCalls(audio, "rewindBackgroundMusic"), 0u) << "on from where it was, not from the start";
+
+    // Music switched off stays off when the focus comes back.
+    GameData::Inst()->bgMusicOn = false;
+    audio.pauseBackgroundMusic();
+    host.runner().apply(engine::HostEvent::of(T::FocusLost));
+    host.runner().apply(engine::HostEvent::of(T::FocusGained));
+    EXPECT_FALSE(audio.isBackgroundMusicPlaying());
+}
 
 TEST(GameAppEvents, ForegroundDoesNotLiftAGamePause) {
     apptest::resetGameData(true, true);

@@ -17,10 +17,12 @@ using namespace engine;
 namespace {
 
 struct CountingApp : Application {
-    int backgrounds = 0, foregrounds = 0;
+    int backgrounds = 0, foregrounds = 0, focusLost = 0, focusGained = 0;
     bool applicationDidFinishLaunching() override { return true; }
     void applicationDidEnterBackground() override { ++backgrounds; }
     void applicationWillEnterForeground() override { ++foregrounds; }
+    void applicationDidLoseFocus() override { ++focusLost; }
+    void applicationDidGainFocus() override { ++focusGained; }
 };
 
 TEST(Runner, DisplayFramesBecomeFixedFramesWithACatchUpLimit) {
@@ -104,10 +106,36 @@ TEST(Runner, ApplicationEventsOncePerChangeAndQuitAtOnce) {
     EXPECT_EQ(app.foregrounds, 1);
     EXPECT_TRUE(runner.isInBackground());
     EXPECT_TRUE(runner.isRunning());
+    EXPECT_EQ(app.focusLost + app.focusGained, 0);
+    // Focus changes are their own events, once per change, and none while in the background (a
+    // minimised window loses its focus too).
+    for (T t : {T::FocusLost, T::Foreground, T::FocusGained, T::FocusGained, T::FocusLost, T::FocusLost, T::FocusGained})
+        runner.apply(HostEvent::of(t));
+    EXPECT_EQ(app.focusLost, 1);
+    EXPECT_EQ(app.focusGained, 2) << "the focus lost in the background comes back too";
+    EXPECT_EQ(app.backgrounds, 2);
+    EXPECT_EQ(app.foregrounds, 2);
     runner.post(HostEvent::of(T::Quit));
     EXPECT_FALSE(runner.isRunning());
     runner.advance(0);
     EXPECT_EQ(runner.advance(1), 0);  // nothing runs after quit
+}
+
+// With no focus hooks of its own an application hears focus changes as background and foreground.
+TEST(Runner, FocusChangesDefaultToBackgroundAndForeground) {
+    enginetest::EngineStage env;
+    using T = HostEvent::Type;
+    struct PlainApp : Application {
+        int backgrounds = 0, foregrounds = 0;
+        bool applicationDidFinishLaunching() override { return true; }
+        void applicationDidEnterBackground() override { ++backgrounds; }
+        void applicationWillEnterForeground() override { ++foregrounds; }
+    } plain;
+    Runner runner(env.stage(), &plain);
+    runner.apply(HostEvent::of(T::FocusLost));
+    runner.apply(HostEvent::of(T::FocusGained));
+    EXPECT_EQ(plain.backgrounds, 1);
+    EXPECT_EQ(plain.foregrounds, 1);
 }
 
 }  // namespace

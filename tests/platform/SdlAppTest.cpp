@@ -68,6 +68,9 @@ struct TinyApp : Application {
     }
     void applicationDidEnterBackground() override { ++backgrounds; }
     void applicationWillEnterForeground() override { ++foregrounds; }
+    void applicationDidLoseFocus() override { ++focusLost; }
+    void applicationDidGainFocus() override { ++focusGained; }
+    int focusLost = 0, focusGained = 0;
 };
 
 TEST(SdlAppTest, RunsFixedFramesUntilTheStageEnds) {
@@ -151,11 +154,18 @@ TEST(SdlAppTest, InputBecomesTouchesAndWindowChangesAppEventsOnce) {
             pushWindow(SDL_WINDOWEVENT_RESTORED);
             pushWindow(SDL_WINDOWEVENT_FOCUS_GAINED);
         }
+        if (frames == 3) {
+            // Another window clicked: a focus change, not the background.
+            pushWindow(SDL_WINDOWEVENT_FOCUS_LOST);
+            pushWindow(SDL_WINDOWEVENT_FOCUS_GAINED);
+        }
         if (frames == 12) stage.end();
     });
     ASSERT_EQ(platform::sdl::runWindowed(app, options), 0);
     EXPECT_EQ(app.backgrounds, 1);
     EXPECT_EQ(app.foregrounds, 1);
+    EXPECT_EQ(app.focusLost, 2);
+    EXPECT_EQ(app.focusGained, 2);
     ASSERT_EQ(app.touches.size(), 5u);
     struct Want {
         TouchPhase phase;

@@ -281,13 +281,14 @@ private:
                 hidden_ = true;
                 runner_.post(engine::HostEvent::of(T::Background));
                 break;
-            case SDL_WINDOWEVENT_FOCUS_LOST: runner_.post(engine::HostEvent::of(T::Background)); break;
+            // Another window in front is not the background: the game freezes, the music waits.
+            case SDL_WINDOWEVENT_FOCUS_LOST: runner_.post(engine::HostEvent::of(T::FocusLost)); break;
             case SDL_WINDOWEVENT_RESTORED:
             case SDL_WINDOWEVENT_SHOWN:
                 hidden_ = false;
                 runner_.post(engine::HostEvent::of(T::Foreground));
                 break;
-            case SDL_WINDOWEVENT_FOCUS_GAINED: runner_.post(engine::HostEvent::of(T::Foreground)); break;
+            case SDL_WINDOWEVENT_FOCUS_GAINED: runner_.post(engine::HostEvent::of(T::FocusGained)); break;
             case SDL_WINDOWEVENT_SIZE_CHANGED:
             case SDL_WINDOWEVENT_RESIZED: runner_.setOutput(platform_.outputSize(), platform_.windowSize()); break;
             default: break;
