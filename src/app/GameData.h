@@ -2,15 +2,25 @@
 // The one process-wide game state: enemy and scroll pace, battle mode, best results, sound switches.
 // Also the host-platform hooks and the key-value store keys.
 #include <cstdint>
+#include <string>
+
+#include "engine/Types.h"
+
+namespace engine {
+class Node;
+}
 
 class GameData {
 public:
     static GameData* Inst();
     // Start pace: 5, 10, 15, 25 and scroll step 1; other fields untouched.
     void resetSpeed();
-    // Host-platform hooks; they do nothing here.
+    // Host-platform hook; it does nothing here.
     static void showInsert();
-    static void Share();
+    // Hands the line to the host platform (its share sheet or the clipboard) and shows, on `parent`
+    // centred at `at`, a brief notice of what became of it (none when a share sheet took it).
+    static void Share(const std::string& line, engine::Node* parent, engine::Vec2 at);
+    static constexpr int kShareNoticeTag = 77;
 
     float enemyMinTime = 5.0f;
     float enemyMaxTime = 10.0f;

@@ -1,5 +1,7 @@
 #include "app/WelcomeLayer.h"
 
+#include <cstdio>
+
 #include "app/GameData.h"
 #include "app/setLayer.h"
 #include "battle/GameSpeed.h"
@@ -177,7 +179,13 @@ void WelcomeLayer::menuSetCallback(engine::Object*) {
 
 void WelcomeLayer::menuShareCallback(engine::Object*) {
     buttonSound();
-    GameData::Share();
+    const GameData* data = GameData::Inst();
+    char line[160];
+    std::snprintf(line, sizeof line, "My best in Zorvane: %d in the classic battle, %d km in the timed battle",
+                  int(data->bestScore), int(data->bestKm));
+    const engine::Vec2 button = shareItem ? shareItem->getPosition() : engine::Vec2();
+    const float above = shareItem ? shareItem->getContentSize().height / 2 + 24 : 40;
+    GameData::Share(line, this, {button.x, button.y + above});
 }
 
 void WelcomeLayer::menuExitCallback(engine::Object*) {

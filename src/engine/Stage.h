@@ -42,12 +42,24 @@ private:
     Size frame_;
 };
 
+// What became of a line the player shared.
+enum class ShareResult {
+    Unavailable,  // the host has no way to share it
+    Copied,       // it is on the clipboard
+    Shared,       // the system's share sheet has it
+};
+
 // What a backend provides to a stage.
 class Platform {
 public:
     virtual ~Platform() = default;
     // Creates the view (a window, or nothing visible); empty when there is no display.
     virtual Ref<View> createView(const std::string& name) = 0;
+    // Hands the line to the system's share sheet where the host has one, else to the clipboard.
+    virtual ShareResult share(const std::string& text) {
+        (void)text;
+        return ShareResult::Unavailable;
+    }
 };
 
 enum class ResolutionPolicy { FixedWidth };

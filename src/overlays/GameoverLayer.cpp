@@ -253,7 +253,17 @@ void GameoverLayer::backMainScene(engine::Object* /*sender*/) {
     stage->replaceScene(engine::TransitionFade::create(1.0, menu));
 }
 
-void GameoverLayer::shareWeixin(engine::Object* /*sender*/) {}
+void GameoverLayer::shareWeixin(engine::Object* /*sender*/) {
+    char line[128];
+    if (GameData::Inst()->gameMode == 0) {
+        std::snprintf(line, sizeof line, "I scored %d in Zorvane's classic battle", int(resultValue));
+    } else {
+        std::snprintf(line, sizeof line, "I flew %d km in Zorvane's timed battle", int(resultValue));
+    }
+    const engine::Size win = engine::Stage::current()->getWinSize();
+    // Under the buttons, inside the panel's inner box.
+    GameData::Share(line, this, {win.width / 2, win.height / 2 - 190});
+}
 
 bool GameoverLayer::onTouchBegan(engine::Touch* /*touch*/) { return true; }
 

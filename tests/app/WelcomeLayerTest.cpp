@@ -415,11 +415,20 @@ TEST_F(WelcomeLayerTest, EffectsOffSilencesEveryButton) {
     EXPECT_EQ(host.audio().played().size(), 0u);
 }
 
-TEST_F(WelcomeLayerTest, ShareOnlyClicksAndExitEndsTheStage) {
+TEST_F(WelcomeLayerTest, ShareCopiesTheBestsWithANoticeAndExitEndsTheStage) {
+    writeRecord(604, 120);
     WelcomeLayer* menu = showMenu();
     ASSERT_NE(menu, nullptr);
     host.tap(worldOf(menu->shareItem));
     EXPECT_EQ(buttonClicks(), 1u);
+    EXPECT_EQ(host.sharedLines(),
+              std::vector<std::string>{"My best in Zorvane: 604 in the classic battle, 120 km in the timed battle"});
+    auto* notice = dynamic_cast<engine::TextLabel*>(menu->getChildByTag(GameData::kShareNoticeTag));
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->getString(), "Copied to the clipboard");
+    EXPECT_GT(notice->getBoundingBox().getMinY(), menu->shareItem->getBoundingBox().getMaxY()) << "above the button";
+    host.step(125);  // 2 s: faded and gone
+    EXPECT_EQ(menu->getChildByTag(GameData::kShareNoticeTag), nullptr);
     EXPECT_FALSE(host.stage().hasEnded());
     EXPECT_EQ(apptest::runningLayer<WelcomeLayer>(host.stage()), menu);
 

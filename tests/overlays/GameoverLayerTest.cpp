@@ -290,6 +290,34 @@ TEST_F(GameoverLayerTest, CaptionsDigitsAndButtonsByMode) {
     }
 }
 
+TEST_F(GameoverLayerTest, ShareCopiesTheResultWithABriefNotice) {
+    struct Case {
+        int mode, value;
+        const char* line;
+    };
+    for (const Case& c : {Case{0, 604, "I scored 604 in Zorvane's classic battle"},
+                          Case{1, 1234, "I flew 1234 km in Zorvane's timed battle"}}) {
+        SCOPED_TRACE(c.line);
+        makeRecord(0, 0, 0, 0);
+        GameData::Inst()->gameMode = c.mode;
+        GameoverLayer* panel = show(c.value);
+        ASSERT_NE(panel, nullptr);
+        const size_t before = host.sharedLines().size();
+        panel->shareWeixin(nullptr);
+        ASSERT_EQ(host.sharedLines().size(), before + 1);
+        EXPECT_EQ(host.sharedLines().back(), c.line);
+        auto* notice = dynamic_cast<engine::TextLabel*>(panel->getChildByTag(GameData::kShareNoticeTag));
+        ASSERT_NE(notice, nullptr);
+        EXPECT_EQ(notice->getString(), "Copied to the clipboard");
+        const engine::Rect inner(44, H / 2 - 220, 452, 362);
+        EXPECT_TRUE(inner.containsPoint({notice->getBoundingBox().getMinX(), notice->getBoundingBox().getMinY()}));
+        EXPECT_TRUE(inner.containsPoint({notice->getBoundingBox().getMaxX(), notice->getBoundingBox().getMaxY()}));
+        host.step(125);
+        EXPECT_EQ(panel->getChildByTag(GameData::kShareNoticeTag), nullptr);
+        std::remove(userInfoPath().c_str());
+    }
+}
+
 TEST_F(GameoverLayerTest, PausesAndUnloadsTheBattleEffects) {
     makeRecord(0, 0, 0, 0);
     host.audio().playBackgroundMusic("sound/game_music.mp3", true);

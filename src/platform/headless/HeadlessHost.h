@@ -56,8 +56,15 @@ public:
     bool screenshot(const std::string& path, std::string* why = nullptr);
 
     engine::Ref<engine::View> createView(const std::string& name) override;
+    // A clipboard of its own: every shared line is kept, in order.
+    engine::ShareResult share(const std::string& text) override {
+        shared_.push_back(text);
+        return engine::ShareResult::Copied;
+    }
+    const std::vector<std::string>& sharedLines() const { return shared_; }
 
 private:
+    std::vector<std::string> shared_;
     HeadlessConfig config_;
     engine::DirectorySource resources_;
     std::string dataDir_;

@@ -67,6 +67,13 @@ public:
         return view_;
     }
 
+    // A desktop has no share sheet: the line goes to the clipboard.
+    engine::ShareResult share(const std::string& text) override {
+        if (SDL_SetClipboardText(text.c_str()) == 0) return engine::ShareResult::Copied;
+        engine::logError("cannot copy to the clipboard: %s", SDL_GetError());
+        return engine::ShareResult::Unavailable;
+    }
+
     SDL_Window* window() const { return window_; }
     engine::Renderer* renderer() const { return renderer_.get(); }
     SDL_Renderer* sdlRenderer() const { return sdlRenderer_; }
