@@ -13,6 +13,14 @@ namespace {
 
 constexpr int kPlaneTag = 1;
 
+// Where a word rising by `rise` stays whole on screen: moved in from the edges as little as needed.
+engine::Vec2 insideScreen(engine::Vec2 pos, engine::Size word, float rise) {
+    const engine::Size win = engine::Stage::current()->getWinSize();
+    pos.x = std::max(word.width / 2, std::min(pos.x, win.width - word.width / 2));
+    pos.y = std::max(word.height / 2, std::min(pos.y, win.height - word.height / 2 - rise));
+    return pos;
+}
+
 }  // namespace
 
 engine::Ref<PlaneLayer> PlaneLayer::create() {
@@ -101,14 +109,6 @@ void PlaneLayer::removePlane(engine::Node* /*node*/, void* data) {
     }
     // The battle scene keeps this layer alive through its own reference.
     if (getParent()) removeFromParentAndCleanup(true);
-}
-
-// Where a word rising by `rise` stays whole on screen: moved in from the edges as little as needed.
-static engine::Vec2 insideScreen(engine::Vec2 pos, engine::Size word, float rise) {
-    const engine::Size win = engine::Stage::current()->getWinSize();
-    pos.x = std::max(word.width / 2, std::min(pos.x, win.width - word.width / 2));
-    pos.y = std::max(word.height / 2, std::min(pos.y, win.height - word.height / 2 - rise));
-    return pos;
 }
 
 void PlaneLayer::addJumpWord1(engine::Vec2 pos) {
