@@ -4,8 +4,10 @@
 # and defines the page's executable: the engine, the game, the driver's snapshot and autopilot code,
 # and the web backend. em++ must not search /usr/include (its glibc headers break the build): stb's
 # directory is added on its own, and SDL is never included (em++ brings SDL 1 headers of its own).
+# Optimised for size: the page is downloaded, and a busy frame costs well under a millisecond
+# either way (bench/RESULTS-web.md).
 if(NOT CMAKE_BUILD_TYPE OR CMAKE_BUILD_TYPE STREQUAL "RelWithDebInfo")
-  set(CMAKE_BUILD_TYPE Release)
+  set(CMAKE_BUILD_TYPE MinSizeRel)
 endif()
 # Clang's, not GCC's: the game's init overloads are by design.
 list(APPEND ZORVANE_WARNINGS -Wno-overloaded-virtual)
@@ -23,8 +25,11 @@ set(STB_INCLUDE_DIR /usr/include/stb)
 
 add_library(zorvane_sqlite3 STATIC "${ZORVANE_WEB_CACHE}/sqlite3/sqlite3.c")
 target_include_directories(zorvane_sqlite3 SYSTEM PUBLIC "${ZORVANE_WEB_CACHE}/sqlite3")
-# One thread, no loadable extensions: neither exists in the page.
-target_compile_definitions(zorvane_sqlite3 PRIVATE SQLITE_THREADSAFE=0 SQLITE_OMIT_LOAD_EXTENSION SQLITE_DQS=0)
+# One thread, no loadable extensions: neither exists in the page. The game runs plain statements
+# through sqlite3_exec, so what it never calls is left out (none of these changes the SQL parser).
+target_compile_definitions(zorvane_sqlite3 PRIVATE SQLITE_THREADSAFE=0 SQLITE_OMIT_LOAD_EXTENSION SQLITE_DQS=0
+  SQLITE_DEFAULT_MEMSTATUS=0 SQLITE_OMIT_DEPRECATED SQLITE_OMIT_SHARED_CACHE SQLITE_OMIT_PROGRESS_CALLBACK
+  SQLITE_OMIT_JSON SQLITE_OMIT_UTF16 SQLITE_OMIT_COMPLETE SQLITE_OMIT_GET_TABLE SQLITE_OMIT_TCL_VARIABLE)
 target_compile_options(zorvane_sqlite3 PRIVATE -w)
 
 add_library(zorvane_pugixml STATIC "${ZORVANE_WEB_CACHE}/pugixml/src/pugixml.cpp")
@@ -43,15 +48,6 @@ add_executable(zorvane ${WEB_SOURCES})
 target_link_libraries(zorvane PRIVATE zorvane_probe)
 target_compile_options(zorvane PRIVATE ${ZORVANE_WARNINGS})
 
-# The font the desktop's text uses, so both look alike: the one shipped in resources/ when there
-# is one, else the system's DejaVu Sans (the desktop's fallback).
-file(GLOB_RECURSE ZORVANE_SHIPPED_FONTS "${CMAKE_SOURCE_DIR}/resources/*.ttf")
-if(ZORVANE_SHIPPED_FONTS)
-  list(GET ZORVANE_SHIPPED_FONTS 0 ZORVANE_WEB_FONT)
-else()
-  set(ZORVANE_WEB_FONT /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf)
-endif()
-
 file(GLOB_RECURSE ZORVANE_RESOURCE_FILES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/resources/*")
 target_link_options(zorvane PRIVATE
   -sENVIRONMENT=web
@@ -64,8 +60,8 @@ target_link_options(zorvane PRIVATE
   "SHELL:--exclude-file ${CMAKE_SOURCE_DIR}/resources/README.md")
 set_property(TARGET zorvane APPEND PROPERTY LINK_DEPENDS ${ZORVANE_RESOURCE_FILES})
 
-# The page around it, copied beside the build output: web/'s page files, the font, the icons that
-# tools/assets makes.
+# The page around it, copied beside the build output: web/'s page files and the icons that
+# tools/assets makes. (The font comes with the resources: the page hands it to the browser.)
 file(GLOB ZORVANE_PAGE_FILES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/web/*.html" "${CMAKE_SOURCE_DIR}/web/*.js"
   "${CMAKE_SOURCE_DIR}/web/*.webmanifest" "${CMAKE_SOURCE_DIR}/dist/icons/web/*.png")
 set(ZORVANE_PAGE_OUTPUTS)
@@ -75,12 +71,10 @@ foreach(f ${ZORVANE_PAGE_FILES})
     DEPENDS "${f}" VERBATIM)
   list(APPEND ZORVANE_PAGE_OUTPUTS "${CMAKE_BINARY_DIR}/${name}")
 endforeach()
-add_custom_command(OUTPUT "${CMAKE_BINARY_DIR}/font.ttf"
-  COMMAND ${CMAKE_COMMAND} -E copy "${ZORVANE_WEB_FONT}" "${CMAKE_BINARY_DIR}/font.ttf" DEPENDS "${ZORVANE_WEB_FONT}" VERBATIM)
 # The service worker's cache name changes with every build of the game, so a new build replaces
 # the old one in the browsers that have it.
 add_custom_command(OUTPUT "${CMAKE_BINARY_DIR}/build-id.js"
   COMMAND ${CMAKE_COMMAND} -DOUT=${CMAKE_BINARY_DIR}/build-id.js -DDIR=${CMAKE_BINARY_DIR}
     -P "${CMAKE_SOURCE_DIR}/cmake/WebBuildId.cmake"
-  DEPENDS zorvane ${ZORVANE_PAGE_OUTPUTS} "${CMAKE_BINARY_DIR}/font.ttf" "${CMAKE_SOURCE_DIR}/cmake/WebBuildId.cmake" VERBATIM)
-add_custom_target(zorvane_page ALL DEPENDS ${ZORVANE_PAGE_OUTPUTS} "${CMAKE_BINARY_DIR}/font.ttf" "${CMAKE_BINARY_DIR}/build-id.js")
+  DEPENDS zorvane ${ZORVANE_PAGE_OUTPUTS} "${CMAKE_SOURCE_DIR}/cmake/WebBuildId.cmake" VERBATIM)
+add_custom_target(zorvane_page ALL DEPENDS ${ZORVANE_PAGE_OUTPUTS} "${CMAKE_BINARY_DIR}/build-id.js")

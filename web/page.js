@@ -1,4 +1,4 @@
-// The page around the game: loading indicator, the one-line notice, the font, the service worker,
+// The page around the game: loading indicator, the one-line notice, the service worker,
 // and window.zorvane, through which tests read the game's state and hand it to the autopilot.
 'use strict';
 (function () {
@@ -59,23 +59,15 @@
     frameCosts: () => (call('zorvane_frame_costs', 'string') || '').trim().split(/\s+/).filter(Boolean).map(Number),
     storage: () => {
       const s = Module.zorvaneStorage;
-      return s ? {persistent: s.persistent, busy: s.busy, changed: s.changed, syncs: s.syncs, failures: s.failures} : null;
+      return s ? {persistent: s.persistent, busy: s.busy, syncs: s.syncs, failures: s.failures} : null;
     },
     audioState: () => (Module.zorvaneAudio && Module.zorvaneAudio.ctx ? Module.zorvaneAudio.ctx.state : 'none'),
   };
 
-  // The same font file as the desktop, loaded before the game measures its first text.
-  const fontReady = (typeof FontFace === 'function'
-    ? new FontFace('ZorvaneText', 'url(font.ttf)').load().then((f) => { document.fonts.add(f); })
-    : Promise.reject(new Error('no FontFace')))
-    .catch((e) => console.warn('font: ' + e + '; using the browser\'s sans-serif'));
-
-  fontReady.then(() => {
-    const script = document.createElement('script');
-    script.src = 'zorvane.js';
-    script.onerror = () => { loading.style.display = 'none'; notice('Zorvane could not be downloaded.'); };
-    document.body.appendChild(script);
-  });
+  const script = document.createElement('script');
+  script.src = 'zorvane.js';
+  script.onerror = () => { loading.style.display = 'none'; notice('Zorvane could not be downloaded.'); };
+  document.body.appendChild(script);
 
   if ('serviceWorker' in navigator && window.isSecureContext) {
     window.addEventListener('load', () => {

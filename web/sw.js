@@ -4,7 +4,7 @@
 'use strict';
 importScripts('build-id.js');
 const CACHE = 'zorvane-' + self.ZORVANE_BUILD;
-const FILES = ['./', 'index.html', 'page.js', 'zorvane.js', 'zorvane.wasm', 'zorvane.data', 'font.ttf',
+const FILES = ['./', 'index.html', 'page.js', 'zorvane.js', 'zorvane.wasm', 'zorvane.data',
                'manifest.webmanifest', 'zorvane-192.png', 'zorvane-512.png'];
 
 self.addEventListener('install', (event) => {

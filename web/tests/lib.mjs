@@ -131,11 +131,11 @@ export async function drag(page, cdp, s, from, to, steps = 12) {
   await page.waitForTimeout(50);
 }
 
-// Waits until the writable directory is saved to IndexedDB (no change waiting, no sync running).
+// Waits until the writable directory is saved to IndexedDB (a sync has run, none is running).
 export async function storageSaved(page) {
   await page.waitForFunction(() => {
     const s = window.zorvane.storage();
-    return s && s.persistent && !s.busy && !s.changed;
+    return s && s.persistent && !s.busy && s.syncs > 0;
   }, null, {timeout: 10000});
 }
 

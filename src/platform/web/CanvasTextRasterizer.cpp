@@ -6,8 +6,37 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <utility>
+
+#include "engine/Log.h"
+
+namespace {
+std::function<void()>& fontDone() {
+    static std::function<void()> done;
+    return done;
+}
+}  // namespace
+
+extern "C" EMSCRIPTEN_KEEPALIVE void zorvane_font_loaded(int ok) {
+    if (!ok) engine::logError("text: the browser cannot use the font %s; using its sans-serif font", engine::kTextFont);
+    auto done = std::move(fontDone());
+    fontDone() = nullptr;
+    if (done) done();
+}
 
 // clang-format off
+EM_JS(void, zorvane_font_load, (const unsigned char* bytes, int size), {
+  var finish = function(ok) { Module._zorvane_font_loaded(ok ? 1 : 0); };
+  if (typeof FontFace !== 'function' || !document.fonts) { setTimeout(function() { finish(false); }, 0); return; }
+  try {
+    var face = new FontFace('ZorvaneText', HEAPU8.slice(bytes, bytes + size).buffer);
+    face.load().then(function(f) { document.fonts.add(f); finish(true); }, function() { finish(false); });
+  } catch (e) {
+    setTimeout(function() { finish(false); }, 0);
+  }
+});
+
 EM_JS(void, zorvane_text_measure, (const char* text, int size, int* out), {
   var t = Module.zorvaneText || (Module.zorvaneText = {});
   if (!t.ctx) {
@@ -46,6 +75,17 @@ EM_JS(void, zorvane_text_draw, (const char* text, int size, unsigned char* pixel
 // clang-format on
 
 namespace platform::web {
+
+void CanvasTextRasterizer::loadFont(const engine::ResourceSource& resources, std::function<void()> done) {
+    fontDone() = std::move(done);
+    std::string bytes;
+    if (!resources.read(engine::kTextFont, bytes) || bytes.empty()) {
+        engine::logError("text: cannot read the font %s", resources.locate(engine::kTextFont).c_str());
+        zorvane_font_loaded(1);  // said once; the fallback font needs no second line
+        return;
+    }
+    zorvane_font_load(reinterpret_cast<const unsigned char*>(bytes.data()), int(bytes.size()));
+}
 
 engine::TextBitmap CanvasTextRasterizer::render(const std::string& text, const std::string& /*fontName*/,
                                                 float fontSize) {

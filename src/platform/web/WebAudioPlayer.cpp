@@ -9,7 +9,7 @@
 EM_JS(int, zorvane_audio_init, (), {
   var Ctx = window.AudioContext || window.webkitAudioContext;
   if (!Ctx) return 0;
-  var A = Module.zorvaneAudio = {ctx: null, buffers: {}, failed: {}, waiting: {}, effects: {}, music: null,
+  var A = Module.zorvaneAudio = {ctx: null, buffers: {}, waiting: {}, effects: {}, music: null,
                                  volume: 1, effectsPaused: false};
   try { A.ctx = new Ctx(); } catch (e) { return 0; }
   A.musicGain = A.ctx.createGain();
@@ -45,12 +45,8 @@ EM_JS(int, zorvane_audio_init, (), {
     s.src = null;
     try { src.stop(); } catch (e) {}
   };
-  A.load = function(path) {
-    if (A.buffers[path] || A.failed[path] || A.waiting[path]) return;
-    var bytes;
-    try { bytes = FS.readFile(path); } catch (e) { A.failed[path] = true; return; }
+  A.decode = function(path, bytes) {
     A.waiting[path] = true;
-    var copy = bytes.slice().buffer;
     var done = function(buf) {
       delete A.waiting[path];
       A.buffers[path] = buf;
@@ -62,8 +58,8 @@ EM_JS(int, zorvane_audio_init, (), {
         if (e.path === path && e.loop && !A.effectsPaused) A.start(e, e.gain);
       }
     };
-    var fail = function() { delete A.waiting[path]; A.failed[path] = true; console.warn('cannot decode ' + path); };
-    var p = A.ctx.decodeAudioData(copy, done, fail);
+    var fail = function() { delete A.waiting[path]; console.warn('cannot decode the sound ' + path); };
+    var p = A.ctx.decodeAudioData(bytes, done, fail);
     if (p && p.catch) p.catch(function() {});
   };
   return 1;
@@ -74,7 +70,6 @@ EM_JS(void, zorvane_music_play, (const char* path, int loop), {
   if (A.music) A.halt(A.music);
   var p = UTF8ToString(path);
   A.music = {path: p, loop: !!loop, src: null, offset: 0, rate: 1, paused: false};
-  A.load(p);
   A.start(A.music, A.musicGain);
 });
 
@@ -89,19 +84,19 @@ EM_JS(void, zorvane_music_control, (int what, float volume), {
   else if (what === 3) { A.halt(m); m.offset = 0; m.paused = false; A.start(m, A.musicGain); }  // rewind
 });
 
-EM_JS(void, zorvane_effect_load, (const char* path), { Module.zorvaneAudio.load(UTF8ToString(path)); });
+// decodeAudioData detaches what it is given: it gets a copy, never the heap.
+EM_JS(void, zorvane_audio_decode, (const char* path, const unsigned char* bytes, int size), {
+  Module.zorvaneAudio.decode(UTF8ToString(path), HEAPU8.slice(bytes, bytes + size).buffer);
+});
 
 EM_JS(void, zorvane_effect_unload, (const char* path), {
   var A = Module.zorvaneAudio;
-  var p = UTF8ToString(path);
-  delete A.buffers[p];
-  delete A.failed[p];
+  delete A.buffers[UTF8ToString(path)];
 });
 
 EM_JS(void, zorvane_effect_play, (const char* path, unsigned id, int loop, float pitch, float gain), {
   var A = Module.zorvaneAudio;
   var p = UTF8ToString(path);
-  A.load(p);
   var g = A.ctx.createGain();
   g.gain.value = gain;
   g.connect(A.ctx.destination);
@@ -132,18 +127,23 @@ EM_JS(void, zorvane_effect_control, (int what, unsigned id), {
 
 namespace platform::web {
 
-WebAudioPlayer::WebAudioPlayer(std::string resourceRoot) : root_(std::move(resourceRoot)) {
+WebAudioPlayer::WebAudioPlayer(const engine::ResourceSource& resources) : resources_(resources) {
     available_ = zorvane_audio_init() != 0;
 }
 
-std::string WebAudioPlayer::pathOf(const std::string& file) const {
-    if (file.empty() || file.front() == '/') return file;
-    return root_.empty() || root_.back() == '/' ? root_ + file : root_ + "/" + file;
+const char* WebAudioPlayer::load(const std::string& file) {
+    if (available_ && requested_.insert(file).second) {
+        std::string bytes;
+        // A missing sound plays as silence; the recording player has said so.
+        if (resources_.read(file, bytes) && !bytes.empty())
+            zorvane_audio_decode(file.c_str(), reinterpret_cast<const unsigned char*>(bytes.data()), int(bytes.size()));
+    }
+    return file.c_str();
 }
 
 void WebAudioPlayer::playBackgroundMusic(const std::string& file, bool loop) {
     RecordingAudioPlayer::playBackgroundMusic(file, loop);
-    if (available_) zorvane_music_play(pathOf(file).c_str(), loop);
+    if (available_) zorvane_music_play(load(file), loop);
 }
 
 void WebAudioPlayer::stopBackgroundMusic() {
@@ -173,12 +173,12 @@ void WebAudioPlayer::setBackgroundMusicVolume(float volume) {
 
 void WebAudioPlayer::preloadEffect(const std::string& file) {
     RecordingAudioPlayer::preloadEffect(file);
-    if (available_) zorvane_effect_load(pathOf(file).c_str());
+    load(file);
 }
 
 unsigned WebAudioPlayer::playEffect(const std::string& file, bool loop, float pitch, float pan, float gain) {
     const unsigned id = RecordingAudioPlayer::playEffect(file, loop, pitch, pan, gain);
-    if (available_) zorvane_effect_play(pathOf(file).c_str(), id, loop, pitch, gain);
+    if (available_) zorvane_effect_play(load(file), id, loop, pitch, gain);
     return id;
 }
 
@@ -199,7 +199,7 @@ void WebAudioPlayer::resumeAllEffects() {
 
 void WebAudioPlayer::unloadEffect(const std::string& file) {
     RecordingAudioPlayer::unloadEffect(file);
-    if (available_) zorvane_effect_unload(pathOf(file).c_str());
+    if (available_ && requested_.erase(file)) zorvane_effect_unload(file.c_str());
 }
 
 }  // namespace platform::web

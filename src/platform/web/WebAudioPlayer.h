@@ -5,16 +5,18 @@
 // is silent (a looping one starts once it has); without Web Audio everything is silent.
 // Phones start the audio context suspended: the page resumes it on the first touchend, mouse
 // button or key.
+#include <set>
 #include <string>
 
 #include "engine/AudioPlayer.h"
+#include "engine/ResourceSource.h"
 
 namespace platform::web {
 
 class WebAudioPlayer : public engine::RecordingAudioPlayer {
 public:
-    // Sound names are resolved under resourceRoot (in the page's file system).
-    explicit WebAudioPlayer(std::string resourceRoot);
+    // Sounds are read by name from `resources`, which must outlive the player.
+    explicit WebAudioPlayer(const engine::ResourceSource& resources);
     // False when the browser has no Web Audio.
     bool available() const { return available_; }
 
@@ -33,8 +35,10 @@ public:
     void unloadEffect(const std::string& file) override;
 
 private:
-    std::string pathOf(const std::string& file) const;
-    std::string root_;
+    // Hands the sound's bytes to the browser to decode, once; returns the name.
+    const char* load(const std::string& file);
+    const engine::ResourceSource& resources_;
+    std::set<std::string> requested_;
     bool available_ = false;
 };
 

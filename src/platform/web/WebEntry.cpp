@@ -1,5 +1,6 @@
-// The page's entry point: wires the game to the web backend. The writable directory is loaded from
-// IndexedDB before the game starts, so the splash reads the stored settings. The page reaches the
+// The page's entry point: wires the game to the web backend. The font is handed to the browser and
+// the writable directory loaded from IndexedDB before the game starts, so the first text is drawn
+// in the desktop's font and the splash reads the stored settings. The page reaches the
 // game through window.zorvane (web/zorvane.js): the driver's JSON snapshot, the autopilot, and the
 // test hooks of the host.
 #include <emscripten.h>
@@ -14,8 +15,8 @@
 #include "cli/Autopilot.h"
 #include "cli/KeyControls.h"
 #include "cli/Snapshot.h"
-#include "engine/FileUtils.h"
 #include "engine/Log.h"
+#include "engine/ResourceSource.h"
 #include "engine/Runner.h"
 #include "engine/Stage.h"
 #include "platform/web/CanvasTextRasterizer.h"
@@ -30,8 +31,10 @@ constexpr const char* kDataDir = "/data";
 
 struct Page {
     platform::web::WebHost host;
-    platform::web::WebAudioPlayer audio{kResources};
+    engine::DirectorySource resources{kResources};  // the page's file system, filled from zorvane.data
+    platform::web::WebAudioPlayer audio{resources};
     platform::web::CanvasTextRasterizer text;
+    platform::web::WebStorage storage{kDataDir};
     std::unique_ptr<engine::Stage> stage;
     std::unique_ptr<engine::Runner> runner;
     GameApp app;
@@ -55,8 +58,9 @@ EM_JS(unsigned, zorvane_seed, (), {
 });
 // clang-format on
 
-void launch(bool persistent) {
+void launch() {
     Page& p = *g_page;
+    const bool persistent = p.storage.isPersistent();
     // What this browser lacks, said in one line; the game runs with the rest.
     std::string notice;
     auto lacks = [&notice](const char* what) { notice += (notice.empty() ? "" : " ") + std::string(what); };
@@ -70,11 +74,13 @@ void launch(bool persistent) {
     services.audio = &p.audio;
     services.text = &p.text;
     services.resourceRoot = kResources;
+    services.resources = &p.resources;
     services.writablePath = kDataDir;
+    services.storage = &p.storage;
     p.stage = std::make_unique<engine::Stage>(services);
     engine::Stage::install(p.stage.get());
-    engine::FileUtils* files = &p.stage->getFileUtils();
-    p.audio.setFileCheck([files](const std::string& file) { return files->isFileExist(file); });
+    const engine::ResourceSource* source = &p.resources;
+    p.audio.setFileCheck([source](const std::string& file) { return source->exists(file); });
     p.snapshot = std::make_unique<Snapshot>(*p.stage, p.audio);
     p.snapshot->setDataDir(kDataDir);
     p.snapshot->setResourceDir(kResources);
@@ -87,7 +93,7 @@ void launch(bool persistent) {
         zorvane_notice("The game could not start.");
         return;
     }
-    p.host.start(*p.runner);
+    p.host.start(*p.runner, p.storage);
     zorvane_started();
 }
 
@@ -135,6 +141,6 @@ int main() {
     const unsigned seed = zorvane_seed();
     std::srand(seed ? seed : static_cast<unsigned>(std::time(nullptr)));
     g_page = new Page();  // lives as long as the page
-    platform::web::WebStorage::open(kDataDir, launch);
+    platform::web::CanvasTextRasterizer::loadFont(g_page->resources, [] { g_page->storage.whenReady(launch); });
     return 0;
 }

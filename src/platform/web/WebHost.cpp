@@ -14,8 +14,8 @@
 
 #include "engine/Log.h"
 #include "engine/Renderer.h"
+#include "engine/Storage.h"
 #include "platform/web/WebGlDevice.h"
-#include "platform/web/WebStorage.h"
 
 namespace platform::web {
 
@@ -182,7 +182,8 @@ void WebHost::releaseKeys() {
 void WebHost::visibility(bool visible) {
     if (!runner_) return;
     if (!visible) {
-        WebStorage::sync();
+        // The page may not come back: what was written is made durable now.
+        if (storage_) storage_->commit();
         releaseKeys();
     }
     using T = engine::HostEvent::Type;
@@ -191,8 +192,9 @@ void WebHost::visibility(bool visible) {
 
 void WebHost::setSpeed(int framesPerDisplayFrame) { speed_ = std::clamp(framesPerDisplayFrame, 1, 64); }
 
-void WebHost::start(engine::Runner& runner) {
+void WebHost::start(engine::Runner& runner, engine::Storage& storage) {
     runner_ = &runner;
+    storage_ = &storage;
     runner_->setOutput(canvas_, css_);
     emscripten_set_touchstart_callback(kCanvas, nullptr, EM_TRUE, onTouch);
     emscripten_set_touchmove_callback(kCanvas, nullptr, EM_TRUE, onTouch);
@@ -218,7 +220,6 @@ bool WebHost::frame(double nowMs) {
         for (int extra = frames * (speed_ - 1); extra > 0 && runner_->isRunning(); --extra) runner_->step();
     }
     if (renderer_) runner_->draw(*renderer_);
-    WebStorage::syncIfChanged();
     if (frames > 0) {
         if (costs_.size() >= kCostsKept) costs_.erase(costs_.begin(), costs_.begin() + kCostsKept / 2);
         costs_.push_back(float(emscripten_get_now() - begin));

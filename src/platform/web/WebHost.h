@@ -15,6 +15,7 @@
 
 namespace engine {
 class Renderer;
+class Storage;
 }
 
 namespace platform::web {
@@ -30,8 +31,9 @@ public:
     const std::string& glError() const { return glError_; }
     engine::Ref<engine::View> createView(const std::string& name) override;
 
-    // Starts the input and the frame loop of this runner.
-    void start(engine::Runner& runner);
+    // Starts the input and the frame loop of this runner; the storage is committed when the page
+    // is hidden.
+    void start(engine::Runner& runner, engine::Storage& storage);
 
     // For tests and measurements: fixed frames per display frame (1: as the clock says), holding
     // the game still (frames are drawn, none is stepped), and the cost in milliseconds of the recent
@@ -58,6 +60,7 @@ private:
     std::string glError_;
     engine::Ref<engine::View> view_;
     engine::Runner* runner_ = nullptr;
+    engine::Storage* storage_ = nullptr;
     std::vector<std::pair<int, int>> touches_;  // browser touch identifier -> touch id (1, 2, ...)
     bool mouseDown_ = false;
     engine::Size canvas_, css_;

@@ -1,7 +1,5 @@
-// IDBFS through EM_JS. FS.syncfs must never run twice at once, so requests during a sync are folded
-// into one more sync after it. Changes are noticed by wrapping the file system calls that make them, so
-// every way of writing (the settings file's atomic rename, SQLite's writes and its journal) counts.
-// Paths are absolute: the game reaches the directory through its full path.
+// IDBFS through EM_JS. FS.syncfs must never run twice at once, so commits during a sync are folded
+// into one more sync after it.
 #include "platform/web/WebStorage.h"
 
 #include <emscripten.h>
@@ -9,46 +7,25 @@
 #include <utility>
 
 namespace {
-std::function<void(bool)>& readyCallback() {
-    static std::function<void(bool)> ready;
-    return ready;
+platform::web::WebStorage* g_loading = nullptr;
 }
-}  // namespace
 
 extern "C" EMSCRIPTEN_KEEPALIVE void zorvane_storage_loaded(int persistent) {
-    auto ready = std::move(readyCallback());
-    readyCallback() = nullptr;
-    if (ready) ready(persistent != 0);
+    if (platform::web::WebStorage* s = g_loading) {
+        g_loading = nullptr;
+        s->loaded(persistent != 0);
+    }
 }
 
 // clang-format off
 EM_JS(void, zorvane_storage_open, (const char* dirPtr), {
   var dir = UTF8ToString(dirPtr);
-  var S = Module.zorvaneStorage = {dir: dir, persistent: false, busy: false, again: false, changed: false,
-                                   syncs: 0, failures: 0};
-  try { FS.mkdir(dir); } catch (e) {}
-  var inside = function(path) {
-    return typeof path === 'string' && (path === dir || path.indexOf(dir + '/') === 0);
-  };
-  var mark = function(path) { if (inside(path)) S.changed = true; };
-  // Every change to the directory goes through these file system calls (wrapped once).
-  var wrap = function(name, pathOf) {
-    var f = FS[name];
-    FS[name] = function() { mark(pathOf.apply(null, arguments)); return f.apply(FS, arguments); };
-  };
-  var streamPath = function(stream) { return stream && stream.path; };
-  var firstPath = function(p) { return typeof p === 'string' ? p : p && p.path; };
-  wrap('write', streamPath);
-  wrap('ftruncate', function(fd) { var st = FS.getStream(fd); return st && st.path; });
-  wrap('truncate', firstPath);
-  wrap('unlink', firstPath);
-  wrap('rmdir', firstPath);
-  wrap('rename', function(from, to) { mark(from); return to; });
+  while (dir.length > 1 && dir.charAt(dir.length - 1) === "/") dir = dir.slice(0, -1);
+  var S = Module.zorvaneStorage = {dir: dir, persistent: false, busy: false, again: false, syncs: 0, failures: 0};
   S.request = function() {
     if (!S.persistent) return;
     if (S.busy) { S.again = true; return; }
     S.busy = true;
-    S.changed = false;
     FS.syncfs(false, function(err) {
       S.busy = false;
       if (err) { S.failures++; console.warn('storage: cannot save to IndexedDB: ' + err); } else { S.syncs++; }
@@ -63,15 +40,10 @@ EM_JS(void, zorvane_storage_open, (const char* dirPtr), {
   FS.syncfs(true, function(err) {
     if (err) {
       console.warn('storage: IndexedDB refused (' + err + '); the record lasts while the page is open');
-      try { FS.unmount(dir); FS.mkdir(dir); } catch (e) {}
+      try { FS.unmount(dir); } catch (e) {}
     }
     done(!err);
   });
-});
-
-EM_JS(void, zorvane_storage_after_frame, (), {
-  var S = Module.zorvaneStorage;
-  if (S && S.changed && !S.busy) S.request();
 });
 
 EM_JS(void, zorvane_storage_sync, (), {
@@ -82,13 +54,28 @@ EM_JS(void, zorvane_storage_sync, (), {
 
 namespace platform::web {
 
-void WebStorage::open(const std::string& dir, std::function<void(bool)> ready) {
-    readyCallback() = std::move(ready);
-    zorvane_storage_open(dir.c_str());
+void WebStorage::whenReady(std::function<void()> then) {
+    if (state_ == State::Ready) {
+        then();
+        return;
+    }
+    waiting_.push_back(std::move(then));
+    if (state_ == State::Loading) return;
+    state_ = State::Loading;
+    g_loading = this;
+    zorvane_storage_open(getPath().c_str());
 }
 
-void WebStorage::syncIfChanged() { zorvane_storage_after_frame(); }
+void WebStorage::loaded(bool persistent) {
+    persistent_ = persistent;
+    state_ = State::Ready;
+    std::vector<std::function<void()>> now;
+    now.swap(waiting_);
+    for (auto& then : now) then();
+}
 
-void WebStorage::sync() { zorvane_storage_sync(); }
+void WebStorage::commit() {
+    if (state_ == State::Ready) zorvane_storage_sync();
+}
 
 }  // namespace platform::web

@@ -1,23 +1,34 @@
 #pragma once
 // The writable directory in the browser: emscripten's IDBFS (IndexedDB) mounted at a directory of
-// the page's file system. It is loaded from IndexedDB before the game starts; after a frame that
-// wrote, renamed or deleted a file there, and whenever the page is hidden, it is synced back, one
-// sync at a time (a request during a sync makes one more sync after it).
+// the page's file system. Ready once it is loaded from IndexedDB; each commit, and the page being
+// hidden, syncs it back, one sync at a time (a commit during a sync makes one more sync after it).
 // Where IndexedDB is missing or refused, the directory stays in memory: the record and settings
 // last only while the page is open.
 #include <functional>
 #include <string>
+#include <vector>
+
+#include "engine/Storage.h"
 
 namespace platform::web {
 
-class WebStorage {
+class WebStorage final : public engine::DirectoryStorage {
 public:
-    // Mounts `dir` and loads it; `ready(persistent)` runs once that is done (or has failed).
-    static void open(const std::string& dir, std::function<void(bool persistent)> ready);
-    // Starts a sync when something changed since the last one (call after every frame).
-    static void syncIfChanged();
-    // Starts a sync now (the page is going away or out of sight).
-    static void sync();
+    explicit WebStorage(std::string path) : DirectoryStorage(std::move(path)) {}
+    // Mounts and loads the directory on the first call; every `then` runs once that is done.
+    void whenReady(std::function<void()> then) override;
+    void commit() override;
+    // False when the directory lives only in memory (known once ready).
+    bool isPersistent() const { return persistent_; }
+
+    // Called by the page's script when the load has finished.
+    void loaded(bool persistent);
+
+private:
+    enum class State { Unmounted, Loading, Ready };
+    State state_ = State::Unmounted;
+    bool persistent_ = false;
+    std::vector<std::function<void()>> waiting_;
 };
 
 }  // namespace platform::web
