@@ -37,6 +37,12 @@ def write_wav(path, samples, channels=1):
         w.writeframes(bytes(data))
 
 
+# The loudest any effect may peak: the music at the game's half volume (peak 0.33 / 2), the firing
+# loop (0.09) and any one effect together stay under full scale (with room for the MP3 coding to
+# overshoot a little), so the mix does not clip.
+HEADROOM = 0.7
+
+
 def normalise(buf, peak=0.89):
     m = max(abs(v) for v in buf) or 1.0
     k = peak / m
@@ -99,7 +105,7 @@ def button():
         ph += TAU * fr / SR
         env = math.exp(-t * 38)
         out.append(env * (0.7 * math.sin(ph) + 0.25 * math.sin(2 * ph)))
-    return fade_edges(normalise(out, 0.8))
+    return fade_edges(normalise(out, HEADROOM))
 
 
 def explosion(length, body_hz, sub_from, sub_to, decay, seed, crackle):
@@ -120,7 +126,7 @@ def explosion(length, body_hz, sub_from, sub_to, decay, seed, crackle):
         if crackle and cr() > 0.996 - 0.004 * math.exp(-t * 2):
             v += cr() * 0.6 * math.exp(-t * 3)
         out.append(v * env)
-    return fade_edges(normalise(out, 0.9), 0.001, 0.05)
+    return fade_edges(normalise(out, HEADROOM), 0.001, 0.05)
 
 
 def enemy1_down():
@@ -136,7 +142,7 @@ def enemy3_down():
     for i, v in enumerate(b):
         if off + i < len(out):
             out[off + i] += 0.6 * v
-    return fade_edges(normalise(out, 0.92), 0.001, 0.1)
+    return fade_edges(normalise(out, HEADROOM), 0.001, 0.1)
 
 
 def big_spaceship_flying():
@@ -157,7 +163,7 @@ def big_spaceship_flying():
         env = math.sin(math.pi * t / 3.0) ** 1.5
         out.append(env * (0.25 * saw + 0.25 * math.sin(p3) + 2.5 * rumble[i]))
     out = lowpass(out, 900)
-    return fade_edges(normalise(out, 0.8), 0.01, 0.05)
+    return fade_edges(normalise(out, 0.6), 0.01, 0.05)
 
 
 def tone(freq, length, kind="square", decay=3.0, vib=0.0):
