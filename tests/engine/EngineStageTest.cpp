@@ -194,6 +194,40 @@ INSTANTIATE_TEST_SUITE_P(Cases, EngineTransitions,
                                            TransitionCase{"SlideOneSecond", 1.0, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A fade shows the outgoing scene until its half-way point, then the incoming one.
+TEST(EngineTransitionFade, ShowsTheOutgoingSceneThenTheIncomingOne) {
+    enginetest::EngineStage env;
+    Stage& stage = env.stage();
+    const Color4B red{255, 0, 0, 255}, blue{0, 0, 255, 255};
+    auto sceneOf = [](const Color4B& c) {
+        auto s = Scene::create();
+        s->addChild(ColorLayer::create(c));
+        return s;
+    };
+    auto shows = [&](const Color4B& c) {
+        DrawList list;
+        stage.draw(list);
+        for (const DrawQuad& q : list.quads())
+            if (!q.texture && q.v[0].color.r == c.r && q.v[0].color.b == c.b && q.v[0].color.g == c.g) return true;
+        return false;
+    };
+    stage.runWithScene(sceneOf(red));
+    env.step(2);
+    stage.replaceScene(TransitionFade::create(1.0, sceneOf(blue)));
+    env.step(1);  // the transition starts
+    for (int frame = 1; frame < 60; ++frame) {
+        env.step(1);
+        SCOPED_TRACE("frame " + std::to_string(frame) + " of 60");
+        if (frame < 29) {
+            EXPECT_TRUE(shows(red));
+            EXPECT_FALSE(shows(blue));
+        } else if (frame > 31) {
+            EXPECT_TRUE(shows(blue));
+            EXPECT_FALSE(shows(red));
+        }
+    }
+}
+
 TEST_F(EngineStageScenes, ReplacingDuringATransitionCleansBothScenes) {
     bool outGone = false, inGone = false;
     auto out = CountingScene::make();

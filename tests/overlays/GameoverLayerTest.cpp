@@ -148,8 +148,10 @@ TEST_F(GameoverLayerTest, StarRatingAgainstTheBestAndTheStarRow) {
     struct Case {
         int mode, value, lit;
     };
-    const Case cases[] = {{0, 1000, 5}, {0, 850, 4}, {0, 650, 3}, {0, 450, 2}, {0, 250, 1},
-                          {0, 200, 0},  {0, 0, 0},   {1, 850, 4}, {1, 250, 1}, {1, 1200, 5}};
+    // A result exactly on 0.8, 0.6 or 0.4 of the best takes the lower rating.
+    const Case cases[] = {{0, 1000, 5}, {0, 850, 4}, {0, 800, 3}, {0, 650, 3}, {0, 600, 2}, {0, 450, 2},
+                          {0, 400, 1},  {0, 250, 1}, {0, 200, 0}, {0, 0, 0},   {1, 850, 4}, {1, 800, 3},
+                          {1, 600, 2},  {1, 400, 1}, {1, 250, 1}, {1, 1200, 5}};
     makeRecord(0, 1000, 0, 1000);
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.mode) + ":" + std::to_string(c.value));
