@@ -96,6 +96,35 @@ extern "C" EMSCRIPTEN_KEEPALIVE void zorvane_page_visible(int visible) {
 }
 
 // clang-format off
+// 2: the share sheet has it, 1: on the clipboard, 0: neither. The browser's share and clipboard
+// calls finish later; they need the touch that asked (its user activation lasts a few seconds, so a
+// call from the frame after the tap still has it).
+EM_JS(int, zorvane_share, (const char* textPtr), {
+  var text = UTF8ToString(textPtr);
+  if (navigator.share) {
+    navigator.share({text: text}).catch(function(e) {
+      if (e && e.name !== 'AbortError') console.warn('share: ' + e);
+    });
+    return 2;
+  }
+  if (navigator.clipboard && navigator.clipboard.writeText) {
+    navigator.clipboard.writeText(text).catch(function(e) { console.warn('copy: ' + e); });
+    return 1;
+  }
+  // Plain http on a network address has no clipboard API; the old copy command still works.
+  var area = document.createElement('textarea');
+  area.value = text;
+  area.readOnly = true;
+  area.style.position = 'fixed';
+  area.style.opacity = '0';
+  document.body.appendChild(area);
+  area.select();
+  var ok = false;
+  try { ok = document.execCommand('copy'); } catch (e) {}
+  document.body.removeChild(area);
+  return ok ? 1 : 0;
+});
+
 EM_JS(void, zorvane_watch_page, (), {
   var report = function(visible) { Module._zorvane_page_visible(visible ? 1 : 0); };
   document.addEventListener('visibilitychange', function() { report(document.visibilityState === 'visible'); });
@@ -138,6 +167,14 @@ void WebHost::fitCanvas() {
 engine::Ref<engine::View> WebHost::createView(const std::string& name) {
     if (!view_) view_ = engine::Ref<engine::View>(new engine::View(name, engine::Viewport::layoutFrame(canvas_)));
     return view_;
+}
+
+engine::ShareResult WebHost::share(const std::string& text) {
+    switch (zorvane_share(text.c_str())) {
+        case 2: return engine::ShareResult::Shared;
+        case 1: return engine::ShareResult::Copied;
+        default: return engine::ShareResult::Unavailable;
+    }
 }
 
 int WebHost::touchId(int browserId, engine::TouchPhase phase) {

@@ -1,8 +1,9 @@
 #pragma once
 // The page's platform layer: the canvas (sized to the device pixel ratio; the engine's viewport
-// letterboxes the portrait design in any window shape), touch and mouse as the runner's host events,
-// the keyboard as the runner's controls, the requestAnimationFrame loop that hands the runner the display's time (it steps the game in
-// fixed 1/60 s frames whatever the display's rate), and the page hidden or shown as application
+// letterboxes the portrait design in any window shape), touch and mouse as the runner's host
+// events, the keyboard as the runner's controls, sharing (the share sheet or the clipboard), the
+// requestAnimationFrame loop that hands the runner the display's time (it steps the game in fixed
+// 1/60 s frames whatever the display's rate), and the page hidden or shown as application
 // background and foreground. Needs a canvas with the id "canvas"; without WebGL the game runs
 // unseen. Knows the engine only.
 #include <memory>
@@ -30,6 +31,8 @@ public:
     // The reason there is no WebGL (empty when there is).
     const std::string& glError() const { return glError_; }
     engine::Ref<engine::View> createView(const std::string& name) override;
+    // The browser's share sheet where it has one, else the clipboard.
+    engine::ShareResult share(const std::string& text) override;
 
     // Starts the input and the frame loop of this runner; the storage is committed when the page
     // is hidden.
