@@ -10,6 +10,25 @@ let server, url;
 before(async () => ({server, url} = await startServer()));
 after(() => server.close());
 
+// The page hidden (another app in front) is the game's background: the loop stops, the music
+// pauses and the storage is saved; shown again, it goes on.
+async function hiddenAndShown(page) {
+  const show = (state) => page.evaluate((state) => {
+    Object.defineProperty(document, 'visibilityState', {value: state, configurable: true});
+    document.dispatchEvent(new Event('visibilitychange'));
+  }, state);
+  const syncs = (await page.evaluate(() => window.zorvane.storage())).syncs;
+  await show('hidden');
+  const hidden = await snapshot(page);
+  assert.equal(hidden.loopRunning, false, 'hidden: the loop stops');
+  assert.equal(hidden.audio.music.playing, false, 'hidden: the music pauses');
+  await page.waitForFunction((n) => window.zorvane.storage().syncs > n, syncs, {timeout: 5000});
+  await show('visible');
+  const shown = await snapshot(page);
+  assert.equal(shown.loopRunning, true, 'shown: the loop runs');
+  assert.equal(shown.audio.music.playing, true, 'shown: the music plays');
+}
+
 for (const phone of PHONES) {
   test(`${phone.width}x${phone.height}: splash, menu, a battle by touch, steering by a drag`, {timeout: 120000}, async () => {
     const b = await launchPhone(phone);
@@ -19,6 +38,7 @@ for (const phone of PHONES) {
       assert.equal(first.scene, 'logo', 'the splash comes first');
       const menu = await toMenu(page);
       assert.ok(menu.buttons.some((x) => x.image === 'fight1.png'), 'CLASSIC BATTLE is on the menu');
+      await hiddenAndShown(page);
       assert.ok(menu.design.h >= 960, `the design is at least 960 points high on a phone (${menu.design.h})`);
 
       // A headless browser lets audio start without a gesture; a phone does not. Suspended as on a
