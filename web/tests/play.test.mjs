@@ -44,6 +44,11 @@ for (const phone of PHONES) {
       // A headless browser lets audio start without a gesture; a phone does not. Suspended as on a
       // phone, the context must be resumed by the page on the first touch.
       await page.evaluate(() => window.Module.zorvaneAudio.ctx.suspend());
+      // Touches make no mouse events of their own, and the page neither scrolls nor zooms.
+      await page.evaluate(() => {
+        window.mouseEvents = 0;
+        for (const type of ['mousedown', 'mouseup', 'click']) window.addEventListener(type, () => window.mouseEvents++, true);
+      });
       assert.equal(await page.evaluate(() => window.zorvane.audioState()), 'suspended');
       await tapButton(page, cdp, 'fight1.png');
       await page.waitForFunction(() => window.zorvane.audioState() === 'running', null, {timeout: 3000});
@@ -62,6 +67,9 @@ for (const phone of PHONES) {
       const moved = (await snapshot(page)).battle.plane;
       assert.ok(Math.abs(moved.x - (before.x + 120)) < 25 && Math.abs(moved.y - (before.y + 80)) < 25,
                 `the plane follows the finger: from ${before.x},${before.y} to ${moved.x},${moved.y}`);
+      const page2 = await page.evaluate(() => ({mouse: window.mouseEvents, x: window.scrollX, y: window.scrollY,
+                                                  zoom: window.visualViewport.scale}));
+      assert.deepEqual(page2, {mouse: 0, x: 0, y: 0, zoom: 1}, 'no mouse events, scrolling or zoom from touches');
       assert.deepEqual(errors, [], 'no console errors');
     } finally {
       await b.close();
