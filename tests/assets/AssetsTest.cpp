@@ -3,6 +3,7 @@
 // backgrounds repeat so that stacked copies join.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -192,6 +193,29 @@ TEST_F(AssetsTest, AtlasHoldsEveryFrameAtItsSize) {
         EXPECT_EQ(frames.getSpriteFrameByName(name)->getOriginalSize(),
                   Size(file->getWidth(), file->getHeight()))
             << name;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+float luminance(const uint8_t* p) { return 0.2126f * p[0] + 0.7152f * p[1] + 0.0722f * p[2]; }
+
+// An unlit rating star is still plain to see on the results panel: its body stands far above the
+// panel's fill where the star row lies (panel row 235: design y H/2 + 45 on the centred panel).
+TEST_F(AssetsTest, UnlitStarsStandOutOnTheResultsPanel) {
+    Ref<Texture> star = picture("starPf_an.png"), panel = picture("gamestore.png");
+    ASSERT_TRUE(star && panel);
+    std::vector<float> body;
+    for (int y = 0; y < star->getHeight(); ++y)
+        for (int x = 0; x < star->getWidth(); ++x)
+            if (const uint8_t* p = media_test::pixelAt(*star, x, y); p[3] > 200) body.push_back(luminance(p));
+    ASSERT_GT(body.size(), 100u);
+    std::sort(body.begin(), body.end());
+    for (int x : {65, 165, 265}) {  // under the first, third and fifth star
+        SCOPED_TRACE(x);
+        EXPECT_GE(body[body.size() / 2] - luminance(media_test::pixelAt(*panel, x, 235)), 100.f);
     }
 }
 
