@@ -59,6 +59,7 @@ void results(Shot& s, int value, int best, const char* name) {
     MainScene* battle = startBattle<MainScene>(host);
     host.step(150);
     battle->score = value;
+    battle->controlLayer->updateScore(value);
     battle->GameOver();
     host.step(119);
     s.take(host, name);
