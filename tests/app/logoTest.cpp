@@ -1,9 +1,6 @@
 // The splash: first-run settling of the stored sound settings, copying them on later runs, the
 // 10 s fade-out and the 0.5 s fade into the main menu.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-
-#include <csignal>
 
 #include "app/GameApp.h"
 #include "app/GameData.h"
@@ -13,6 +10,7 @@
 #include "engine/KeyValueStore.h"
 #include "engine/Sprite.h"
 #include "engine/Transition.h"
+#include "support/FileSizeLimit.h"
 
 using platform::headless::HeadlessHost;
 
@@ -51,16 +49,12 @@ TEST(logoSplash, FirstRunThatCannotWriteItsSettingsLeavesNoMarker) {
     {
         apptest::resetGameData(false, false);
         HeadlessHost host(apptest::config(data.path));
-        struct rlimit old {};
-        getrlimit(RLIMIT_FSIZE, &old);
-        struct rlimit small = old;
-        small.rlim_cur = 140;
-        auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        setrlimit(RLIMIT_FSIZE, &small);
         GameApp app;
-        const bool launched = host.launch(app);
-        setrlimit(RLIMIT_FSIZE, &old);
-        std::signal(SIGXFSZ, oldHandler);
+        bool launched = false;
+        {
+            testsupport::FileSizeLimit nearlyFull(140);
+            launched = host.launch(app);
+        }
         ASSERT_TRUE(launched);
         EXPECT_TRUE(GameData::Inst()->bgMusicOn) << "this run still plays with the first-run switches";
     }

@@ -1,8 +1,6 @@
 // Log, files, the key-value store, the recording audio player, fixed text metrics, rectangles.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
-#include <csignal>
 #include <iterator>
 
 #include <filesystem>
@@ -16,6 +14,7 @@
 #include "engine/TextRasterizer.h"
 #include "engine/Types.h"
 #include "support/EngineStage.h"
+#include "support/FileSizeLimit.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
@@ -112,16 +111,12 @@ TEST_F(EngineStoreTest, ShortWriteFailsAndKeepsTheOldFile) {
     }();
     KeyValueStore store(path());
     for (int i = 0; i < 50; ++i) store.setBoolForKey("key" + std::to_string(i), true);
-    struct rlimit old {};
-    getrlimit(RLIMIT_FSIZE, &old);
-    struct rlimit small = old;
-    small.rlim_cur = before.size() + 10;
-    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    setrlimit(RLIMIT_FSIZE, &small);
     Log::take();
-    const bool flushed = store.flush();
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
+    bool flushed = true;
+    {
+        testsupport::FileSizeLimit nearlyFull(before.size() + 10);
+        flushed = store.flush();
+    }
     EXPECT_FALSE(flushed);
     EXPECT_EQ(Log::take().size(), 1u);
     std::ifstream in(path());
