@@ -90,6 +90,9 @@ bool GameoverLayer::initWithColor(const engine::Color4B& color) {
     }
 
     DBUtil::initDB(userInfoPath().c_str());
+    // A row gone since the menu (or a table, or a readable file) is put back first: an update of no
+    // row would store nothing and say nothing.
+    DBUtil::makeRecordWhole();
 
     // Never decide against a best that was not read: the menu could not read the record, so it is read
     // again now; still unreadable, nothing is stored over it.

@@ -337,14 +337,32 @@ TEST_F(GameoverLayerTest, PausesAndUnloadsTheBattleEffects) {
     EXPECT_TRUE(host.audio().isBackgroundMusicPlaying());
 }
 
-TEST_F(GameoverLayerTest, MissingTableSkipsTheBestStatementsAndFailsTheOthers) {
+// A record gone or damaged since the menu is made whole before the result is stored, so the result
+// is never lost to an update of no row.
+TEST_F(GameoverLayerTest, MissingOrDamagedRecordIsMadeWholeAndTheResultStored) {
     struct Case {
+        const char* what;
         int mode, best, value;
-        bool logged;
+        int wantBestOnDisk, wantLastOnDisk;
     };
-    // No record file at all: the open creates an empty one.
-    for (Case c : {Case{0, 100, 200, false}, Case{0, 100, 50, true}, Case{1, 10, 20, false}, Case{1, 10, 5, true}}) {
-        SCOPED_TRACE(std::to_string(c.mode) + ":" + std::to_string(c.value));
+    const Case cases[] = {
+        {"no file, classic best", 0, 100, 200, 200, 200},  {"no file, classic below", 0, 100, 50, 0, 50},
+        {"no file, timed best", 1, 10, 20, 20, 20},        {"no file, timed below", 1, 10, 5, 0, 5},
+        {"not a database, classic below", 0, 10, 5, 0, 5}, {"no row, classic best", 0, 0, 7, 7, 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::remove(userInfoPath().c_str());
+        if (std::string(c.what).rfind("not a database", 0) == 0) {
+            FILE* f = std::fopen(userInfoPath().c_str(), "wb");
+            ASSERT_NE(f, nullptr);
+            std::fputs(std::string(2048, '#').c_str(), f);
+            std::fclose(f);
+        } else if (std::string(c.what).rfind("no row", 0) == 0) {
+            DBUtil::initDB(userInfoPath().c_str());
+            DBUtil::createTable(kCreateUserInfo, kUserInfoTable);
+            DBUtil::closeDB();
+        }
         logStart = engine::Log::all().size();
         GameData::Inst()->gameMode = c.mode;
         GameData::Inst()->bestScore = c.best;
@@ -354,25 +372,14 @@ TEST_F(GameoverLayerTest, MissingTableSkipsTheBestStatementsAndFailsTheOthers) {
         const int best = c.mode == 0 ? GameData::Inst()->bestScore : GameData::Inst()->bestKm;
         EXPECT_EQ(best, std::max(c.best, c.value));  // a raised best stays raised
         EXPECT_EQ(panel->bestLabel->getString(), std::to_string(best));
-        EXPECT_EQ(logged("插入记录失败，错误码:1 ，错误原因:no such table: userInfo"), c.logged ? 1 : 0);
+        EXPECT_EQ(logged("失败"), 0);
+        UserVO disk = readRecord();
+        EXPECT_EQ(disk.mId, 1);
+        EXPECT_EQ(c.mode == 0 ? disk.bestscore : disk.bestkm, c.wantBestOnDisk);
+        EXPECT_EQ(c.mode == 0 ? disk.lastscore : disk.lastkm, c.wantLastOnDisk);
         EXPECT_EQ(DBUtil::pDB, nullptr);
         EXPECT_EQ(DBUtil::errMsg, nullptr);
     }
-}
-
-TEST_F(GameoverLayerTest, CorruptRecordIsLoggedAndThePanelStillShows) {
-    {
-        FILE* f = std::fopen(userInfoPath().c_str(), "wb");
-        ASSERT_NE(f, nullptr);
-        std::fputs(std::string(2048, '#').c_str(), f);
-        std::fclose(f);
-    }
-    GameData::Inst()->bestScore = 10;
-    GameoverLayer* panel = show(5);
-    ASSERT_NE(panel, nullptr);
-    EXPECT_EQ(logged("插入记录失败，错误码:26"), 1);
-    EXPECT_EQ(panel->litStars, 2);
-    EXPECT_EQ(DBUtil::pDB, nullptr);
 }
 
 // The menu could not read the record (another program held it): the panel reads it again before it
