@@ -80,3 +80,29 @@ test('the menu in the browser matches the headless frame of the same moment', {t
     fs.rmSync(dir, {recursive: true, force: true});
   }
 });
+
+test('the picture comes back after the browser takes the WebGL context away and returns it', {timeout: 90000}, async () => {
+  const b = await launchPhone(PHONES[0]);
+  try {
+    const {page, errors} = await openGame(b.context, url + '?seed=1');
+    await toMenu(page);
+    await page.waitForTimeout(1500);
+    await page.evaluate(() => window.zorvane.hold(true));
+    const before = (await page.locator('#canvas').screenshot()).toString('base64');
+    const s = await snapshot(page);
+    await page.evaluate(() => {
+      // The page's own context (getContext hands back the one the game made).
+      window.lose = document.getElementById('canvas').getContext('webgl').getExtension('WEBGL_lose_context');
+      window.lose.loseContext();
+    });
+    await page.waitForTimeout(300);
+    await page.evaluate(() => window.lose.restoreContext());
+    await page.waitForTimeout(500);
+    const after = (await page.locator('#canvas').screenshot()).toString('base64');
+    const d = await compare(page, before, after, s.design.w, s.design.h);
+    assert.ok(d.mean < 1 && d.far < 0.001, `the menu is drawn again: ${JSON.stringify(d)}`);
+    assert.deepEqual(errors, [], 'no console errors');
+  } finally {
+    await b.close();
+  }
+});

@@ -136,6 +136,16 @@ bool WebGlDevice::init(std::string& error) {
     return true;
 }
 
+bool WebGlDevice::contextRestored() {
+    textures_.clear();
+    program_ = vbo_ = ibo_ = white_ = 0;
+    emscripten_webgl_make_context_current(EMSCRIPTEN_WEBGL_CONTEXT_HANDLE(context_));
+    std::string error;
+    if (init(error)) return true;
+    engine::logError("WebGL came back but cannot be set up again: %s", error.c_str());
+    return false;
+}
+
 WebGlDevice::~WebGlDevice() {
     if (context_ <= 0) return;
     for (auto& [handle, t] : textures_) glDeleteTextures(1, &t);

@@ -26,6 +26,12 @@ public:
                        const uint16_t* indices, size_t indexCount) override;
     void endFrame() override;
 
+    // The browser took the context away (a phone does, in the background) and gave it back: every
+    // GL object is gone. Forgets the old textures and builds the rest again; the textures come
+    // again from a new engine renderer (the old one's handles are stale: releasing them is a no-op,
+    // and new handles never repeat them). False, with a log line, when the context cannot be set up.
+    bool contextRestored();
+
 private:
     WebGlDevice() = default;
     bool init(std::string& error);

@@ -85,6 +85,17 @@ EM_BOOL onBlur(int, const EmscriptenFocusEvent*, void*) {
     return EM_FALSE;
 }
 
+// Prevented, so that the browser gives the context back.
+EM_BOOL onContextLost(int, const void*, void*) {
+    if (g_host) g_host->contextLost();
+    return EM_TRUE;
+}
+
+EM_BOOL onContextRestored(int, const void*, void*) {
+    if (g_host) g_host->contextRestored();
+    return EM_TRUE;
+}
+
 EM_BOOL onFrame(double nowMs, void*) { return g_host && g_host->frame(nowMs) ? EM_TRUE : EM_FALSE; }
 
 }  // namespace
@@ -227,6 +238,17 @@ void WebHost::visibility(bool visible) {
     runner_->apply(engine::HostEvent::of(visible ? T::Foreground : T::Background));
 }
 
+void WebHost::contextLost() { glLost_ = true; }
+
+void WebHost::contextRestored() {
+    if (!device_) return;
+    // The renderer's uploads belong to the lost context: the device forgets them first (so the old
+    // renderer releases nothing), then a new renderer uploads every texture again as frames need them.
+    glLost_ = !device_->contextRestored();
+    renderer_.reset();
+    if (!glLost_) renderer_ = std::make_unique<engine::Renderer>(*device_);
+}
+
 void WebHost::setSpeed(int framesPerDisplayFrame) { speed_ = std::clamp(framesPerDisplayFrame, 1, 64); }
 
 void WebHost::start(engine::Runner& runner, engine::Storage& storage) {
@@ -243,6 +265,8 @@ void WebHost::start(engine::Runner& runner, engine::Storage& storage) {
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, onKey);
     emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, onKey);
     emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, onBlur);
+    emscripten_set_webglcontextlost_callback(kCanvas, nullptr, EM_TRUE, onContextLost);
+    emscripten_set_webglcontextrestored_callback(kCanvas, nullptr, EM_TRUE, onContextRestored);
     zorvane_watch_page();
     emscripten_request_animation_frame_loop(onFrame, nullptr);
 }
@@ -256,7 +280,7 @@ bool WebHost::frame(double nowMs) {
         frames = runner_->advance(nowMs / 1000.0);
         for (int extra = frames * (speed_ - 1); extra > 0 && runner_->isRunning(); --extra) runner_->step();
     }
-    if (renderer_) runner_->draw(*renderer_);
+    if (renderer_ && !glLost_) runner_->draw(*renderer_);
     if (frames > 0) {
         if (costs_.size() >= kCostsKept) costs_.erase(costs_.begin(), costs_.begin() + kCostsKept / 2);
         costs_.push_back(float(emscripten_get_now() - begin));

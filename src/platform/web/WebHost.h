@@ -53,6 +53,8 @@ public:
     void releaseKeys();
     void visibility(bool visible);
     bool frame(double nowMs);
+    void contextLost();
+    void contextRestored();
 
 private:
     void fitCanvas();
@@ -69,6 +71,7 @@ private:
     engine::Size canvas_, css_;
     int speed_ = 1;
     bool hold_ = false;
+    bool glLost_ = false;  // nothing is drawn until the context comes back
     std::vector<float> costs_;
 };
 
