@@ -257,7 +257,7 @@ TEST_F(WelcomeLayerTest, DamagedRecordIsMadeWhole) {
     // A database whose row cannot be read (a damaged page): kept aside as damaged, a fresh record.
     {
         std::fstream f(file, std::ios::binary | std::ios::in | std::ios::out);
-        f.seekp(4096 + 8);  // past the header of the table's page
+        f.seekp(4096);  // the table page's type byte and cell pointers: a page no reader can take
         f << std::string(200, '\xff');
     }
     from = engine::Log::all().size();
