@@ -130,3 +130,35 @@ test('a desktop browser: the mouse starts a battle and steers, the keys steer', 
     await b.close();
   }
 });
+
+test('a game controller: A starts the battle, the stick steers', {timeout: 120000}, async () => {
+  // A stand-in controller in the browser's standard layout, its state set by the test.
+  const b = await launchDesktop({width: 540, height: 960});
+  await b.context.addInitScript(() => {
+    window.pad = {connected: true, buttons: Array.from({length: 17}, () => ({pressed: false})), axes: [0, 0]};
+    navigator.getGamepads = () => [window.pad];
+  });
+  try {
+    const {page, errors} = await openGame(b.context, url + '?seed=1');
+    await toMenu(page);
+    const press = (button, down) => page.evaluate(([button, down]) => { window.pad.buttons[button].pressed = down; },
+                                                  [button, down]);
+    await press(0, true);
+    await page.waitForTimeout(100);
+    await press(0, false);
+    const battle = await waitFor(page, 'the classic battle', (s) => s.scene === 'MainScene' && s.battle &&
+                                 s.battle.plane, 20000);
+    await page.evaluate(() => window.zorvane.speed(4));
+    await waitFor(page, 'the plane\'s entry', (s) => s.time > battle.time + 2);
+    await page.evaluate(() => window.zorvane.speed(1));
+    const before = (await snapshot(page)).battle.plane;
+    await page.evaluate(() => { window.pad.axes = [-1, 0]; });
+    await page.waitForTimeout(300);
+    await page.evaluate(() => { window.pad.axes = [0, 0]; });
+    const after = (await snapshot(page)).battle.plane;
+    assert.ok(after.x < before.x - 40, `the stick steers left: ${before.x} to ${after.x}`);
+    assert.deepEqual(errors, [], 'no console errors');
+  } finally {
+    await b.close();
+  }
+});

@@ -1,7 +1,8 @@
 // The page's loop and input. Touch handlers return true, which stops the browser from scrolling,
 // zooming and making mouse events of the touch; each finger gets a small touch id of its own (the
 // lowest free one from 1; 0 is the mouse). Positions are CSS pixels of the canvas, mapped through
-// the runner's viewport. Keys become the runner's controls, as on the desktop. Hiding the page reaches the game at once: the browser stops
+// the runner's viewport. Keys and a game controller become the runner's controls, as on the
+// desktop (the controller is read once per display frame: the browser sends no events for it). Hiding the page reaches the game at once: the browser stops
 // requestAnimationFrame while hidden, so a queued event would wait until the page is shown again.
 #include "platform/web/WebHost.h"
 
@@ -107,6 +108,22 @@ extern "C" EMSCRIPTEN_KEEPALIVE void zorvane_page_visible(int visible) {
 }
 
 // clang-format off
+// The first connected game controller: its buttons as bits (bit 30: connected), its left stick in
+// axes[0..1] (y down, as the browser gives it).
+EM_JS(int, zorvane_gamepad, (float* axes), {
+  var pads = navigator.getGamepads ? navigator.getGamepads() : [];
+  for (var i = 0; pads && i < pads.length; i++) {
+    var p = pads[i];
+    if (!p || !p.connected) continue;
+    var bits = 1 << 30;
+    for (var b = 0; b < p.buttons.length && b < 17; b++) if (p.buttons[b] && p.buttons[b].pressed) bits |= 1 << b;
+    HEAPF32[axes >> 2] = p.axes.length > 0 ? p.axes[0] : 0;
+    HEAPF32[(axes >> 2) + 1] = p.axes.length > 1 ? p.axes[1] : 0;
+    return bits;
+  }
+  return 0;
+});
+
 // 2: the share sheet has it, 1: on the clipboard, 0: neither. The browser's share and clipboard
 // calls finish later; they need the touch that asked (its user activation lasts a few seconds, so a
 // call from the frame after the tap still has it).
@@ -227,6 +244,30 @@ void WebHost::releaseKeys() {
         runner_->post(engine::HostEvent::press(c, false));
 }
 
+void WebHost::pollGamepad() {
+    // The browser's standard layout: A, B, ..., Back (8), Start (9), the pad's directions (12-15).
+    static const struct {
+        int button;
+        engine::Control control;
+    } kButtons[] = {
+        {0, engine::Control::Confirm}, {1, engine::Control::Back},  {8, engine::Control::Back},
+        {9, engine::Control::Start},   {12, engine::Control::Up},   {13, engine::Control::Down},
+        {14, engine::Control::Left},   {15, engine::Control::Right},
+    };
+    float axes[2] = {0, 0};
+    const int bits = zorvane_gamepad(axes);
+    if (bits == pad_ && axes[0] == stick_.x && -axes[1] == stick_.y) return;
+    for (const auto& b : kButtons) {
+        const bool now = (bits >> b.button) & 1, was = (pad_ >> b.button) & 1;
+        if (now != was) control(b.control, now);
+    }
+    // Unplugged: what it held is let go (the loop above has released its buttons).
+    const engine::Vec2 stick = bits ? engine::Vec2(axes[0], -axes[1]) : engine::Vec2(0, 0);
+    if (stick.x != stick_.x || stick.y != stick_.y) runner_->post(engine::HostEvent::stickAt(stick));
+    pad_ = bits;
+    stick_ = stick;
+}
+
 void WebHost::visibility(bool visible) {
     if (!runner_) return;
     if (!visible) {
@@ -276,6 +317,7 @@ bool WebHost::frame(double nowMs) {
     const double begin = emscripten_get_now();
     fitCanvas();
     int frames = 0;
+    pollGamepad();
     if (!hold_) {
         frames = runner_->advance(nowMs / 1000.0);
         for (int extra = frames * (speed_ - 1); extra > 0 && runner_->isRunning(); --extra) runner_->step();

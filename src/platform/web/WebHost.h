@@ -1,11 +1,11 @@
 #pragma once
 // The page's platform layer: the canvas (sized to the device pixel ratio; the engine's viewport
 // letterboxes the portrait design in any window shape), touch and mouse as the runner's host
-// events, the keyboard as the runner's controls, sharing (the share sheet or the clipboard), the
-// requestAnimationFrame loop that hands the runner the display's time (it steps the game in fixed
-// 1/60 s frames whatever the display's rate), and the page hidden or shown as application
-// background and foreground. Needs a canvas with the id "canvas"; without WebGL the game runs
-// unseen. Knows the engine only.
+// events, the keyboard and a game controller as the runner's controls, sharing (the share sheet or
+// the clipboard), the requestAnimationFrame loop that hands the runner the display's time (it
+// steps the game in fixed 1/60 s frames whatever the display's rate), and the page hidden or shown
+// as application background and foreground. Needs a canvas with the id "canvas"; without WebGL
+// the game runs unseen. Knows the engine only.
 #include <memory>
 #include <string>
 #include <utility>
@@ -58,6 +58,7 @@ public:
 
 private:
     void fitCanvas();
+    void pollGamepad();
     int touchId(int browserId, engine::TouchPhase phase);
 
     std::unique_ptr<WebGlDevice> device_;
@@ -68,6 +69,8 @@ private:
     engine::Storage* storage_ = nullptr;
     std::vector<std::pair<int, int>> touches_;  // browser touch identifier -> touch id (1, 2, ...)
     bool mouseDown_ = false;
+    int pad_ = 0;  // the game controller's buttons at the last look
+    engine::Vec2 stick_;
     engine::Size canvas_, css_;
     int speed_ = 1;
     bool hold_ = false;
