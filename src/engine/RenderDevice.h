@@ -35,6 +35,13 @@ public:
     // 16-bit indices always reach them (WebGL 1 has no others).
     virtual void drawTriangles(TextureHandle texture, const RenderVertex* vertices, size_t vertexCount,
                                const uint16_t* indices, size_t indexCount) = 0;
+    // The same for triangles whose every pixel is opaque (texels and vertex colours): blending
+    // would change nothing, so a device that can draw without it saves the reading of what lies
+    // below. By default they are blended like the rest.
+    virtual void drawOpaqueTriangles(TextureHandle texture, const RenderVertex* vertices, size_t vertexCount,
+                                     const uint16_t* indices, size_t indexCount) {
+        drawTriangles(texture, vertices, vertexCount, indices, indexCount);
+    }
     // The frame is complete (a device may present here, or leave that to its host).
     virtual void endFrame() = 0;
 };

@@ -1,60 +1,213 @@
 #include "engine/Renderer.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/DrawList.h"
 #include "engine/Texture.h"
 #include "engine/Viewport.h"
 
 namespace engine {
 
+namespace {
+
+bool sameColour(const Color4B& a, const Color4B& b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
+
+// Whether the corners' box lies wholly outside (0, 0, design): nothing of it can show.
+bool outside(const DrawVertex (&v)[4], Size design) {
+    float x0 = v[0].x, x1 = v[0].x, y0 = v[0].y, y1 = v[0].y;
+    for (const DrawVertex& p : v) {
+        x0 = std::min(x0, p.x);
+        x1 = std::max(x1, p.x);
+        y0 = std::min(y0, p.y);
+        y1 = std::max(y1, p.y);
+    }
+    return x1 < 0 || y1 < 0 || x0 > design.width || y0 > design.height;
+}
+
+}  // namespace
+
 Renderer::~Renderer() {
     for (auto& [id, up] : uploads_)
         if (up.handle) device_.releaseTexture(up.handle);
 }
 
-bool Renderer::handleFor(const Texture* tex, TextureHandle& out) {
-    out = 0;
-    if (!tex) return true;
+void Renderer::sortTiles(const Texture& tex, Upload& up) {
+    const int w = tex.getWidth(), h = tex.getHeight();
+    const std::vector<uint8_t>& px = tex.getPixels();
+    if (px.size() < size_t(w) * size_t(h) * 4) return;
+    up.columns = (w + kTile - 1) / kTile;
+    up.rows = (h + kTile - 1) / kTile;
+    up.tiles.assign(size_t(up.columns) * size_t(up.rows), Tile::Mixed);
+    bool spare = false;
+    for (int ty = 0; ty < up.rows; ++ty) {
+        for (int tx = 0; tx < up.columns; ++tx) {
+            const int x0 = std::max(0, tx * kTile - 1), x1 = std::min(w, (tx + 1) * kTile + 1);
+            const int y0 = std::max(0, ty * kTile - 1), y1 = std::min(h, (ty + 1) * kTile + 1);
+            bool empty = true, opaque = true;
+            for (int y = y0; y < y1 && (empty || opaque); ++y) {
+                const uint8_t* a = px.data() + (size_t(y) * size_t(w) + size_t(x0)) * 4 + 3;
+                for (int x = x0; x < x1; ++x, a += 4) {
+                    empty = empty && *a == 0;
+                    opaque = opaque && *a == 255;
+                }
+            }
+            const Tile t = empty ? Tile::Empty : opaque ? Tile::Opaque : Tile::Mixed;
+            up.tiles[size_t(ty) * size_t(up.columns) + size_t(tx)] = t;
+            spare = spare || t != Tile::Mixed;
+        }
+    }
+    if (!spare) up.tiles.clear();
+}
+
+const Renderer::Upload* Renderer::uploadFor(const Texture* tex) {
     auto it = uploads_.find(tex->getId());
     if (it == uploads_.end()) {
         Upload up;
-        if (tex->getWidth() > 0 && tex->getHeight() > 0)
-            up.handle = device_.uploadTexture(tex->getWidth(), tex->getHeight(), tex->getPixels().data(), tex->getKey());
-        it = uploads_.emplace(tex->getId(), up).first;
+        up.width = tex->getWidth();
+        up.height = tex->getHeight();
+        if (up.width > 0 && up.height > 0) {
+            up.handle = device_.uploadTexture(up.width, up.height, tex->getPixels().data(), tex->getKey());
+            if (up.handle) sortTiles(*tex, up);
+        }
+        it = uploads_.emplace(tex->getId(), std::move(up)).first;
     }
     it->second.lastUsed = frame_;
-    out = it->second.handle;
-    return out != 0;
+    return it->second.handle ? &it->second : nullptr;
 }
 
-void Renderer::flush(const Texture* tex) {
+void Renderer::flush() {
     if (vertices_.empty()) return;
     TextureHandle handle = 0;
-    if (handleFor(tex, handle)) {
-        device_.drawTriangles(handle, vertices_.data(), vertices_.size(), indices_.data(), indices_.size());
-        ++calls_;
+    if (batchTexture_) {
+        auto it = uploads_.find(batchTexture_->getId());
+        handle = it == uploads_.end() ? 0 : it->second.handle;
     }
+    if (batchOpaque_)
+        device_.drawOpaqueTriangles(handle, vertices_.data(), vertices_.size(), indices_.data(), indices_.size());
+    else
+        device_.drawTriangles(handle, vertices_.data(), vertices_.size(), indices_.data(), indices_.size());
+    ++calls_;
     vertices_.clear();
     indices_.clear();
+}
+
+void Renderer::addQuad(const Texture* texture, const DrawVertex (&v)[4], bool opaque, const Viewport& viewport) {
+    if (texture != batchTexture_ || opaque != batchOpaque_ || vertices_.size() + 4 > kMaxBatchVertices) {
+        flush();
+        batchTexture_ = texture;
+        batchOpaque_ = opaque;
+    }
+    const auto base = uint16_t(vertices_.size());
+    for (const DrawVertex& d : v) {
+        const Vec2 p = viewport.toPixels({d.x, d.y});
+        vertices_.push_back(RenderVertex{p.x, p.y, d.u, d.v, d.color});
+    }
+    for (uint16_t i : {0, 1, 2, 0, 2, 3}) indices_.push_back(uint16_t(base + i));
+}
+
+void Renderer::addVisibleParts(const DrawQuad& q, const Upload& up, const Viewport& viewport) {
+    const DrawVertex &bl = q.v[0], &br = q.v[1], &tr = q.v[2], &tl = q.v[3];
+    // Only a rectangle of the texture, upright in it, on a parallelogram in one colour can be cut:
+    // the picture is then an affine image of its texels.
+    const bool cuttable = bl.u == tl.u && br.u == tr.u && bl.v == br.v && tl.v == tr.v && bl.u != br.u &&
+                          bl.v != tl.v && sameColour(bl.color, br.color) && sameColour(bl.color, tr.color) &&
+                          sameColour(bl.color, tl.color) && std::fabs(bl.x + tr.x - br.x - tl.x) < 1e-3f &&
+                          std::fabs(bl.y + tr.y - br.y - tl.y) < 1e-3f;
+    if (!cuttable) {
+        addQuad(q.texture, q.v, false, viewport);
+        return;
+    }
+    const float W = float(up.width), H = float(up.height);
+    const float uLo = std::min(bl.u, br.u), uHi = std::max(bl.u, br.u);
+    const float vLo = std::min(bl.v, tl.v), vHi = std::max(bl.v, tl.v);
+    const int c0 = std::max(0, int(std::floor(uLo * W / kTile)));
+    const int c1 = std::min(up.columns - 1, int(std::ceil(uHi * W / kTile)) - 1);
+    const int r0 = std::max(0, int(std::floor(vLo * H / kTile)));
+    const int r1 = std::min(up.rows - 1, int(std::ceil(vHi * H / kTile)) - 1);
+    const bool opaqueColour = bl.color.a == 255;
+    auto kindAt = [&](int c, int r) {
+        const Tile t = up.tiles[size_t(r) * size_t(up.columns) + size_t(c)];
+        return t == Tile::Opaque && !opaqueColour ? Tile::Mixed : t;
+    };
+
+    // A block of tiles (columns ca..cb, rows ra..rb) of one kind, cut to the quad's own rectangle.
+    auto emit = [&](int ca, int cb, int ra, int rb, Tile kind) {
+        const bool left = ca * kTile <= uLo * W, right = (cb + 1) * kTile >= uHi * W;
+        const bool low = ra * kTile <= vLo * H, high = (rb + 1) * kTile >= vHi * H;
+        if (left && right && low && high) {  // the whole quad, as it came
+            if (!outside(q.v, design_)) addQuad(q.texture, q.v, kind == Tile::Opaque, viewport);
+            return;
+        }
+        const float ua = left ? uLo : float(ca * kTile) / W, ub = right ? uHi : float((cb + 1) * kTile) / W;
+        const float va = low ? vLo : float(ra * kTile) / H, vb = high ? vHi : float((rb + 1) * kTile) / H;
+        // The corners keep their roles: bl's u and v are either end of the quad's ranges.
+        const float uL = bl.u == uLo ? ua : ub, uR = bl.u == uLo ? ub : ua;
+        const float vB = bl.v == vLo ? va : vb, vT = bl.v == vLo ? vb : va;
+        auto at = [&](float u, float v) {
+            const float s = (u - bl.u) / (br.u - bl.u), t = (v - bl.v) / (tl.v - bl.v);
+            return DrawVertex{bl.x + s * (br.x - bl.x) + t * (tl.x - bl.x), bl.y + s * (br.y - bl.y) + t * (tl.y - bl.y),
+                              u, v, bl.color};
+        };
+        const DrawVertex part[4] = {at(uL, vB), at(uR, vB), at(uR, vT), at(uL, vT)};
+        if (!outside(part, design_)) addQuad(q.texture, part, kind == Tile::Opaque, viewport);
+    };
+
+    // Runs of one kind along each row of tiles, joined with the same run of the rows below.
+    struct Run {
+        int ca, cb, ra;
+        Tile kind;
+        bool continued;
+    };
+    std::vector<Run> open, next;
+    for (int r = r0; r <= r1; ++r) {
+        next.clear();
+        for (int c = c0; c <= c1;) {
+            const Tile kind = kindAt(c, r);
+            int end = c;
+            while (end + 1 <= c1 && kindAt(end + 1, r) == kind) ++end;
+            if (kind != Tile::Empty) {
+                auto same = std::find_if(open.begin(), open.end(), [&](const Run& o) {
+                    return !o.continued && o.ca == c && o.cb == end && o.kind == kind;
+                });
+                if (same != open.end()) {
+                    same->continued = true;
+                    next.push_back({c, end, same->ra, kind, false});
+                } else {
+                    next.push_back({c, end, r, kind, false});
+                }
+            }
+            c = end + 1;
+        }
+        for (const Run& o : open)
+            if (!o.continued) emit(o.ca, o.cb, o.ra, r - 1, o.kind);
+        open.swap(next);
+    }
+    for (const Run& o : open) emit(o.ca, o.cb, o.ra, r1, o.kind);
 }
 
 void Renderer::render(const DrawList& list, const Viewport& viewport) {
     ++frame_;
     calls_ = 0;
+    design_ = viewport.getDesignSize();
+    batchTexture_ = nullptr;
+    batchOpaque_ = false;
     device_.beginFrame(viewport);
-    const Texture* run = nullptr;
     for (const DrawQuad& q : list.quads()) {
-        if (q.texture != run || vertices_.size() + 4 > kMaxBatchVertices) {
-            flush(run);
-            run = q.texture;
+        // Nothing of it can show; it is not even uploaded.
+        if (outside(q.v, design_)) continue;
+        if (!q.texture) {
+            addQuad(nullptr, q.v, false, viewport);
+            continue;
         }
-        const auto base = uint16_t(vertices_.size());
-        for (const DrawVertex& v : q.v) {
-            const Vec2 p = viewport.toPixels({v.x, v.y});
-            vertices_.push_back(RenderVertex{p.x, p.y, v.u, v.v, v.color});
-        }
-        for (uint16_t i : {0, 1, 2, 0, 2, 3}) indices_.push_back(uint16_t(base + i));
+        const Upload* up = uploadFor(q.texture);
+        if (!up) continue;
+        if (culling_ && !up->tiles.empty())
+            addVisibleParts(q, *up, viewport);
+        else
+            addQuad(q.texture, q.v, false, viewport);
     }
-    flush(run);
+    flush();
     device_.endFrame();
     evictUnused();
 }

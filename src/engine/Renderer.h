@@ -3,6 +3,13 @@
 // runs of quads of one texture into one draw (split before 65,535 vertices), uploads each texture
 // once and releases uploads no frame has used for a while (a label's old text). Quads of a texture
 // that failed to upload are skipped, so one bad picture does not stop the frame.
+//
+// Pixels are the cost of a software rasteriser, so the renderer spares what cannot be seen: a
+// quad outside the design area is not drawn, and, with overdraw culling on, a picture is drawn as
+// the parts of it that hold pixels, found in tiles when it is uploaded (the star layers are
+// window-sized and almost empty), with its opaque parts drawn without blending. The parts meet
+// exactly, but their edges are interpolated anew, so a pixel may differ in its last bit from the
+// quad drawn whole: reference pictures (the headless frames) turn culling off.
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
@@ -12,6 +19,8 @@
 namespace engine {
 
 class DrawList;
+struct DrawQuad;
+struct DrawVertex;
 class Texture;
 class Viewport;
 
@@ -30,25 +39,44 @@ public:
 
     // One frame: begin, the list's draws, end.
     void render(const DrawList& list, const Viewport& viewport);
+    // On by default.
+    void setOverdrawCulling(bool on) { culling_ = on; }
+
+    // Side of the square tiles a picture is sorted into when it is uploaded, in texels.
+    static constexpr int kTile = 16;
 
     // Draws of the last frame.
     int lastDrawCalls() const { return calls_; }
     size_t uploadedTextures() const { return uploads_.size(); }
 
 private:
+    // What each tile of a picture holds, judged over the tile and the texels around it (linear
+    // sampling reaches one texel across a tile's edge).
+    enum class Tile : uint8_t { Empty, Mixed, Opaque };
     struct Upload {
         TextureHandle handle = 0;  // 0: the upload failed, the texture's quads are skipped
         uint64_t lastUsed = 0;
+        int width = 0, height = 0, columns = 0, rows = 0;
+        std::vector<Tile> tiles;  // empty: all of it mixed, nothing to spare
     };
-    // false when the run's quads are to be skipped.
-    bool handleFor(const Texture* texture, TextureHandle& out);
-    void flush(const Texture* texture);
+    // Null when the quads of the texture are to be skipped.
+    const Upload* uploadFor(const Texture* texture);
+    static void sortTiles(const Texture& texture, Upload& up);
+    // Appends one quad (corners in design points) to the batch of its kind.
+    void addQuad(const Texture* texture, const DrawVertex (&v)[4], bool opaque, const Viewport& viewport);
+    // Appends the parts of q that hold pixels.
+    void addVisibleParts(const DrawQuad& q, const Upload& up, const Viewport& viewport);
+    void flush();
     void evictUnused();
 
     RenderDevice& device_;
     std::unordered_map<uint64_t, Upload> uploads_;
     std::vector<RenderVertex> vertices_;
     std::vector<uint16_t> indices_;
+    const Texture* batchTexture_ = nullptr;
+    bool batchOpaque_ = false;
+    Size design_;
+    bool culling_ = true;
     uint64_t frame_ = 0;
     int calls_ = 0;
 };

@@ -1,6 +1,6 @@
 // The engine's renderer over a recording device: one draw per run of one texture, each texture
 // uploaded once and released when unused, failed uploads skipped, batches split before 16-bit
-// indices overflow, vertices in the viewport's pixels.
+// indices overflow, vertices in the viewport's pixels; what cannot be seen is not drawn.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,6 +21,7 @@ public:
         TextureHandle texture;
         std::vector<RenderVertex> vertices;
         std::vector<uint16_t> indices;
+        bool opaque = false;
     };
     void beginFrame(const Viewport&) override {
         draws.clear();
@@ -35,6 +36,10 @@ public:
     void releaseTexture(TextureHandle t) override { live.erase(t); }
     void drawTriangles(TextureHandle t, const RenderVertex* v, size_t n, const uint16_t* i, size_t m) override {
         draws.push_back({t, std::vector<RenderVertex>(v, v + n), std::vector<uint16_t>(i, i + m)});
+    }
+    void drawOpaqueTriangles(TextureHandle t, const RenderVertex* v, size_t n, const uint16_t* i, size_t m) override {
+        drawTriangles(t, v, n, i, m);
+        draws.back().opaque = true;
     }
     void endFrame() override { ++ended; }
 
@@ -119,6 +124,58 @@ TEST(Renderer, LongRunsAreSplitBeforeSixteenBitIndicesOverflow) {
         total += d.vertices.size();
     }
     EXPECT_EQ(total, quads * 4);
+}
+
+// A 64 x 64 picture: the left half clear, the top right quarter opaque, the bottom right half
+// transparent. Drawn 1:1, each corner's pixel is its texel (x = 64 u, y = 64 v).
+TEST(Renderer, APictureIsDrawnAsThePartsThatHoldPixels) {
+    std::vector<uint8_t> px(64 * 64 * 4, 0);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 32; x < 64; ++x) px[size_t(y * 64 + x) * 4 + 3] = y < 32 ? 255 : 128;
+    auto picture = Texture::createWithPixels(64, 64, px, "half");
+    const Viewport view = Viewport::fit(Size(64, 64), Size(64, 64));
+    auto frame = [&](bool culling, uint8_t alpha, float y = 0) {
+        DrawList list;
+        const Vec2 corners[4] = {{0, y}, {64, y}, {64, y + 64}, {0, y + 64}};
+        const float u[4] = {0, 1, 1, 0}, v[4] = {1, 1, 0, 0};
+        list.addQuad(picture.get(), Affine::identity(), Color4B(255, 255, 255, alpha), corners, u, v);
+        RecordingDevice device;
+        Renderer renderer(device);
+        renderer.setOverdrawCulling(culling);
+        renderer.render(list, view);
+        return device;
+    };
+
+    RecordingDevice whole = frame(false, 255);
+    ASSERT_EQ(whole.draws.size(), 1u);
+    EXPECT_EQ(whole.draws[0].vertices.size(), 4u) << "without culling the quad is drawn as it came";
+    EXPECT_FALSE(whole.draws[0].opaque);
+
+    RecordingDevice parts = frame(true, 255);
+    float area = 0;
+    bool anyOpaque = false;
+    for (const auto& d : parts.draws) {
+        for (const RenderVertex& v : d.vertices) {
+            EXPECT_FLOAT_EQ(v.x, 64 * v.u);
+            EXPECT_FLOAT_EQ(v.y, 64 * v.v);
+            // Linear sampling reaches one texel over an edge: the clear column next to the pixels stays.
+            EXPECT_GE(v.x, float(Renderer::kTile)) << "nothing of the clear tiles far from the pixels";
+            if (d.opaque) {
+                EXPECT_GE(v.x, 32.f + Renderer::kTile) << "opaque only clear of the edge";
+                EXPECT_LE(v.y, 32.f - Renderer::kTile);
+            }
+        }
+        for (size_t q = 0; q < d.vertices.size(); q += 4)
+            area += (d.vertices[q + 1].x - d.vertices[q].x) * (d.vertices[q].y - d.vertices[q + 3].y);
+        anyOpaque = anyOpaque || d.opaque;
+    }
+    EXPECT_FLOAT_EQ(area, (64.f - Renderer::kTile) * 64.f) << "the parts cover all the rest exactly once";
+    EXPECT_TRUE(anyOpaque);
+
+    for (const auto& d : frame(true, 200).draws) EXPECT_FALSE(d.opaque) << "a translucent colour is blended";
+    RecordingDevice gone = frame(true, 255, 200);
+    EXPECT_TRUE(gone.draws.empty()) << "a quad outside the design area is not drawn";
+    EXPECT_EQ(gone.uploads, 0) << "nor uploaded";
 }
 
 }  // namespace

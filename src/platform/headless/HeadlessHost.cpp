@@ -147,6 +147,8 @@ bool HeadlessHost::screenshot(const std::string& path, std::string* why) {
     {
         platform::sdl::SdlRenderer device(sw);
         engine::Renderer renderer(device);
+        // The reference pictures: every quad drawn whole, as the list has it.
+        renderer.setOverdrawCulling(false);
         engine::DrawList list;
         stage_->draw(list);
         renderer.render(list, engine::Viewport::fit(device.outputSize(), design));

@@ -1,5 +1,5 @@
 // The render device over SDL. Needs an SDL_Renderer (any driver, including the software one on a
-// plain surface); it cannot draw anything but blended triangles of one texture or none.
+// plain surface); it cannot draw anything but triangles of one texture or none, blended or opaque.
 #include "platform/sdl/SdlRenderer.h"
 
 #include <cmath>
@@ -65,6 +65,21 @@ void SdlRenderer::drawTriangles(engine::TextureHandle handle, const engine::Rend
     const int stride = int(sizeof(engine::RenderVertex));
     SDL_RenderGeometryRaw(renderer_, t, &v->x, stride, reinterpret_cast<const SDL_Color*>(&v->color), stride, &v->u,
                           stride, int(vertexCount), indices, int(indexCount), int(sizeof(uint16_t)));
+}
+
+void SdlRenderer::drawOpaqueTriangles(engine::TextureHandle handle, const engine::RenderVertex* v, size_t vertexCount,
+                                      const uint16_t* indices, size_t indexCount) {
+    SDL_Texture* t = nullptr;
+    if (handle) {
+        auto it = textures_.find(handle);
+        if (it == textures_.end()) return;
+        t = it->second;
+    }
+    if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
+    else SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    drawTriangles(handle, v, vertexCount, indices, indexCount);
+    if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    else SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
 }
 
 void SdlRenderer::endFrame() { SDL_RenderSetClipRect(renderer_, nullptr); }

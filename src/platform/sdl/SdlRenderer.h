@@ -2,7 +2,8 @@
 // The render device over an SDL_Renderer: textures are SDL textures, triangles go through
 // SDL_RenderGeometryRaw, the viewport's design area is the clip rectangle. Needs SDL 2.0.18 or
 // later (geometry) and any renderer driver, the software one on a plain surface included. It cannot
-// draw anything but blended, textured or coloured triangles; it does not present (its host does).
+// draw anything but textured or coloured triangles, blended or opaque; it does not present (its
+// host does).
 #include <SDL.h>
 
 #include <unordered_map>
@@ -24,6 +25,8 @@ public:
     void releaseTexture(engine::TextureHandle texture) override;
     void drawTriangles(engine::TextureHandle texture, const engine::RenderVertex* vertices, size_t vertexCount,
                        const uint16_t* indices, size_t indexCount) override;
+    void drawOpaqueTriangles(engine::TextureHandle texture, const engine::RenderVertex* vertices, size_t vertexCount,
+                             const uint16_t* indices, size_t indexCount) override;
     void endFrame() override;
 
     // The renderer's output in pixels.
