@@ -59,14 +59,7 @@ Affine Node::getNodeToParentTransform() const {
     // The box of the content rectangle in the parent's space, while the numbers are at hand.
     const Vec2 corners[4] = {t.apply({0, 0}), t.apply({contentSize_.width, 0}),
                              t.apply({contentSize_.width, contentSize_.height}), t.apply({0, contentSize_.height})};
-    float minX = corners[0].x, maxX = corners[0].x, minY = corners[0].y, maxY = corners[0].y;
-    for (const Vec2& p : corners) {
-        minX = std::min(minX, p.x);
-        maxX = std::max(maxX, p.x);
-        minY = std::min(minY, p.y);
-        maxY = std::max(maxY, p.y);
-    }
-    box_ = Rect(minX, minY, maxX - minX, maxY - minY);
+    box_ = Rect::bounding(corners);
     localKnown_ = true;
     return t;
 }

@@ -15,14 +15,9 @@ bool sameColour(const Color4B& a, const Color4B& b) { return a.r == b.r && a.g =
 
 // Whether the corners' box lies wholly outside (0, 0, design): nothing of it can show.
 bool outside(const DrawVertex (&v)[4], Size design) {
-    float x0 = v[0].x, x1 = v[0].x, y0 = v[0].y, y1 = v[0].y;
-    for (const DrawVertex& p : v) {
-        x0 = std::min(x0, p.x);
-        x1 = std::max(x1, p.x);
-        y0 = std::min(y0, p.y);
-        y1 = std::max(y1, p.y);
-    }
-    return x1 < 0 || y1 < 0 || x0 > design.width || y0 > design.height;
+    const Vec2 corners[4] = {{v[0].x, v[0].y}, {v[1].x, v[1].y}, {v[2].x, v[2].y}, {v[3].x, v[3].y}};
+    const Rect r = Rect::bounding(corners);
+    return r.getMaxX() < 0 || r.getMaxY() < 0 || r.getMinX() > design.width || r.getMinY() > design.height;
 }
 
 }  // namespace

@@ -49,6 +49,17 @@ struct Rect {
                  r.getMaxY() < getMinY());
     }
     bool operator==(const Rect& o) const { return origin == o.origin && size == o.size; }
+    // The smallest upright rectangle holding the four points.
+    static Rect bounding(const Vec2 (&p)[4]) {
+        float minX = p[0].x, maxX = p[0].x, minY = p[0].y, maxY = p[0].y;
+        for (const Vec2& q : p) {
+            minX = q.x < minX ? q.x : minX;
+            maxX = q.x > maxX ? q.x : maxX;
+            minY = q.y < minY ? q.y : minY;
+            maxY = q.y > maxY ? q.y : maxY;
+        }
+        return Rect(minX, minY, maxX - minX, maxY - minY);
+    }
 };
 
 struct Color3B {

@@ -54,14 +54,19 @@ void SdlRenderer::releaseTexture(engine::TextureHandle handle) {
     textures_.erase(it);
 }
 
+bool SdlRenderer::lookUp(engine::TextureHandle handle, SDL_Texture*& out) const {
+    out = nullptr;
+    if (!handle) return true;
+    auto it = textures_.find(handle);
+    if (it == textures_.end()) return false;
+    out = it->second;
+    return true;
+}
+
 void SdlRenderer::drawTriangles(engine::TextureHandle handle, const engine::RenderVertex* v, size_t vertexCount,
                                 const uint16_t* indices, size_t indexCount) {
     SDL_Texture* t = nullptr;
-    if (handle) {
-        auto it = textures_.find(handle);
-        if (it == textures_.end()) return;
-        t = it->second;
-    }
+    if (!lookUp(handle, t)) return;
     const int stride = int(sizeof(engine::RenderVertex));
     SDL_RenderGeometryRaw(renderer_, t, &v->x, stride, reinterpret_cast<const SDL_Color*>(&v->color), stride, &v->u,
                           stride, int(vertexCount), indices, int(indexCount), int(sizeof(uint16_t)));
@@ -70,11 +75,7 @@ void SdlRenderer::drawTriangles(engine::TextureHandle handle, const engine::Rend
 void SdlRenderer::drawOpaqueTriangles(engine::TextureHandle handle, const engine::RenderVertex* v, size_t vertexCount,
                                       const uint16_t* indices, size_t indexCount) {
     SDL_Texture* t = nullptr;
-    if (handle) {
-        auto it = textures_.find(handle);
-        if (it == textures_.end()) return;
-        t = it->second;
-    }
+    if (!lookUp(handle, t)) return;
     if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
     else SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     drawTriangles(handle, v, vertexCount, indices, indexCount);

@@ -33,6 +33,9 @@ public:
     engine::Size outputSize() const;
 
 private:
+    // False for a handle this device did not make; 0 gives a null texture (vertex colour only).
+    bool lookUp(engine::TextureHandle handle, SDL_Texture*& out) const;
+
     SDL_Renderer* renderer_;
     std::unordered_map<engine::TextureHandle, SDL_Texture*> textures_;
     engine::TextureHandle next_ = 1;
