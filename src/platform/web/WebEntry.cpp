@@ -1,8 +1,7 @@
 // The page's entry point: wires the game to the web backend. The font is handed to the browser and
 // the writable directory loaded from IndexedDB before the game starts, so the first text is drawn
-// in the desktop's font and the splash reads the stored settings. The page reaches the
-// game through window.zorvane (web/zorvane.js): the driver's JSON snapshot, the autopilot, and the
-// test hooks of the host.
+// in the desktop's font and the splash reads the stored settings. The page reaches the game through
+// window.zorvane (web/page.js): the driver's JSON snapshot, the autopilot, and the host's test hooks.
 #include <emscripten.h>
 
 #include <cstdio>
@@ -15,7 +14,6 @@
 #include "cli/Autopilot.h"
 #include "cli/KeyControls.h"
 #include "cli/Snapshot.h"
-#include "engine/Log.h"
 #include "engine/ResourceSource.h"
 #include "engine/Runner.h"
 #include "engine/Stage.h"
