@@ -99,7 +99,8 @@ export async function toCss(page, s, point) {
   return {x: (left + point[0] * scale) / dpr, y: (top + (s.design.h - point[1]) * scale) / dpr};
 }
 
-async function touch(cdp, type, points) {
+// One touch event; `points` are all the fingers down after it (each {x, y, id}).
+export async function touch(cdp, type, points) {
   await cdp.send('Input.dispatchTouchEvent', {type, touchPoints: points.map((p) => ({x: p.x, y: p.y, id: p.id || 1}))});
 }
 

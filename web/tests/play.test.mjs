@@ -3,7 +3,7 @@
 // touch, and a battle goes to its results panel and back to the menu.
 import {test, before, after} from 'node:test';
 import assert from 'node:assert/strict';
-import {PHONES, startServer, launchPhone, launchDesktop, toCss, openGame, snapshot, waitFor, toMenu, tapButton, drag,
+import {PHONES, startServer, launchPhone, launchDesktop, toCss, touch, openGame, snapshot, waitFor, toMenu, tapButton, drag,
         battleToResults} from './lib.mjs';
 
 let server, url;
@@ -67,6 +67,28 @@ for (const phone of PHONES) {
       const moved = (await snapshot(page)).battle.plane;
       assert.ok(Math.abs(moved.x - (before.x + 120)) < 25 && Math.abs(moved.y - (before.y + 80)) < 25,
                 `the plane follows the finger: from ${before.x},${before.y} to ${moved.x},${moved.y}`);
+      // A second finger, put down far from the plane while the first steers, is a touch of its own:
+      // the plane goes on following the first.
+      const t = await snapshot(page);
+      const p0 = t.battle.plane;
+      const f1 = await toCss(page, t, [p0.x, p0.y]), f1to = await toCss(page, t, [p0.x - 60, p0.y - 40]);
+      const f2 = await toCss(page, t, [t.design.w - 30, 40]);
+      await touch(cdp, 'touchStart', [{...f1, id: 1}]);
+      await page.waitForTimeout(50);
+      await touch(cdp, 'touchStart', [{...f1, id: 1}, {...f2, id: 2}]);
+      await page.waitForTimeout(50);
+      for (let i = 1; i <= 6; i++) {
+        const f = i / 6;
+        await touch(cdp, 'touchMove', [{x: f1.x + (f1to.x - f1.x) * f, y: f1.y + (f1to.y - f1.y) * f, id: 1}, {...f2, id: 2}]);
+        await page.waitForTimeout(20);
+      }
+      await touch(cdp, 'touchEnd', [{...f1to, id: 1}]);
+      await touch(cdp, 'touchEnd', []);
+      await page.waitForTimeout(50);
+      const p1 = (await snapshot(page)).battle.plane;
+      assert.ok(Math.abs(p1.x - (p0.x - 60)) < 25 && Math.abs(p1.y - (p0.y - 40)) < 25,
+                `two fingers: the plane follows the first, from ${p0.x},${p0.y} to ${p1.x},${p1.y}`);
+
       const page2 = await page.evaluate(() => ({mouse: window.mouseEvents, x: window.scrollX, y: window.scrollY,
                                                   zoom: window.visualViewport.scale}));
       assert.deepEqual(page2, {mouse: 0, x: 0, y: 0, zoom: 1}, 'no mouse events, scrolling or zoom from touches');
