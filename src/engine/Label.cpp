@@ -127,14 +127,14 @@ void DigitLabel::draw(DrawList& out, const Affine& toWorld, float opacity) const
         float x0 = float(i) * float(glyphW_), x1 = x0 + float(glyphW_);
         if (texture_->isPlaceholder()) {
             // Every cell shows the whole checker, so the missing strip is plain to see.
-            addQuad(out, texture_, toWorld, color, x0, 0, x1, float(glyphH_), 0, 0, 1, 1);
+            addQuad(out, texture_.get(), toWorld, color, x0, 0, x1, float(glyphH_), 0, 0, 1, 1);
             continue;
         }
         int k = int(static_cast<unsigned char>(text_[i])) - int(static_cast<unsigned char>(first_));
         if (k < 0 || k >= perRow * rows) continue;  // not in the strip: a blank cell
         int col = k % perRow, row = k / perRow;
         float px = float(col * glyphW_), py = float(row * glyphH_);
-        addQuad(out, texture_, toWorld, color, x0, 0, x1, float(glyphH_), px / tw, py / th, (px + glyphW_) / tw,
+        addQuad(out, texture_.get(), toWorld, color, x0, 0, x1, float(glyphH_), px / tw, py / th, (px + glyphW_) / tw,
                 (py + glyphH_) / th);
     }
 }

@@ -59,7 +59,7 @@ public:
 
 private:
     std::string text_, imageFile_;
-    Texture* texture_ = nullptr;
+    Ref<Texture> texture_;
     int glyphW_ = 0, glyphH_ = 0;
     char first_ = '0';
 };

@@ -41,7 +41,7 @@ public:
     static Ref<BatchNode> create(const std::string& textureKey, int capacity = 29);
     using Node::init;  // the plain one stays callable beside this one
     bool init(const std::string& textureKey, int capacity);
-    Texture* getTexture() const { return texture_; }
+    Texture* getTexture() const { return texture_.get(); }
     // Children must be sprites of the batch's texture; others are logged and still drawn.
     using Node::addChild;
     void addChild(Node* child, int localZOrder, int tag) override;
@@ -50,7 +50,7 @@ public:
     BatchNode() = default;
 
 protected:
-    Texture* texture_ = nullptr;
+    Ref<Texture> texture_;
 };
 
 }  // namespace engine

@@ -108,6 +108,7 @@ void Stage::applyPendingScene() {
     if (old) {
         if (old->isRunning()) old->onExit();
         old->cleanup();
+        sceneLeft_ = true;
     }
     running_ = next;
     next->onEnter();
@@ -123,6 +124,9 @@ void Stage::end() { ended_ = true; }
 
 void Stage::tick(double dt) {
     if (ended_ || !animating_) return;
+    // A tick after a scene went, its nodes are gone too, and with them the holds on its pictures.
+    if (sceneLeft_ && dropsUnusedPictures_ && textures_) textures_->removeUnused();
+    sceneLeft_ = false;
     applyPendingScene();
     if (!paused_) {
         actions_.update(dt);
@@ -135,6 +139,7 @@ void Stage::tick(double dt) {
             touches_.cancelAll();
             transition->onExit();
             transition->cleanup();
+            sceneLeft_ = true;
         }
     }
     ++frames_;

@@ -109,6 +109,11 @@ public:
     Scene* getTargetScene() const;
     // Replacements applied so far (a transition counts once; the first runWithScene does not).
     unsigned getSceneChangeCount() const { return sceneChanges_; }
+    // When a scene is gone (replaced, or left behind by a finished transition), the pictures only
+    // it drew leave the texture cache at the next tick, so a game holds the pictures of the scenes
+    // alive and no more. On by default; a host that changes scenes often and cares for speed more
+    // than memory (headless runs) turns it off, and the pictures stay decoded for the next visit.
+    void setDropsUnusedPictures(bool on) { dropsUnusedPictures_ = on; }
 
     // --- loop --------------------------------------------------------------------------
     void pause();
@@ -165,6 +170,7 @@ private:
     uint64_t frames_ = 0;
     double totalTime_ = 0;
     unsigned sceneChanges_ = 0;
+    bool dropsUnusedPictures_ = true, sceneLeft_ = false;
 };
 
 }  // namespace engine

@@ -121,4 +121,13 @@ Texture* TextureCache::getTextureForKey(const std::string& name) const {
     return it == textures_.end() ? nullptr : it->second.get();
 }
 
+void TextureCache::removeUnused() {
+    for (auto it = textures_.begin(); it != textures_.end();) {
+        if (it->second->getReferenceCount() == 1 && !it->second->isPlaceholder())
+            it = textures_.erase(it);
+        else
+            ++it;
+    }
+}
+
 }  // namespace engine

@@ -51,6 +51,10 @@ public:
     Texture* addTexture(Texture* texture);
     Texture* getTextureForKey(const std::string& name) const;
     void removeAll() { textures_.clear(); }
+    // Drops the pictures nothing but the cache holds (a scene that drew them is gone), so that
+    // only the pictures of the scenes alive are kept; placeholders stay, so a missing file is
+    // reported once.
+    void removeUnused();
 
 private:
     FileUtils& files_;

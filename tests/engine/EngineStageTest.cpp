@@ -3,6 +3,7 @@
 
 #include "engine/DrawList.h"
 #include "engine/Layer.h"
+#include "engine/Sprite.h"
 #include "engine/Touch.h"
 #include "engine/Transition.h"
 #include "support/EngineProbe.h"
@@ -300,3 +301,27 @@ TEST(EngineColorLayer, DrawsItsColourUnlessTransparent) {
 }
 
 }  // namespace
+
+// A picture only a scene that is gone drew leaves the cache; one held elsewhere stays, and a host
+// may keep them all.
+TEST_F(EngineStageScenes, PicturesOfAGoneSceneLeaveTheCache) {
+    for (bool drops : {true, false}) {
+        SCOPED_TRACE(drops ? "dropping" : "keeping");
+        stage.setDropsUnusedPictures(drops);
+        auto first = Scene::create();
+        first->addChild(Sprite::create("bg1.png"));
+        Ref<Sprite> held = Sprite::create("bg2.png");
+        first->addChild(held);
+        stage.replaceScene(first);
+        env.step(2);
+        first.reset();
+        stage.replaceScene(Scene::create());
+        env.step(1);  // the first scene goes
+        env.step(1);
+        TextureCache& cache = stage.getTextureCache();
+        EXPECT_EQ(cache.getTextureForKey("bg1.png") == nullptr, drops);
+        EXPECT_NE(cache.getTextureForKey("bg2.png"), nullptr) << "still held by a sprite";
+        held = nullptr;
+        stage.getTextureCache().removeAll();
+    }
+}

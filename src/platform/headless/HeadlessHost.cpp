@@ -65,6 +65,9 @@ HeadlessHost::HeadlessHost(HeadlessConfig config) : config_(std::move(config)), 
     services.resources = &resources_;
     services.storage = config_.storage;
     stage_ = std::make_unique<engine::Stage>(services);
+    // A run goes through many scenes quickly: decoding their pictures again each time would cost
+    // more than the memory they hold.
+    stage_->setDropsUnusedPictures(false);
     engine::Stage::install(stage_.get());
     runner_ = std::make_unique<engine::Runner>(*stage_);
     // Nothing is played, but a missing sound file is still reported, as on a real device.
