@@ -340,6 +340,8 @@ Ref<Texture> uprightAtlas(std::vector<ParsedFrame>& frames, Texture* texture, co
     }
     if (known && known->layoutKey == layoutKeyOf(stored)) return known->made;
     Ref<Texture> made = paintUpright(*texture, layout, frames);
+    // Only the grown picture is drawn: the loaded one need not stay decoded beside it.
+    texture->releasePixels();
     if (file) upright[*file] = FrameCache::UprightAtlas{texture, made, layoutKeyOf(stored)};
     return made;
 }

@@ -63,7 +63,10 @@ const Renderer::Upload* Renderer::uploadFor(const Texture* tex) {
         up.height = tex->getHeight();
         if (up.width > 0 && up.height > 0) {
             up.handle = device_.uploadTexture(up.width, up.height, tex->getPixels().data(), tex->getKey());
-            if (up.handle) sortTiles(*tex, up);
+            if (up.handle) {
+                sortTiles(*tex, up);
+                if (releasesPixels_) tex->releasePixels();
+            }
         }
         it = uploads_.emplace(tex->getId(), std::move(up)).first;
     }

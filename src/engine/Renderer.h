@@ -41,6 +41,9 @@ public:
     void render(const DrawList& list, const Viewport& viewport);
     // On by default.
     void setOverdrawCulling(bool on) { culling_ = on; }
+    // Once a picture is uploaded the device holds it, so its decoded pixels are let go (they are
+    // decoded again from the file if ever needed). On by default.
+    void setReleasesPixels(bool on) { releasesPixels_ = on; }
 
     // Side of the square tiles a picture is sorted into when it is uploaded, in texels.
     static constexpr int kTile = 16;
@@ -76,7 +79,7 @@ private:
     const Texture* batchTexture_ = nullptr;
     bool batchOpaque_ = false;
     Size design_;
-    bool culling_ = true;
+    bool culling_ = true, releasesPixels_ = true;
     uint64_t frame_ = 0;
     int calls_ = 0;
 };

@@ -91,6 +91,20 @@ Ref<Texture> Texture::placeholder(const std::string& key) {
     return t;
 }
 
+const std::vector<uint8_t>& Texture::getPixels() const {
+    if (pixels_.empty() && reload_ && width_ > 0 && height_ > 0) {
+        std::vector<uint8_t> again = reload_();
+        // The file changed under the game: its picture is kept at the size it was laid out with.
+        if (again.size() == size_t(width_) * size_t(height_) * 4) pixels_ = std::move(again);
+        else pixels_.assign(size_t(width_) * size_t(height_) * 4, 0);
+    }
+    return pixels_;
+}
+
+void Texture::releasePixels() const {
+    if (reload_) std::vector<uint8_t>().swap(pixels_);
+}
+
 Texture* TextureCache::addImage(const std::string& name) {
     auto it = textures_.find(name);
     if (it != textures_.end()) return it->second.get();
@@ -104,7 +118,16 @@ Texture* TextureCache::addImage(const std::string& name) {
         tex = Texture::decode(bytes, name, &why);
         if (!tex) logError("cannot load image '%s' (%s); showing a placeholder", name.c_str(), why.c_str());
     }
-    if (!tex) tex = Texture::placeholder(name);
+    if (!tex) {
+        tex = Texture::placeholder(name);
+    } else {
+        FileUtils* files = &files_;
+        tex->setReloader([files, name] {
+            std::string again;
+            Ref<Texture> t = files->getContents(name, again) ? Texture::decode(again, name) : Ref<Texture>();
+            return t ? t->getPixels() : std::vector<uint8_t>();
+        });
+    }
     Texture* raw = tex.get();
     textures_[name] = std::move(tex);
     return raw;

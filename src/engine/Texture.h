@@ -2,6 +2,7 @@
 // Decoded pictures (RGBA, one pixel per design point) and the cache that loads them by file name.
 // A missing or unreadable file logs one line naming it and yields a visible placeholder.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -25,7 +26,12 @@ public:
 
     int getWidth() const { return width_; }
     int getHeight() const { return height_; }
-    const std::vector<uint8_t>& getPixels() const { return pixels_; }
+    // Decoded again from its file when they were let go (see releasePixels).
+    const std::vector<uint8_t>& getPixels() const;
+    // A renderer that holds its own copy lets the pixels go, so no picture is held twice; only
+    // pictures read from a file (which can be decoded again) let them go, the rest keep them.
+    void releasePixels() const;
+    void setReloader(std::function<std::vector<uint8_t>()> reload) { reload_ = std::move(reload); }
     const std::string& getKey() const { return key_; }
     bool isPlaceholder() const { return placeholder_; }
     // Unique per texture for the life of the process, so backends can cache uploads.
@@ -34,7 +40,8 @@ public:
 private:
     Texture() = default;
     int width_ = 0, height_ = 0;
-    std::vector<uint8_t> pixels_;
+    mutable std::vector<uint8_t> pixels_;
+    std::function<std::vector<uint8_t>()> reload_;
     std::string key_;
     bool placeholder_ = false;
     uint64_t id_ = 0;

@@ -152,6 +152,8 @@ bool HeadlessHost::screenshot(const std::string& path, std::string* why) {
         engine::Renderer renderer(device);
         // The reference pictures: every quad drawn whole, as the list has it.
         renderer.setOverdrawCulling(false);
+        // A renderer per picture: the decoded pixels are wanted again for the next one.
+        renderer.setReleasesPixels(false);
         engine::DrawList list;
         stage_->draw(list);
         renderer.render(list, engine::Viewport::fit(device.outputSize(), design));
