@@ -140,12 +140,13 @@ export async function storageSaved(page) {
   }, null, {timeout: 10000});
 }
 
-// Plays a classic battle to its results panel: the autopilot plays for a while, then lets go, and
-// the unsteered plane meets an enemy soon enough.
-export async function battleToResults(page, playMs = 3000) {
+// Plays a classic battle to its results panel: the autopilot plays until the score reaches
+// `minScore` (or the battle is over), then lets go, and the unsteered plane meets an enemy soon
+// enough.
+export async function battleToResults(page, minScore = 10) {
   await page.evaluate(() => { window.zorvane.autoplay(true); window.zorvane.speed(8); });
-  await waitFor(page, 'a battle', (s) => s.scene === 'MainScene' && s.battle && s.battle.plane);
-  await page.waitForTimeout(playMs);
+  await waitFor(page, `a battle with a score of ${minScore}`, (s) => s.scene === 'MainScene' && s.battle &&
+                (s.battle.score >= minScore || s.results), 90000);
   await page.evaluate(() => window.zorvane.autoplay(false));
   const s = await waitFor(page, 'the results panel', (s) => s.overlays.includes('GameoverLayer') && s.results, 90000);
   await page.evaluate(() => window.zorvane.speed(1));

@@ -23,27 +23,41 @@ EM_JS(int, zorvane_audio_init, (), {
     var d = A.buffers[s.path] ? A.buffers[s.path].duration : 0;
     return s.loop && d > 0 ? t % d : t;
   };
+  // Sound picked up where it was paused fades in, and every stop fades out, over a few
+  // milliseconds: a wave cut mid-swing clicks.
+  var FADE = 0.005;
   A.start = function(s, out) {
     var buf = A.buffers[s.path];
     if (!buf || s.src) return false;
     if (!s.loop && s.offset >= buf.duration) return false;
+    var now = A.ctx.currentTime;
     var src = A.ctx.createBufferSource();
     src.buffer = buf;
     src.loop = s.loop;
     src.playbackRate.value = s.rate;
-    src.connect(out);
+    var fade = A.ctx.createGain();
+    if (s.offset > 0) {
+      fade.gain.setValueAtTime(0, now);
+      fade.gain.linearRampToValueAtTime(1, now + FADE);
+    }
+    src.connect(fade);
+    fade.connect(out);
     src.start(0, s.offset);
     s.src = src;
-    s.startedAt = A.ctx.currentTime;
+    s.fade = fade;
+    s.startedAt = now;
     src.onended = function() { if (s.src === src) { s.src = null; if (s.onended) s.onended(); } };
     return true;
   };
   A.halt = function(s) {
     if (!s.src) return;
     s.offset = A.elapsed(s);
-    var src = s.src;
+    var src = s.src, g = s.fade.gain, now = A.ctx.currentTime;
     s.src = null;
-    try { src.stop(); } catch (e) {}
+    g.cancelScheduledValues(now);
+    g.setValueAtTime(g.value, now);
+    g.linearRampToValueAtTime(0, now + FADE);
+    try { src.stop(now + FADE); } catch (e) {}
   };
   A.decode = function(path, bytes) {
     A.waiting[path] = true;
