@@ -1,8 +1,10 @@
 // Takes the pictures of the game's big moments for docs/, through the headless backend with the
 // real resources: the results panel at the top of its pulse with a three- and a six-digit result,
 // the timed HUD with a five-digit distance, a paused battle, the plane's explosion half-way and the
-// bomb's flash, and a classic battle for the README. Usage: zorvane_shots RESOURCES OUTDIR
+// bomb's flash, and a classic battle for the README (whose timed battle and results panel are two of
+// the same pictures). Usage: zorvane_shots RESOURCES OUTDIR
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 
 #include "app/GameData.h"
@@ -53,7 +55,7 @@ T* startBattle(platform::headless::HeadlessHost& host) {
 }
 
 // The panel scales in over 0.4 s; its result waits 1 s, then grows for 1 s to its peak.
-void results(Shot& s, int value, int best, const char* name) {
+void results(Shot& s, int value, int best, std::initializer_list<const char*> names) {
     resetData(0, best);
     platform::headless::HeadlessHost host(s.config());
     MainScene* battle = startBattle<MainScene>(host);
@@ -62,7 +64,7 @@ void results(Shot& s, int value, int best, const char* name) {
     battle->controlLayer->updateScore(value);
     battle->GameOver();
     host.step(119);
-    s.take(host, name);
+    for (const char* name : names) s.take(host, name);
 }
 
 }  // namespace
@@ -73,8 +75,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     Shot s{argv[1], argv[2]};
-    results(s, 604, 1000, "results-604.png");
-    results(s, 123456, 50000, "results-123456.png");
+    results(s, 604, 1000, {"results-604.png", "results.png"});
+    results(s, 123456, 50000, {"results-123456.png"});
     {
         resetData(1, 0);
         platform::headless::HeadlessHost host(s.config());
@@ -83,14 +85,16 @@ int main(int argc, char** argv) {
         battle->distance = 12345;
         battle->controlLayer->updateScore(12345);
         host.step(24);  // part-way up the pulse
-        s.take(host, "timed-hud.png");
+        s.take(host, "battle-timed-12345km.png");
+        s.take(host, "battle-timed.png");
     }
     {
         resetData(0, 0);
         platform::headless::HeadlessHost host(s.config());
         MainScene* battle = startBattle<MainScene>(host);
         host.step(400);
-        battle->controlLayer->menuPauseCallback(nullptr);
+        // Tapped as a player does, so the button shows its resume face.
+        host.tap(battle->controlLayer->pauseToggle->getPosition());
         host.step(2);
         s.take(host, "paused.png");
     }
