@@ -120,7 +120,6 @@ private:
             engine::logError("cannot create the window: %s", SDL_GetError());
             return false;
         }
-        SDL_SetWindowMinimumSize(window_, kMinimumWidth, kMinimumHeight);
         setIcon();
         if (coverAtStart) cover();
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
@@ -135,6 +134,8 @@ private:
             window_ = nullptr;
             return false;
         }
+        // Set only now: a window recreated for the renderer has lost the size hints given before.
+        SDL_SetWindowMinimumSize(window_, kMinimumWidth, kMinimumHeight);
         device_ = std::make_unique<SdlRenderer>(sdlRenderer_);
         renderer_ = std::make_unique<engine::Renderer>(*device_);
         // Making the renderer may hide and show the window again (a GL window is recreated); those
