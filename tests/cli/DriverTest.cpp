@@ -12,14 +12,9 @@ namespace {
 
 using namespace zorvane_test;
 
-class CliDriver : public ::testing::Test {
+class CliDriver : public TempDirTest {
 protected:
-    void SetUp() override {
-        dir = makeTempDir("driver");
-        ASSERT_FALSE(dir.empty());
-    }
-    void TearDown() override { std::system(("rm -rf " + shellQuote(dir)).c_str()); }
-    std::string dir;
+    CliDriver() : TempDirTest("driver") {}
 };
 
 TEST_F(CliDriver, BadScriptLineStopsBeforeTheFirstFrame) {

@@ -29,14 +29,9 @@ bool haveTool(const std::string& tool) {
     return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
 }
 
-class Packaging : public ::testing::Test {
+class Packaging : public TempDirTest {
 protected:
-    void SetUp() override {
-        dir = makeTempDir("install");
-        ASSERT_FALSE(dir.empty());
-    }
-    void TearDown() override { std::system(("rm -rf " + shellQuote(dir)).c_str()); }
-    std::string dir;
+    Packaging() : TempDirTest("install") {}
 };
 
 TEST_F(Packaging, InstalledGamePlaysFromItsOwnPrefixAndNamesMissingData) {

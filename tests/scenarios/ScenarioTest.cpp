@@ -14,15 +14,9 @@ namespace {
 using namespace zorvane_test;
 using jsonlite::Value;
 
-class Scenario : public ::testing::Test {
+class Scenario : public TempDirTest {
 protected:
-    void SetUp() override {
-        dir = makeTempDir("scenario");
-        ASSERT_FALSE(dir.empty());
-    }
-    void TearDown() override {
-        if (!HasFailure()) std::system(("rm -rf " + shellQuote(dir)).c_str());
-    }
+    Scenario() : TempDirTest("scenario") {}
     // Runs a script on the data directory "data" and returns its snapshots by label.
     std::map<std::string, Value> play(const std::string& script, const std::string& dumpName) {
         RunResult r = runZorvane("--headless --data-dir data --script " + shellQuote(scenario(script)) +
@@ -37,7 +31,6 @@ protected:
         EXPECT_EQ(w, 540u) << png;
         EXPECT_EQ(h, 960u) << png;
     }
-    std::string dir;
 };
 
 std::vector<std::string> images(const Value& snap) {

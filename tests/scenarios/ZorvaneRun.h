@@ -10,6 +10,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "scenarios/JsonLite.h"
 
@@ -44,6 +45,24 @@ inline std::string shellQuote(const std::string& s) {
     for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return q + "'";
 }
+
+// A test with a fresh temporary directory of its own (`dir`), removed after a test that passed and
+// kept after one that failed, so that its files can be looked at.
+class TempDirTest : public ::testing::Test {
+protected:
+    explicit TempDirTest(std::string tag) : tag_(std::move(tag)) {}
+    void SetUp() override {
+        dir = makeTempDir(tag_);
+        ASSERT_FALSE(dir.empty());
+    }
+    void TearDown() override {
+        if (!HasFailure() && !dir.empty()) std::system(("rm -rf " + shellQuote(dir)).c_str());
+    }
+    std::string dir;
+
+private:
+    std::string tag_;
+};
 
 // args are passed to the shell as written (quote paths with shellQuote). Every run has its own time
 // limit, so a hung game fails its test, naming what it was running, instead of stalling the suite.
