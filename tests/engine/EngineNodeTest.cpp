@@ -236,6 +236,7 @@ TEST(EngineNodeTree, OwnershipReleasesChildrenAndSurvivingChildForgetsParent) {
 // checks.
 static_assert(std::is_convertible_v<Ref<Layer>, Ref<Node>>);
 static_assert(!std::is_convertible_v<Ref<Node>, Ref<Layer>>);
+static_assert(!std::is_constructible_v<Ref<Layer>, Ref<Node>>);
 static_assert(!std::is_constructible_v<Ref<Scene>, Ref<Layer>>);
 
 TEST(EngineRef, CheckedCastGivesTheObjectOrNothing) {
