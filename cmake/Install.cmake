@@ -1,7 +1,9 @@
 # Install rules of the desktop game, in the standard layout (GNUInstallDirs). A distribution may
 # move the pieces (for example -DCMAKE_INSTALL_BINDIR=games -DCMAKE_INSTALL_DATADIR=share/games):
 # the executable finds its data through the path from its own directory to the data directory,
-# so a relocated or DESTDIR'd prefix works and no absolute path is built in.
+# so a relocated or DESTDIR'd prefix works and no absolute path is built in. The desktop entry, the
+# icons and the metainfo stay under the data root (share/), where desktops look for them, wherever
+# the game's own data goes.
 include(GNUInstallDirs)
 
 if(NOT TARGET zorvane)
@@ -25,11 +27,11 @@ add_custom_command(TARGET zorvane POST_BUILD
 install(TARGETS zorvane RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
 install(DIRECTORY "${PROJECT_SOURCE_DIR}/resources/" DESTINATION "${ZORVANE_INSTALL_DATA}"
   PATTERN "README.md" EXCLUDE)
-install(FILES "${PROJECT_SOURCE_DIR}/dist/zorvane.desktop" DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")
+install(FILES "${PROJECT_SOURCE_DIR}/dist/zorvane.desktop" DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/applications")
 set(ZORVANE_METAINFO "${PROJECT_BINARY_DIR}/${ZORVANE_APP_ID}.metainfo.xml")
 configure_file("${PROJECT_SOURCE_DIR}/dist/zorvane.metainfo.xml.in" "${ZORVANE_METAINFO}" @ONLY)
-install(FILES "${ZORVANE_METAINFO}" DESTINATION "${CMAKE_INSTALL_DATADIR}/metainfo")
-install(DIRECTORY "${PROJECT_SOURCE_DIR}/dist/icons/hicolor" DESTINATION "${CMAKE_INSTALL_DATADIR}/icons")
+install(FILES "${ZORVANE_METAINFO}" DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/metainfo")
+install(DIRECTORY "${PROJECT_SOURCE_DIR}/dist/icons/hicolor" DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/icons")
 install(FILES "${PROJECT_SOURCE_DIR}/dist/zorvane.6" DESTINATION "${CMAKE_INSTALL_MANDIR}/man6")
 install(FILES "${PROJECT_SOURCE_DIR}/LICENSE" "${PROJECT_SOURCE_DIR}/LICENSE.assets"
   DESTINATION "${CMAKE_INSTALL_DOCDIR}")
