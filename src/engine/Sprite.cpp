@@ -125,7 +125,8 @@ bool BatchNode::init(const std::string& textureKey, int /*capacity*/) {
 
 void BatchNode::addChild(Node* child, int localZOrder, int tag) {
     auto* sprite = dynamic_cast<Sprite*>(child);
-    if (child && (!sprite || sprite->getTexture() != texture_)) {
+    if (child && (!sprite || sprite->getTexture() != texture_) && !strangerLogged_) {
+        strangerLogged_ = true;
         logError("batch node over '%s': child is not a sprite of its texture (drawn anyway)",
             texture_ ? texture_->getKey().c_str() : "?");
     }

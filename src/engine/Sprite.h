@@ -42,7 +42,8 @@ public:
     using Node::init;  // the plain one stays callable beside this one
     bool init(const std::string& textureKey, int capacity);
     Texture* getTexture() const { return texture_.get(); }
-    // Children must be sprites of the batch's texture; others are logged and still drawn.
+    // Children must be sprites of the batch's texture; others are still drawn, and the first is
+    // logged (a missing frame makes every sprite of it one: a line per bullet would flood the log).
     using Node::addChild;
     void addChild(Node* child, int localZOrder, int tag) override;
 
@@ -51,6 +52,9 @@ public:
 
 protected:
     Ref<Texture> texture_;
+
+private:
+    bool strangerLogged_ = false;
 };
 
 }  // namespace engine

@@ -152,7 +152,7 @@ TEST_F(SpriteTest, ImageFileAndNamedFrameAndFrameChange) {
     EXPECT_EQ(named->getSourceName(), "a.png");
 }
 
-TEST_F(SpriteTest, BatchNodeDrawsItsSpritesAndLogsStrangers) {
+TEST_F(SpriteTest, BatchNodeDrawsItsSpritesAndLogsTheFirstStranger) {
     Ref<Texture> tex = atlasWith(4, 4, 0, 0, false);
     host->stage().getTextureCache().addTexture(tex);
     auto batch = BatchNode::create("atlas.png", 4);
@@ -163,9 +163,12 @@ TEST_F(SpriteTest, BatchNodeDrawsItsSpritesAndLogsStrangers) {
     EXPECT_EQ(media_test::logLinesNaming("batch"), 0);
     batch->addChild(Sprite::create("other.png"), 0, 7);
     EXPECT_EQ(media_test::logLinesNaming("batch"), 1);
+    // One line per batch: a missing frame makes every sprite of it a stranger (each bullet).
+    batch->addChild(Sprite::create("other.png"), 0, 8);
+    EXPECT_EQ(media_test::logLinesNaming("batch"), 0);
     DrawList list;
     batch->visit(list, Affine::identity(), 1.f);
-    EXPECT_EQ(list.size(), 3u);
+    EXPECT_EQ(list.size(), 4u);
 }
 
 }  // namespace
