@@ -71,7 +71,7 @@
 
   if ('serviceWorker' in navigator && window.isSecureContext) {
     window.addEventListener('load', () => {
-      navigator.serviceWorker.register('sw.js').catch((e) => console.warn('offline play unavailable: ' + e));
+      navigator.serviceWorker.register('sw.js', {updateViaCache: 'none'}).catch((e) => console.warn('offline play unavailable: ' + e));
     });
   }
 })();

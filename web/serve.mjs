@@ -18,7 +18,7 @@ const COMPRESS = new Set(['.html', '.js', '.wasm', '.data', '.ttf', '.json', '.w
 
 export function serve(root, port = 8000, host = '0.0.0.0') {
   root = path.resolve(root);
-  const gzipped = new Map();  // path -> {mtime, body}
+  const gzipped = new Map();  // path -> {etag, body}
   const server = http.createServer((req, res) => {
     let rel;
     try {
@@ -39,9 +39,12 @@ export function serve(root, port = 8000, host = '0.0.0.0') {
         return;
       }
       const ext = path.extname(file);
+      // A validator finer than Last-Modified's whole seconds: a build replaced within the second it
+      // was served must not be answered "not modified", or the service worker never sees it.
+      const etag = `W/"${st.size}-${Math.round(st.mtimeMs * 1000)}"`;
       const headers = {'Content-Type': TYPES[ext] || 'application/octet-stream', 'Cache-Control': 'no-cache',
-                       'Last-Modified': st.mtime.toUTCString(), 'Vary': 'Accept-Encoding'};
-      if (req.headers['if-modified-since'] && new Date(req.headers['if-modified-since']) >= new Date(st.mtime.toUTCString())) {
+                       'ETag': etag, 'Vary': 'Accept-Encoding'};
+      if (req.headers['if-none-match'] === etag) {
         res.writeHead(304, headers).end();
         return;
       }
@@ -57,11 +60,11 @@ export function serve(root, port = 8000, host = '0.0.0.0') {
         res.writeHead(200, {...headers, 'Content-Encoding': 'gzip', 'Content-Length': body.length});
         res.end(req.method === 'HEAD' ? undefined : body);
       };
-      if (cached && cached.mtime === st.mtimeMs) return send(cached.body);
+      if (cached && cached.etag === etag) return send(cached.body);
       fs.readFile(file, (readErr, data) => {
         if (readErr) return res.writeHead(500).end();
         const body = zlib.gzipSync(data, {level: 9});
-        gzipped.set(file, {mtime: st.mtimeMs, body});
+        gzipped.set(file, {etag, body});
         send(body);
       });
     });
