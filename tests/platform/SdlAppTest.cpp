@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "engine/Application.h"
@@ -187,6 +188,22 @@ TEST(SdlAppTest, InputBecomesTouchesAndWindowChangesAppEventsOnce) {
         else EXPECT_NE(s.id, 0);
         EXPECT_NEAR(s.at.x, want[i].x * win.width, 3);
         EXPECT_NEAR(s.at.y, want[i].y * win.height, 16);  // the move went 10 pixels down
+    }
+}
+
+// An empty or relative XDG_DATA_HOME counts as unset: the record goes under ~/.local/share, never
+// under the filesystem's root or wherever the game was started.
+TEST(SdlAppTest, UserDataDirectoryFollowsTheXdgRules) {
+    media_test::TempDir home, xdg;
+    ScopedEnv homeEnv("HOME", home.path().c_str());
+    const std::string fallback = home.path() + "/.local/share/zorvane/Zorvane/";
+    const struct {
+        std::string xdg, want;
+    } cases[] = {{"", fallback}, {"relative/dir", fallback}, {xdg.path(), xdg.path() + "/zorvane/Zorvane/"}};
+    for (const auto& c : cases) {
+        ScopedEnv xdgEnv("XDG_DATA_HOME", c.xdg.c_str());
+        EXPECT_EQ(platform::sdl::userDataDirectory(), c.want) << "XDG_DATA_HOME='" << c.xdg << "'";
+        EXPECT_TRUE(std::filesystem::is_directory(c.want)) << c.want;
     }
 }
 

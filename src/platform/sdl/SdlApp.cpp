@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -313,6 +314,16 @@ private:
 
 }  // namespace
 
+std::string userDataDirectory() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] != '/') unsetenv("XDG_DATA_HOME");
+    std::string dir;
+    if (char* pref = SDL_GetPrefPath("zorvane", "Zorvane")) {
+        dir = pref;
+        SDL_free(pref);
+    }
+    return dir;
+}
+
 int runWindowed(engine::Application& app, const WindowOptions& options) {
     // The mouse makes no finger events; the mouse events SDL makes from fingers are dropped below.
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
@@ -344,10 +355,8 @@ int runWindowed(engine::Application& app, const WindowOptions& options) {
 
         std::string dataDir = options.dataDir;
         if (dataDir.empty()) {
-            if (char* pref = SDL_GetPrefPath("zorvane", "Zorvane")) {
-                dataDir = pref;
-                SDL_free(pref);
-            } else {
+            dataDir = userDataDirectory();
+            if (dataDir.empty()) {
                 engine::logError("no writable directory from SDL (%s); using the working directory", SDL_GetError());
                 dataDir = "./";
             }

@@ -21,6 +21,11 @@ struct WindowOptions {
     engine::Runner::ControlHandler controlHandler;
 };
 
+// The per-user directory for the record and the settings (made if missing; empty when none can be).
+// An empty or relative XDG_DATA_HOME is ignored, as the XDG base directory rules say, instead of
+// putting the directory under the filesystem's root or the working directory.
+std::string userDataDirectory();
+
 // Runs the application until the window closes or the stage ends. Returns the process exit code:
 // 0 on a normal end, 1 when no display is available (after one error line naming --headless).
 int runWindowed(engine::Application& app, const WindowOptions& options);
