@@ -40,16 +40,23 @@ TEST(TtfTextRasterizerTest, RendersWhiteGlyphsSizedByTheShippedFont) {
     EXPECT_EQ(text.render("x", "No Such Family 12345", 20).width, text.render("x", "", 20).width);
 }
 
-TEST(TtfTextRasterizerTest, WithoutTheFontTextIsBlankAfterOneLine) {
-    media_test::TempDir empty;
-    engine::DirectorySource resources(empty.path());
-    platform::sdl::TtfTextRasterizer text(resources);
-    engine::Log::take();
-    engine::TextBitmap a = text.render("Score", "", 20);
-    engine::TextBitmap b = text.render("Score 120", "", 20);
-    EXPECT_GT(a.width, 0);  // fixed metrics keep the layout
-    EXPECT_TRUE(std::all_of(a.rgba.begin(), a.rgba.end(), [](uint8_t v) { return v == 0; }));
-    EXPECT_EQ(media_test::logLinesNaming(engine::kTextFont), 1);
+TEST(TtfTextRasterizerTest, WithoutAUsableFontTextIsBlankAfterOneLine) {
+    // No file, an empty one, one that is not a font: each is told once, naming the file.
+    for (const char* bytes : {static_cast<const char*>(nullptr), "", "not a font at all"}) {
+        SCOPED_TRACE(bytes ? std::string("'") + bytes + "'" : "no file");
+        media_test::TempDir dir;
+        if (bytes) media_test::writeFile(dir.file(engine::kTextFont), bytes);
+        engine::DirectorySource resources(dir.path());
+        platform::sdl::TtfTextRasterizer text(resources);
+        engine::Log::take();
+        engine::TextBitmap a = text.render("Score", "", 20);
+        engine::TextBitmap b = text.render("Score 120", "", 30);
+        EXPECT_GT(a.width, 0);  // fixed metrics keep the layout
+        EXPECT_TRUE(std::all_of(a.rgba.begin(), a.rgba.end(), [](uint8_t v) { return v == 0; }));
+        const std::vector<std::string> lines = engine::Log::take();
+        ASSERT_EQ(lines.size(), 1u) << (lines.empty() ? "" : lines.back());
+        EXPECT_NE(lines[0].find(engine::kTextFont), std::string::npos) << lines[0];
+    }
 }
 
 }  // namespace

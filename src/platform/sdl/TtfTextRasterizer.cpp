@@ -45,13 +45,20 @@ TTF_Font* TtfTextRasterizer::font(const std::string& fontName, int pointSize) {
     auto bytes = bytes_.find(file);
     if (bytes == bytes_.end()) {
         std::string data;
-        if (!fonts_.read(file, data)) engine::logError("text: cannot read the font '%s'", fonts_.locate(file).c_str());
+        const bool read = fonts_.read(file, data);
+        if (!read || data.empty()) {
+            engine::logError("text: cannot read the font '%s'%s; text is drawn blank", fonts_.locate(file).c_str(),
+                             read ? " (an empty file)" : "");
+            warned_ = true;
+        }
         bytes = bytes_.emplace(file, std::move(data)).first;
     }
     // The open font reads from these bytes for as long as it lives; they stay in bytes_.
     if (!bytes->second.empty()) {
         f = TTF_OpenFontRW(SDL_RWFromConstMem(bytes->second.data(), int(bytes->second.size())), 1, pointSize);
-        if (!f) engine::logError("text: cannot open the font '%s' (%s)", file.c_str(), TTF_GetError());
+        // Told once: a font that is not one fails again at every size asked for.
+        if (!f && !warned_) engine::logError("text: cannot open the font '%s' (%s); text is drawn blank", file.c_str(), TTF_GetError());
+        warned_ = warned_ || !f;
     }
     open_[key] = f;
     return f;
@@ -59,14 +66,9 @@ TTF_Font* TtfTextRasterizer::font(const std::string& fontName, int pointSize) {
 
 engine::TextBitmap TtfTextRasterizer::render(const std::string& text, const std::string& fontName, float fontSize) {
     int size = std::max(1, int(std::lround(fontSize)));
+    // Without a font, the line that said why (SDL_ttf did not start, the file) was the one line.
     TTF_Font* f = ready_ ? font(fontName, size) : nullptr;
-    if (!f) {
-        if (!warned_) {
-            engine::logError("text: no usable font for '%s'; text is drawn blank", fontName.c_str());
-            warned_ = true;
-        }
-        return fallback_.render(text, fontName, fontSize);
-    }
+    if (!f) return fallback_.render(text, fontName, fontSize);
     engine::TextBitmap out;
     if (text.empty()) {
         out.height = TTF_FontLineSkip(f);

@@ -37,7 +37,7 @@ private:
     std::map<std::string, std::string> bytes_;                // font resource -> its bytes (read once)
     std::map<std::pair<std::string, int>, TTF_Font*> open_;  // (font resource, size) -> open font
     engine::FixedTextRasterizer fallback_;
-    bool warned_ = false;
+    bool warned_ = false;  // why text is blank has been told (once)
 };
 
 }  // namespace platform::sdl
