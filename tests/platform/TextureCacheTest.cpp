@@ -36,6 +36,23 @@ TEST_F(TextureCacheTest, DecodesPngWithItsSizeAndPixels) {
     EXPECT_EQ(cache().getTextureForKey("pics/b.png"), nullptr);
 }
 
+// Once uploaded a picture's pixels may go; asked for again they come back from the file as they
+// were. Pixels made in memory have no file and stay.
+TEST_F(TextureCacheTest, LetGoPixelsAreDecodedAgainFromTheFile) {
+    std::vector<uint8_t> px = media_test::solid(4, 3, 10, 20, 30);
+    px[4 * 7 + 1] = 99;
+    ASSERT_TRUE(media_test::writePng(res.file("pics/again.png"), 4, 3, px));
+    Texture* t = cache().addImage("pics/again.png");
+    const std::vector<uint8_t> first = t->getPixels();
+    t->releasePixels();
+    EXPECT_EQ(t->getPixels(), first);
+    EXPECT_EQ(t->getWidth(), 4);
+
+    auto made = Texture::createWithPixels(1, 1, {1, 2, 3, 4}, "made");
+    made->releasePixels();
+    EXPECT_EQ(made->getPixels(), (std::vector<uint8_t>{1, 2, 3, 4}));
+}
+
 TEST_F(TextureCacheTest, MissingOrUndecodableGivesPlaceholderAndOneLogLine) {
     media_test::writeFile(res.file("broken.png"), "this is not a picture");
     for (const char* name : {"nowhere.png", "broken.png"}) {
