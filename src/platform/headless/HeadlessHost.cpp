@@ -40,6 +40,25 @@ std::string makeTempDir() {
 
 }  // namespace
 
+// Made at the first picture and again only when the window size changes. Members go in reverse:
+// the engine renderer releases its uploads through the device, the device destroys its textures
+// before the SDL renderer goes, and the surface goes last.
+struct HeadlessHost::Canvas {
+    struct SurfaceFree {
+        void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+    };
+    struct RendererDestroy {
+        void operator()(SDL_Renderer* r) const { SDL_DestroyRenderer(r); }
+    };
+    std::unique_ptr<SDL_Surface, SurfaceFree> surface;
+    std::unique_ptr<SDL_Renderer, RendererDestroy> sw;
+    std::unique_ptr<platform::sdl::SdlRenderer> device;
+    std::unique_ptr<engine::Renderer> renderer;
+    engine::DrawList list;
+    std::vector<uint8_t> pixels;
+    int width = 0, height = 0;
+};
+
 HeadlessHost::HeadlessHost(HeadlessConfig config) : config_(std::move(config)), resources_(config_.resources) {
     engine::Log::setEcho(config_.echo);
     dataDir_ = config_.storage ? config_.storage->getPath() : config_.dataDir;
@@ -81,6 +100,7 @@ HeadlessHost::HeadlessHost(HeadlessConfig config) : config_(std::move(config)), 
 }
 
 HeadlessHost::~HeadlessHost() {
+    canvas_.reset();
     audio_.setFileCheck({});  // it looks through the stage's files, which go with the stage
     engine::Stage* stage = stage_.get();
     // The stage tears its scene down while it is still the current one (nodes unregister from it).
@@ -138,30 +158,30 @@ bool HeadlessHost::screenshot(const std::string& path, std::string* why) {
     engine::Size design = stage_->getWinSize();
     int w = int(std::ceil(design.width)), h = int(std::ceil(design.height));
     if (w <= 0 || h <= 0) return fail("empty window size");
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
-    SDL_Renderer* sw = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
-    if (!sw) {
-        std::string reason = std::string("no software renderer (") + SDL_GetError() + ")";
-        if (surface) SDL_FreeSurface(surface);
-        return fail(reason);
-    }
-    std::vector<uint8_t> pixels(size_t(w) * size_t(h) * 4);
-    bool ok = false;
-    {
-        platform::sdl::SdlRenderer device(sw);
-        engine::Renderer renderer(device);
+    if (!canvas_ || canvas_->width != w || canvas_->height != h) {
+        canvas_.reset();
+        auto canvas = std::make_unique<Canvas>();
+        canvas->surface.reset(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32));
+        if (canvas->surface) canvas->sw.reset(SDL_CreateSoftwareRenderer(canvas->surface.get()));
+        if (!canvas->sw) return fail(std::string("no software renderer (") + SDL_GetError() + ")");
+        canvas->device = std::make_unique<platform::sdl::SdlRenderer>(canvas->sw.get());
+        canvas->renderer = std::make_unique<engine::Renderer>(*canvas->device);
         // The reference pictures: every quad drawn whole, as the list has it.
-        renderer.setOverdrawCulling(false);
-        // A renderer per picture: the decoded pixels are wanted again for the next one.
-        renderer.setReleasesPixels(false);
-        engine::DrawList list;
-        stage_->draw(list);
-        renderer.render(list, engine::Viewport::fit(device.outputSize(), design));
-        ok = SDL_RenderReadPixels(sw, nullptr, SDL_PIXELFORMAT_RGBA32, pixels.data(), w * 4) == 0;
+        canvas->renderer->setOverdrawCulling(false);
+        // The decoded pixels stay with their textures: a headless run goes through many scenes fast.
+        canvas->renderer->setReleasesPixels(false);
+        canvas->pixels.resize(size_t(w) * size_t(h) * 4);
+        canvas->width = w;
+        canvas->height = h;
+        canvas_ = std::move(canvas);
     }
-    SDL_DestroyRenderer(sw);
-    SDL_FreeSurface(surface);
-    if (!ok) return fail(SDL_GetError());
+    Canvas& c = *canvas_;
+    stage_->draw(c.list);
+    c.renderer->render(c.list, engine::Viewport::fit(c.device->outputSize(), design));
+    c.list.clear();  // its textures may go before the next picture
+    if (SDL_RenderReadPixels(c.sw.get(), nullptr, SDL_PIXELFORMAT_RGBA32, c.pixels.data(), w * 4) != 0)
+        return fail(SDL_GetError());
+    std::vector<uint8_t>& pixels = c.pixels;
     for (size_t i = 3; i < pixels.size(); i += 4) pixels[i] = 255;  // the frame is opaque
 
     // Encoded in memory and written here, because stb's own file output does not report a failed write
@@ -175,7 +195,7 @@ bool HeadlessHost::screenshot(const std::string& path, std::string* why) {
     if (!stbi_write_png_to_func(append, &png, w, h, 4, pixels.data(), w * 4)) return fail("cannot encode the PNG");
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return fail(std::strerror(errno));
-    ok = std::fwrite(png.data(), 1, png.size(), f) == png.size();
+    bool ok = std::fwrite(png.data(), 1, png.size(), f) == png.size();
     ok = std::fflush(f) == 0 && ok;
     int err = errno;
     if (std::fclose(f) != 0 && ok) {

@@ -54,6 +54,7 @@ public:
     void tap(const engine::Vec2& p);
 
     // Writes the current frame at design size as PNG; false on failure, with the reason in `why`.
+    // The software renderer stays from one picture to the next, so each texture is uploaded once.
     bool screenshot(const std::string& path, std::string* why = nullptr);
 
     engine::Ref<engine::View> createView(const std::string& name) override;
@@ -65,6 +66,9 @@ public:
     const std::vector<std::string>& sharedLines() const { return shared_; }
 
 private:
+    // The software renderer, its surface and the engine renderer with its uploads (SDL types stay
+    // out of this header).
+    struct Canvas;
     std::vector<std::string> shared_;
     HeadlessConfig config_;
     engine::DirectorySource resources_;
@@ -74,6 +78,7 @@ private:
     std::unique_ptr<engine::TextRasterizer> text_;
     std::unique_ptr<engine::Stage> stage_;
     std::unique_ptr<engine::Runner> runner_;
+    std::unique_ptr<Canvas> canvas_;
 };
 
 }  // namespace platform::headless
