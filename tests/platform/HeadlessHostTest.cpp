@@ -125,4 +125,43 @@ TEST(HeadlessHostTest, ScreenshotShowsTheSceneAtDesignSize) {
     EXPECT_FALSE(host.screenshot(res.file("no/such/dir/shot.png")));
 }
 
+// One host's pictures share a renderer: each shows its own frame only, none of the one before, and a
+// picture loaded anew under an old name is drawn with its new pixels.
+TEST(HeadlessHostTest, EachScreenshotShowsOnlyItsOwnFrame) {
+    media_test::TempDir res;
+    HeadlessHost host(config(res.path()));
+    ASSERT_TRUE(media_test::writePng(res.file("pic.png"), 20, 20, media_test::solid(20, 20, 0, 255, 0)));
+    auto first = Scene::create();
+    first->addChild(ColorLayer::create(Color4B(255, 0, 0, 255)));
+    auto sprite = Sprite::create("pic.png");
+    sprite->setPosition(100, 100);
+    first->addChild(sprite);
+    host.stage().runWithScene(first);
+    host.step(1);
+    const std::string shot = res.file("shot.png");
+    ASSERT_TRUE(host.screenshot(shot));
+
+    ASSERT_TRUE(media_test::writePng(res.file("pic.png"), 20, 20, media_test::solid(20, 20, 0, 0, 255)));
+    sprite = nullptr;
+    host.stage().replaceScene(Scene::create());
+    host.step(1);
+    first = nullptr;
+    host.stage().getTextureCache().removeAll();
+    auto second = Scene::create();
+    auto again = Sprite::create("pic.png");
+    again->setPosition(100, 100);
+    second->addChild(again);
+    host.stage().replaceScene(second);
+    host.step(1);
+    ASSERT_TRUE(host.screenshot(shot));
+    Ref<Texture> png = media_test::readPng(shot);
+    ASSERT_TRUE(png);
+    auto rgb = [&](int x, int yUp) {
+        const uint8_t* p = media_test::pixelAt(*png, x, 960 - 1 - yUp);
+        return std::vector<int>{p[0], p[1], p[2]};
+    };
+    EXPECT_EQ(rgb(100, 100), (std::vector<int>{0, 0, 255}));
+    EXPECT_EQ(rgb(10, 10), (std::vector<int>{0, 0, 0}));  // cleared: the red layer is gone
+}
+
 }  // namespace
