@@ -200,21 +200,18 @@ std::string versionText() { return std::string("zorvane ") + ZORVANE_VERSION + "
 ResourceSearch findResources(const std::string& option, const std::string& executablePath,
                              const std::string& installedFromBin) {
     ResourceSearch s;
+    auto join = [](const std::string& a, const std::string& b) { return a.back() == '/' ? a + b : a + "/" + b; };
     if (!option.empty()) {
         s.searched.push_back(option);
     } else {
         size_t slash = executablePath.find_last_of('/');
         std::string bin = slash == std::string::npos ? std::string(".") : executablePath.substr(0, slash);
         if (bin.empty()) bin = "/";
-        auto join = [](const std::string& a, const std::string& b) {
-            return a.back() == '/' ? a + b : a + "/" + b;
-        };
         if (!installedFromBin.empty()) s.searched.push_back(join(bin, installedFromBin));
         s.searched.push_back(join(bin, "resources"));
     }
     for (const std::string& dir : s.searched) {
-        std::string marker = dir.back() == '/' ? dir + kResourceMarker : dir + "/" + kResourceMarker;
-        if (isFile(marker)) {
+        if (isFile(join(dir, kResourceMarker))) {
             s.dir = dir;
             break;
         }
