@@ -66,7 +66,11 @@ bool SdlRenderer::lookUp(engine::TextureHandle handle, SDL_Texture*& out) const 
 void SdlRenderer::drawTriangles(engine::TextureHandle handle, const engine::RenderVertex* v, size_t vertexCount,
                                 const uint16_t* indices, size_t indexCount) {
     SDL_Texture* t = nullptr;
-    if (!lookUp(handle, t)) return;
+    if (lookUp(handle, t)) geometry(t, v, vertexCount, indices, indexCount);
+}
+
+void SdlRenderer::geometry(SDL_Texture* t, const engine::RenderVertex* v, size_t vertexCount, const uint16_t* indices,
+                           size_t indexCount) {
     const int stride = int(sizeof(engine::RenderVertex));
     SDL_RenderGeometryRaw(renderer_, t, &v->x, stride, reinterpret_cast<const SDL_Color*>(&v->color), stride, &v->u,
                           stride, int(vertexCount), indices, int(indexCount), int(sizeof(uint16_t)));
@@ -78,7 +82,7 @@ void SdlRenderer::drawOpaqueTriangles(engine::TextureHandle handle, const engine
     if (!lookUp(handle, t)) return;
     if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
     else SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-    drawTriangles(handle, v, vertexCount, indices, indexCount);
+    geometry(t, v, vertexCount, indices, indexCount);
     if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     else SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
 }

@@ -35,6 +35,9 @@ public:
 private:
     // False for a handle this device did not make; 0 gives a null texture (vertex colour only).
     bool lookUp(engine::TextureHandle handle, SDL_Texture*& out) const;
+    // The geometry call itself, on a texture already looked up.
+    void geometry(SDL_Texture* texture, const engine::RenderVertex* vertices, size_t vertexCount,
+                  const uint16_t* indices, size_t indexCount);
 
     SDL_Renderer* renderer_;
     std::unordered_map<engine::TextureHandle, SDL_Texture*> textures_;
