@@ -115,14 +115,14 @@ bool GameoverLayer::initWithColor(const engine::Color4B& color) {
     const int32_t R = resultValue;
     const bool newBest = R > (classic ? data->bestScore : data->bestKm);
     if (classic) {
-        if (R > data->bestScore) {
+        if (newBest) {
             data->bestScore = R;
             if (store && DBUtil::tableIsExist(kUserInfoTable)) DBUtil::updateData(updateBestScoreSql(R));
         } else if (store) {
             DBUtil::updateData(updateLastScoreSql(R));
         }
     } else {
-        if (R > data->bestKm) {
+        if (newBest) {
             data->bestKm = R;
             if (store && DBUtil::tableIsExist(kUserInfoTable)) DBUtil::updateData(updateBestKmSql(R));
         } else if (store) {
