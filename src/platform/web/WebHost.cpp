@@ -181,11 +181,8 @@ void WebHost::fitCanvas() {
     const double dpr = std::max(1.0, emscripten_get_device_pixel_ratio());
     const engine::Size canvas(float(std::max(1L, std::lround(cssW * dpr))), float(std::max(1L, std::lround(cssH * dpr))));
     const engine::Size css{float(cssW), float(cssH)};
-    if (canvas.width == canvas_.width && canvas.height == canvas_.height && css.width == css_.width &&
-        css.height == css_.height)
-        return;
-    if (canvas.width != canvas_.width || canvas.height != canvas_.height)
-        emscripten_set_canvas_element_size(kCanvas, int(canvas.width), int(canvas.height));
+    if (canvas == canvas_ && css == css_) return;
+    if (canvas != canvas_) emscripten_set_canvas_element_size(kCanvas, int(canvas.width), int(canvas.height));
     canvas_ = canvas;
     css_ = css;
     if (view_) view_->setFrameSize(engine::Viewport::layoutFrame(canvas_));
