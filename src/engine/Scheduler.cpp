@@ -45,22 +45,17 @@ Scheduler::Timer* Scheduler::findTimer(const TimerKey& key) const {
     return nullptr;
 }
 
+// After a walk (or outside one): the dead swept out, then what was added meanwhile and still lives.
 template <class E>
-static void sweepDead(std::vector<std::shared_ptr<E>>& v) {
+static void settle(std::vector<std::shared_ptr<E>>& v, PendingList<std::shared_ptr<E>>& pending) {
     v.erase(std::remove_if(v.begin(), v.end(), [](const std::shared_ptr<E>& e) { return !e->alive; }), v.end());
+    for (auto& e : pending.take())
+        if (e->alive) v.push_back(std::move(e));
 }
 
-void Scheduler::settleTimers() {
-    sweepDead(timers_);
-    for (auto& t : newTimers_.take())
-        if (t->alive) timers_.push_back(std::move(t));
-}
+void Scheduler::settleTimers() { settle(timers_, newTimers_); }
 
-void Scheduler::settleUpdates() {
-    sweepDead(updates_);
-    for (auto& u : newUpdates_.take())
-        if (u->alive) updates_.push_back(std::move(u));
-}
+void Scheduler::settleUpdates() { settle(updates_, newUpdates_); }
 
 void Scheduler::schedule(Node* target, const TimerKey& key, std::function<void(float)> fn, float interval,
                          unsigned repeat, float delay) {
