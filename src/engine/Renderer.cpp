@@ -76,24 +76,21 @@ const Renderer::Upload* Renderer::uploadFor(const Texture* tex) {
 
 void Renderer::flush() {
     if (vertices_.empty()) return;
-    TextureHandle handle = 0;
-    if (batchTexture_) {
-        auto it = uploads_.find(batchTexture_->getId());
-        handle = it == uploads_.end() ? 0 : it->second.handle;
-    }
     if (batchOpaque_)
-        device_.drawOpaqueTriangles(handle, vertices_.data(), vertices_.size(), indices_.data(), indices_.size());
+        device_.drawOpaqueTriangles(batchHandle_, vertices_.data(), vertices_.size(), indices_.data(), indices_.size());
     else
-        device_.drawTriangles(handle, vertices_.data(), vertices_.size(), indices_.data(), indices_.size());
+        device_.drawTriangles(batchHandle_, vertices_.data(), vertices_.size(), indices_.data(), indices_.size());
     ++calls_;
     vertices_.clear();
     indices_.clear();
 }
 
-void Renderer::addQuad(const Texture* texture, const DrawVertex (&v)[4], bool opaque, const Viewport& viewport) {
+void Renderer::addQuad(const Texture* texture, TextureHandle handle, const DrawVertex (&v)[4], bool opaque,
+                       const Viewport& viewport) {
     if (texture != batchTexture_ || opaque != batchOpaque_ || vertices_.size() + 4 > kMaxBatchVertices) {
         flush();
         batchTexture_ = texture;
+        batchHandle_ = handle;
         batchOpaque_ = opaque;
     }
     const auto base = uint16_t(vertices_.size());
@@ -113,7 +110,7 @@ void Renderer::addVisibleParts(const DrawQuad& q, const Upload& up, const Viewpo
                           sameColour(bl.color, tl.color) && std::fabs(bl.x + tr.x - br.x - tl.x) < 1e-3f &&
                           std::fabs(bl.y + tr.y - br.y - tl.y) < 1e-3f;
     if (!cuttable) {
-        addQuad(q.texture, q.v, false, viewport);
+        addQuad(q.texture, up.handle, q.v, false, viewport);
         return;
     }
     const float W = float(up.width), H = float(up.height);
@@ -134,7 +131,7 @@ void Renderer::addVisibleParts(const DrawQuad& q, const Upload& up, const Viewpo
         const bool left = ca * kTile <= uLo * W, right = (cb + 1) * kTile >= uHi * W;
         const bool low = ra * kTile <= vLo * H, high = (rb + 1) * kTile >= vHi * H;
         if (left && right && low && high) {  // the whole quad, as it came
-            if (!outside(q.v, design_)) addQuad(q.texture, q.v, kind == Tile::Opaque, viewport);
+            if (!outside(q.v, design_)) addQuad(q.texture, up.handle, q.v, kind == Tile::Opaque, viewport);
             return;
         }
         const float ua = left ? uLo : float(ca * kTile) / W, ub = right ? uHi : float((cb + 1) * kTile) / W;
@@ -148,7 +145,7 @@ void Renderer::addVisibleParts(const DrawQuad& q, const Upload& up, const Viewpo
                               u, v, bl.color};
         };
         const DrawVertex part[4] = {at(uL, vB), at(uR, vB), at(uR, vT), at(uL, vT)};
-        if (!outside(part, design_)) addQuad(q.texture, part, kind == Tile::Opaque, viewport);
+        if (!outside(part, design_)) addQuad(q.texture, up.handle, part, kind == Tile::Opaque, viewport);
     };
 
     // Runs of one kind along each row of tiles, joined with the same run of the rows below.
@@ -189,13 +186,14 @@ void Renderer::render(const DrawList& list, const Viewport& viewport) {
     calls_ = 0;
     design_ = viewport.getDesignSize();
     batchTexture_ = nullptr;
+    batchHandle_ = 0;
     batchOpaque_ = false;
     device_.beginFrame(viewport);
     for (const DrawQuad& q : list.quads()) {
         // Nothing of it can show; it is not even uploaded.
         if (outside(q.v, design_)) continue;
         if (!q.texture) {
-            addQuad(nullptr, q.v, false, viewport);
+            addQuad(nullptr, 0, q.v, false, viewport);
             continue;
         }
         const Upload* up = uploadFor(q.texture);
@@ -203,7 +201,7 @@ void Renderer::render(const DrawList& list, const Viewport& viewport) {
         if (culling_ && !up->tiles.empty())
             addVisibleParts(q, *up, viewport);
         else
-            addQuad(q.texture, q.v, false, viewport);
+            addQuad(q.texture, up->handle, q.v, false, viewport);
     }
     flush();
     device_.endFrame();

@@ -65,8 +65,10 @@ private:
     // Null when the quads of the texture are to be skipped.
     const Upload* uploadFor(const Texture* texture);
     static void sortTiles(const Texture& texture, Upload& up);
-    // Appends one quad (corners in design points) to the batch of its kind.
-    void addQuad(const Texture* texture, const DrawVertex (&v)[4], bool opaque, const Viewport& viewport);
+    // Appends one quad (corners in design points) to the batch of its kind; `handle` is the texture's
+    // upload, known to the caller, so a flush need not look it up again.
+    void addQuad(const Texture* texture, TextureHandle handle, const DrawVertex (&v)[4], bool opaque,
+                 const Viewport& viewport);
     // Appends the parts of q that hold pixels.
     void addVisibleParts(const DrawQuad& q, const Upload& up, const Viewport& viewport);
     void flush();
@@ -77,6 +79,7 @@ private:
     std::vector<RenderVertex> vertices_;
     std::vector<uint16_t> indices_;
     const Texture* batchTexture_ = nullptr;
+    TextureHandle batchHandle_ = 0;
     bool batchOpaque_ = false;
     Size design_;
     bool culling_ = true, releasesPixels_ = true;
