@@ -55,15 +55,38 @@ void BulletStream::RemoveBullet(engine::Sprite* bullet) {
 
 void BulletStream::RemoveBullets(const engine::ObjectArray<engine::Sprite>& spent) {
     if (spent.empty()) return;
-    // Only bullets still in flight leave, each once, whatever order or repeats the hand-over has.
-    std::unordered_set<const engine::Node*> gone;
-    gone.reserve(spent.size());
-    for (const auto& b : spent) gone.insert(b.get());
+    // Each bullet in flight leaves once, in the order given; the rest are not ours, or gone already.
     std::vector<engine::Node*> leaving;
-    bullets.eraseIf([&](engine::Sprite* b) {
-        if (!gone.count(b)) return false;
-        leaving.push_back(b);
-        return true;
-    });
+    leaving.reserve(spent.size());
+    // The hit rules hand them over in the array's own order: then one walk of both finds them.
+    auto next = bullets.begin();
+    bool inOrder = true;
+    for (const auto& b : spent) {
+        while (next != bullets.end() && next->get() != b.get()) ++next;
+        if (next == bullets.end()) {
+            inOrder = false;
+            break;
+        }
+        leaving.push_back(b.get());
+        ++next;
+    }
+    if (inOrder) {
+        size_t k = 0;
+        bullets.eraseIf([&](engine::Sprite* b) {
+            if (k == leaving.size() || leaving[k] != b) return false;
+            ++k;
+            return true;
+        });
+    } else {
+        leaving.clear();
+        std::unordered_set<const engine::Node*> inFlight;
+        inFlight.reserve(bullets.size());
+        for (const auto& b : bullets) inFlight.insert(b.get());
+        for (const auto& b : spent)
+            if (inFlight.erase(b.get())) leaving.push_back(b.get());
+        if (leaving.empty()) return;
+        const std::unordered_set<const engine::Node*> gone(leaving.begin(), leaving.end());
+        bullets.eraseIf([&](engine::Sprite* b) { return gone.count(b) != 0; });
+    }
     bulletBatch->removeChildren(leaving, true);
 }
