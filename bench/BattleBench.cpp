@@ -14,15 +14,15 @@
 
 #include "app/GameData.h"
 #include "battle/MainScene.h"
-#include "cli/Autopilot.h"
 #include "cli/Driver.h"
 #include "cli/Options.h"
-#include "cli/SceneProbe.h"
 #include "engine/Action.h"
 #include "engine/DrawList.h"
 #include "engine/Layer.h"
 #include "engine/Stage.h"
 #include "platform/headless/HeadlessHost.h"
+#include "play/Autopilot.h"
+#include "play/SceneProbe.h"
 
 #include "BenchSummary.h"
 

@@ -1,9 +1,10 @@
 # The browser build: emscripten (`make web`, or `emcmake cmake -S . -B build-web`). Included by
 # CMakeLists.txt before the engine and the game: it compiles SQLite and pugixml to WebAssembly from
 # the sources scripts/fetch-web-sources caches (as the targets zorvane_sqlite3 and zorvane_pugixml),
-# and defines the page's executable: the engine, the game, the driver's snapshot and autopilot code,
-# and the web backend. em++ must not search /usr/include (its glibc headers break the build): stb's
-# directory is added on its own, and SDL is never included (em++ brings SDL 1 headers of its own).
+# and defines the page's executable: the engine, the game, the play harness (zorvane_play, defined
+# in CMakeLists.txt) and the web backend. em++ must not search /usr/include (its glibc headers break
+# the build): stb's directory is added on its own, and SDL is never included (em++ brings SDL 1
+# headers of its own).
 # Optimised for size: the page is downloaded, and a busy frame costs well under a millisecond
 # either way (bench/RESULTS-web.md).
 if(NOT CMAKE_BUILD_TYPE OR CMAKE_BUILD_TYPE STREQUAL "RelWithDebInfo")
@@ -36,16 +37,9 @@ add_library(zorvane_pugixml STATIC "${ZORVANE_WEB_CACHE}/pugixml/src/pugixml.cpp
 target_include_directories(zorvane_pugixml SYSTEM PUBLIC "${ZORVANE_WEB_CACHE}/pugixml/src")
 target_compile_options(zorvane_pugixml PRIVATE -w)
 
-# The driver's state snapshot, autopilot and keyboard play, without the headless host and the
-# command line.
-add_library(zorvane_probe STATIC src/cli/Snapshot.cpp src/cli/SceneProbe.cpp src/cli/JsonWriter.cpp src/cli/Autopilot.cpp
-  src/cli/KeyControls.cpp)
-target_link_libraries(zorvane_probe PUBLIC zorvane_game)
-target_compile_options(zorvane_probe PRIVATE ${ZORVANE_WARNINGS})
-
 file(GLOB WEB_SOURCES CONFIGURE_DEPENDS src/platform/web/*.cpp)
 add_executable(zorvane ${WEB_SOURCES})
-target_link_libraries(zorvane PRIVATE zorvane_probe)
+target_link_libraries(zorvane PRIVATE zorvane_play)
 target_compile_options(zorvane PRIVATE ${ZORVANE_WARNINGS})
 
 file(GLOB_RECURSE ZORVANE_RESOURCE_FILES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/resources/*")

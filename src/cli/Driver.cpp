@@ -9,12 +9,12 @@
 
 #include "app/GameApp.h"
 #include "app/GameData.h"
-#include "cli/Autopilot.h"
-#include "cli/SceneProbe.h"
-#include "cli/Snapshot.h"
 #include "engine/Log.h"
 #include "engine/Stage.h"
 #include "platform/headless/HeadlessHost.h"
+#include "play/Autopilot.h"
+#include "play/SceneProbe.h"
+#include "play/Snapshot.h"
 
 namespace {
 

@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "app/GameApp.h"
-#include "cli/Autopilot.h"
 #include "cli/Driver.h"
-#include "cli/KeyControls.h"
 #include "cli/Options.h"
 #include "engine/Log.h"
 #include "platform/sdl/SdlApp.h"
+#include "play/Autopilot.h"
+#include "play/KeyControls.h"
 
 // The data directory as seen from the binary's directory; the build sets it from its install layout.
 #ifndef ZORVANE_DATA_FROM_BIN

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/JsonWriter.h"
 #include "cli/Script.h"
+#include "play/JsonWriter.h"
 
 namespace {
 

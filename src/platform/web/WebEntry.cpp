@@ -11,9 +11,6 @@
 #include <string>
 
 #include "app/GameApp.h"
-#include "cli/Autopilot.h"
-#include "cli/KeyControls.h"
-#include "cli/Snapshot.h"
 #include "engine/ResourceSource.h"
 #include "engine/Runner.h"
 #include "engine/Stage.h"
@@ -21,6 +18,9 @@
 #include "platform/web/WebAudioPlayer.h"
 #include "platform/web/WebHost.h"
 #include "platform/web/WebStorage.h"
+#include "play/Autopilot.h"
+#include "play/KeyControls.h"
+#include "play/Snapshot.h"
 
 namespace {
 

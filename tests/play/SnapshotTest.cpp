@@ -7,15 +7,15 @@
 
 #include "app/GameData.h"
 #include "battle/MainScene.h"
-#include "cli/Autopilot.h"
-#include "cli/SceneProbe.h"
-#include "cli/Snapshot.h"
 #include "engine/FileUtils.h"
 #include "engine/Layer.h"
 #include "engine/Log.h"
 #include "engine/Stage.h"
 #include "overlays/GameoverLayer.h"
 #include "platform/headless/HeadlessHost.h"
+#include "play/Autopilot.h"
+#include "play/SceneProbe.h"
+#include "play/Snapshot.h"
 #include "scenarios/JsonLite.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "cli/SceneProbe.h"
+#include "play/SceneProbe.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "cli/Snapshot.h"
+#include "play/Snapshot.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -9,8 +9,6 @@
 #include "battle/ControlLayer.h"
 #include "battle/GameSpeed.h"
 #include "battle/MainScene.h"
-#include "cli/JsonWriter.h"
-#include "cli/SceneProbe.h"
 #include "engine/AudioPlayer.h"
 #include "engine/KeyValueStore.h"
 #include "engine/Label.h"
@@ -18,6 +16,8 @@
 #include "engine/Sprite.h"
 #include "engine/Stage.h"
 #include "overlays/GameoverLayer.h"
+#include "play/JsonWriter.h"
+#include "play/SceneProbe.h"
 
 namespace {
 

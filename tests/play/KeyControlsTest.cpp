@@ -8,12 +8,12 @@
 #include "app/GameApp.h"
 #include "battle/BattleLayer.h"
 #include "cli/Driver.h"
-#include "cli/KeyControls.h"
-#include "cli/SceneProbe.h"
 #include "engine/Menu.h"
 #include "engine/Runner.h"
 #include "engine/Sprite.h"
 #include "platform/headless/HeadlessHost.h"
+#include "play/KeyControls.h"
+#include "play/SceneProbe.h"
 
 namespace {
 

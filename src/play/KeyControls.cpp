@@ -1,13 +1,13 @@
-#include "cli/KeyControls.h"
+#include "play/KeyControls.h"
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "battle/BattleLayer.h"
-#include "cli/SceneProbe.h"
 #include "engine/Sprite.h"
 #include "engine/Stage.h"
+#include "play/SceneProbe.h"
 
 namespace {
 

@@ -1,14 +1,14 @@
-#include "cli/Autopilot.h"
+#include "play/Autopilot.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "battle/BattleLayer.h"
-#include "cli/SceneProbe.h"
 #include "engine/Layer.h"
 #include "engine/Runner.h"
 #include "engine/Sprite.h"
 #include "engine/Stage.h"
+#include "play/SceneProbe.h"
 
 namespace {
 
