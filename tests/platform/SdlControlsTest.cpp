@@ -71,11 +71,13 @@ TEST(SdlControls, KeysMapToControls) {
     EXPECT_FALSE(r.controls.handle(keyEvent(SDL_KEYDOWN, SDLK_F11, SDL_SCANCODE_F11)));
     EXPECT_FALSE(r.controls.handle(keyEvent(SDL_KEYDOWN, SDLK_x, SDL_SCANCODE_X)));
     EXPECT_TRUE(r.events.empty());
-    // A pointer press announces itself before its touch, and is left to the caller.
-    SDL_Event mouse{};
-    mouse.type = SDL_MOUSEBUTTONDOWN;
-    EXPECT_FALSE(r.controls.handle(mouse));
-    EXPECT_TRUE(r.has(Control::Pointer, true));
+    // The mouse and fingers are the pointer front end's, not the controls'.
+    for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_FINGERDOWN}) {
+        SDL_Event pointer{};
+        pointer.type = type;
+        EXPECT_FALSE(r.controls.handle(pointer));
+    }
+    EXPECT_TRUE(r.events.empty());
 }
 
 TEST(SdlControls, VirtualGamepadConnectsPlaysAndDisconnects) {

@@ -11,12 +11,12 @@
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <memory>
 #include <thread>
 
 #include "engine/AudioPlayer.h"
 #include "engine/Log.h"
+#include "engine/PointerInput.h"
 #include "engine/Renderer.h"
 #include "engine/ResourceSource.h"
 #include "engine/Runner.h"
@@ -190,37 +190,12 @@ private:
     engine::Ref<engine::View> view_;
 };
 
-// Finger ids become small touch ids, the lowest free one first; 0 stays the mouse's.
-class FingerIds {
-public:
-    int acquire(SDL_FingerID f) {
-        auto it = ids_.find(f);
-        if (it != ids_.end()) return it->second;
-        int id = 1;
-        while (taken(id)) ++id;
-        ids_[f] = id;
-        return id;
-    }
-    int find(SDL_FingerID f) const {
-        auto it = ids_.find(f);
-        return it == ids_.end() ? -1 : it->second;
-    }
-    void release(SDL_FingerID f) { ids_.erase(f); }
-
-private:
-    bool taken(int id) const {
-        for (auto& [finger, used] : ids_)
-            if (used == id) return true;
-        return false;
-    }
-    std::map<SDL_FingerID, int> ids_;
-};
-
 // SDL's events as the runner's host events; window-only matters (fullscreen) stay here.
 class EventTranslator {
 public:
     EventTranslator(engine::Runner& runner, WindowPlatform& platform)
-        : runner_(runner), platform_(platform), controls_([&runner](const engine::HostEvent& e) { runner.post(e); }) {}
+        : runner_(runner), platform_(platform), pointer_(runner),
+          controls_([&runner](const engine::HostEvent& e) { runner.post(e); }) {}
 
     void handle(const SDL_Event& e) {
         using engine::HostEvent;
@@ -234,19 +209,16 @@ public:
         if (controls_.handle(e)) return;
         switch (e.type) {
             case SDL_QUIT: runner_.post(HostEvent::of(HostEvent::Type::Quit)); break;
+            // The mouse events SDL makes of fingers are dropped: the fingers come on their own.
             case SDL_MOUSEBUTTONDOWN:
-                if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
-                mouseDown_ = true;
-                mouse(TouchPhase::Began, e.button.x, e.button.y);
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.which == SDL_TOUCH_MOUSEID) break;
+                pointer_.mouse(e.type == SDL_MOUSEBUTTONDOWN ? TouchPhase::Began : TouchPhase::Ended,
+                               e.button.button == SDL_BUTTON_LEFT, engine::Vec2(float(e.button.x), float(e.button.y)));
                 break;
             case SDL_MOUSEMOTION:
-                if (e.motion.which == SDL_TOUCH_MOUSEID || !mouseDown_) break;
-                mouse(TouchPhase::Moved, e.motion.x, e.motion.y);
-                break;
-            case SDL_MOUSEBUTTONUP:
-                if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !mouseDown_) break;
-                mouseDown_ = false;
-                mouse(TouchPhase::Ended, e.button.x, e.button.y);
+                if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+                pointer_.mouse(TouchPhase::Moved, false, engine::Vec2(float(e.motion.x), float(e.motion.y)));
                 break;
             case SDL_FINGERDOWN:
             case SDL_FINGERMOTION:
@@ -260,27 +232,15 @@ public:
     bool hidden() const { return hidden_; }
 
 private:
-    void mouse(engine::TouchPhase phase, int x, int y) {
-        runner_.post(engine::HostEvent::touch(phase, kMouseTouch, runner_.viewport().windowToDesign(
-                                                                     engine::Vec2(float(x), float(y)))));
-    }
     void finger(Uint32 type, const SDL_TouchFingerEvent& f) {
         using engine::TouchPhase;
         if (f.touchId == SDL_MOUSE_TOUCHID) return;
         // Finger positions are fractions of the window.
-        const engine::Size out = platform_.outputSize();
-        const engine::Vec2 p = runner_.viewport().toDesign({f.x * out.width, f.y * out.height});
-        int id = 0;
-        TouchPhase phase = TouchPhase::Began;
-        if (type == SDL_FINGERDOWN) {
-            id = fingers_.acquire(f.fingerId);
-        } else {
-            id = fingers_.find(f.fingerId);
-            if (id < 0) return;
-            phase = type == SDL_FINGERMOTION ? TouchPhase::Moved : TouchPhase::Ended;
-            if (type == SDL_FINGERUP) fingers_.release(f.fingerId);
-        }
-        runner_.post(engine::HostEvent::touch(phase, id, p));
+        const engine::Size window = platform_.windowSize();
+        const TouchPhase phase = type == SDL_FINGERDOWN     ? TouchPhase::Began
+                                 : type == SDL_FINGERMOTION ? TouchPhase::Moved
+                                                            : TouchPhase::Ended;
+        pointer_.finger(phase, f.fingerId, {f.x * window.width, f.y * window.height});
     }
     void window(Uint8 event) {
         using T = engine::HostEvent::Type;
@@ -304,12 +264,11 @@ private:
         }
     }
 
-    static constexpr int kMouseTouch = 0;
     engine::Runner& runner_;
     WindowPlatform& platform_;
-    FingerIds fingers_;
+    engine::PointerInput pointer_;
     SdlControls controls_;
-    bool mouseDown_ = false, hidden_ = false;
+    bool hidden_ = false;
 };
 
 }  // namespace

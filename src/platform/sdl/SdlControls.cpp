@@ -37,11 +37,6 @@ bool SdlControls::handle(const SDL_Event& e) {
         }
         case SDL_CONTROLLERDEVICEADDED: added(e.cdevice.which); return true;
         case SDL_CONTROLLERDEVICEREMOVED: removed(e.cdevice.which); return true;
-        case SDL_MOUSEBUTTONDOWN:
-        case SDL_FINGERDOWN:
-            // Posted ahead of the pointer's own touch, which the caller posts next.
-            press(Control::Pointer, true);
-            return false;
         default: return false;
     }
 }

@@ -21,7 +21,7 @@ public:
     SdlControls(const SdlControls&) = delete;
     SdlControls& operator=(const SdlControls&) = delete;
 
-    // Posts what the event means; true when it was a key, a controller or a pointer press.
+    // Posts what the event means; true when it was a key or a controller's.
     bool handle(const SDL_Event& e);
     int controllersOpen() const { return int(pads_.size()); }
 

@@ -1,8 +1,8 @@
 // The page's loop and input. Touch handlers return true, which stops the browser from scrolling,
-// zooming and making mouse events of the touch; each finger gets a small touch id of its own (the
-// lowest free one from 1; 0 is the mouse). Positions are CSS pixels of the canvas, mapped through
-// the runner's viewport. Keys and a game controller become the runner's controls, as on the
-// desktop (the controller is read once per display frame: the browser sends no events for it). Hiding the page reaches the game at once: the browser stops
+// zooming and making mouse events of the touch; the engine's pointer front end turns the touches
+// and the mouse (in CSS pixels of the canvas) into the runner's. Keys and a game controller become
+// the runner's controls, as on the desktop (the controller is read once per display frame: the
+// browser sends no events for it). Hiding the page reaches the game at once: the browser stops
 // requestAnimationFrame while hidden, so a queued event would wait until the page is shown again.
 #include "platform/web/WebHost.h"
 
@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "engine/Log.h"
+#include "engine/PointerInput.h"
 #include "engine/Renderer.h"
 #include "engine/Storage.h"
 #include "platform/web/WebGlDevice.h"
@@ -23,7 +24,6 @@ namespace platform::web {
 namespace {
 
 constexpr const char* kCanvas = "#canvas";
-constexpr int kMouseTouch = 0;
 constexpr size_t kCostsKept = 3600;
 
 WebHost* g_host = nullptr;
@@ -37,18 +37,19 @@ EM_BOOL onTouch(int type, const EmscriptenTouchEvent* e, void*) {
     for (int i = 0; i < e->numTouches; ++i) {
         const EmscriptenTouchPoint& t = e->touches[i];
         // The canvas fills the page from its top-left, so client coordinates are the canvas's.
-        if (t.isChanged) g_host->pointer(phase, int(t.identifier), false, float(t.clientX), float(t.clientY));
+        if (t.isChanged) g_host->touch(phase, int(t.identifier), float(t.clientX), float(t.clientY));
     }
     return EM_TRUE;
 }
 
 EM_BOOL onMouse(int type, const EmscriptenMouseEvent* e, void*) {
-    if (!g_host || e->button != 0) return EM_FALSE;
+    if (!g_host) return EM_FALSE;
     engine::TouchPhase phase = type == EMSCRIPTEN_EVENT_MOUSEDOWN   ? engine::TouchPhase::Began
                                : type == EMSCRIPTEN_EVENT_MOUSEMOVE ? engine::TouchPhase::Moved
                                                                     : engine::TouchPhase::Ended;
-    g_host->pointer(phase, 0, true, float(e->clientX), float(e->clientY));
-    return type == EMSCRIPTEN_EVENT_MOUSEDOWN ? EM_TRUE : EM_FALSE;
+    const bool left = e->button == 0;
+    g_host->mouse(phase, left, float(e->clientX), float(e->clientY));
+    return type == EMSCRIPTEN_EVENT_MOUSEDOWN && left ? EM_TRUE : EM_FALSE;
 }
 
 // Keys by their place on the keyboard (WASD wherever the layout puts those letters).
@@ -202,33 +203,12 @@ engine::ShareResult WebHost::share(const std::string& text) {
     }
 }
 
-int WebHost::touchId(int browserId, engine::TouchPhase phase) {
-    auto it = std::find_if(touches_.begin(), touches_.end(), [browserId](auto& t) { return t.first == browserId; });
-    if (it == touches_.end()) {
-        if (phase != engine::TouchPhase::Began) return -1;
-        int id = 1;
-        while (std::any_of(touches_.begin(), touches_.end(), [id](auto& t) { return t.second == id; })) ++id;
-        touches_.emplace_back(browserId, id);
-        return id;
-    }
-    const int id = it->second;
-    if (phase == engine::TouchPhase::Ended || phase == engine::TouchPhase::Cancelled) touches_.erase(it);
-    return id;
+void WebHost::touch(engine::TouchPhase phase, int browserId, float cssX, float cssY) {
+    if (pointer_) pointer_->finger(phase, browserId, {cssX, cssY});
 }
 
-void WebHost::pointer(engine::TouchPhase phase, int browserId, bool mouse, float cssX, float cssY) {
-    if (!runner_) return;
-    int id = kMouseTouch;
-    if (mouse) {
-        if (phase == engine::TouchPhase::Began) mouseDown_ = true;
-        else if (!mouseDown_) return;
-        if (phase == engine::TouchPhase::Ended) mouseDown_ = false;
-    } else if ((id = touchId(browserId, phase)) < 0) {
-        return;
-    }
-    // What keys held is let go before a finger or the mouse presses.
-    if (phase == engine::TouchPhase::Began) runner_->post(engine::HostEvent::press(engine::Control::Pointer, true));
-    runner_->post(engine::HostEvent::touch(phase, id, runner_->viewport().windowToDesign({cssX, cssY})));
+void WebHost::mouse(engine::TouchPhase phase, bool leftButton, float cssX, float cssY) {
+    if (pointer_) pointer_->mouse(phase, leftButton, {cssX, cssY});
 }
 
 void WebHost::control(engine::Control c, bool down) {
@@ -292,6 +272,7 @@ void WebHost::setSpeed(int framesPerDisplayFrame) { speed_ = std::clamp(framesPe
 void WebHost::start(engine::Runner& runner, engine::Storage& storage) {
     runner_ = &runner;
     storage_ = &storage;
+    pointer_ = std::make_unique<engine::PointerInput>(runner);
     runner_->setOutput(canvas_, css_);
     emscripten_set_touchstart_callback(kCanvas, nullptr, EM_TRUE, onTouch);
     emscripten_set_touchmove_callback(kCanvas, nullptr, EM_TRUE, onTouch);

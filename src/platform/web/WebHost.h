@@ -8,13 +8,13 @@
 // the game runs unseen. Knows the engine only.
 #include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "engine/Runner.h"
 #include "engine/Stage.h"
 
 namespace engine {
+class PointerInput;
 class Renderer;
 class Storage;
 }
@@ -47,7 +47,8 @@ public:
     void clearFrameCosts() { costs_.clear(); }
 
     // From the page's event handlers.
-    void pointer(engine::TouchPhase phase, int browserId, bool mouse, float cssX, float cssY);
+    void touch(engine::TouchPhase phase, int browserId, float cssX, float cssY);
+    void mouse(engine::TouchPhase phase, bool leftButton, float cssX, float cssY);
     void control(engine::Control control, bool down);
     // Lets go of the held directions (the page lost the keyboard).
     void releaseKeys();
@@ -59,7 +60,6 @@ public:
 private:
     void fitCanvas();
     void pollGamepad();
-    int touchId(int browserId, engine::TouchPhase phase);
 
     std::unique_ptr<WebGlDevice> device_;
     std::unique_ptr<engine::Renderer> renderer_;
@@ -67,8 +67,7 @@ private:
     engine::Ref<engine::View> view_;
     engine::Runner* runner_ = nullptr;
     engine::Storage* storage_ = nullptr;
-    std::vector<std::pair<int, int>> touches_;  // browser touch identifier -> touch id (1, 2, ...)
-    bool mouseDown_ = false;
+    std::unique_ptr<engine::PointerInput> pointer_;
     int pad_ = 0;  // the game controller's buttons at the last look
     engine::Vec2 stick_;
     engine::Size canvas_, css_;
