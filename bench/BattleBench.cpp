@@ -12,8 +12,8 @@
 #include <string>
 #include <unistd.h>
 
-#include "app/GameData.h"
 #include "battle/MainScene.h"
+#include "battlefield/GameData.h"
 #include "cli/Driver.h"
 #include "cli/Options.h"
 #include "engine/Action.h"

@@ -1,30 +1,88 @@
-# The dependency rules the link lines cannot see: the engine includes only the engine (and its
-# third-party headers), the game only the engine and the game, never a backend or the driver.
+# The dependency rules the link lines cannot see. From the bottom: the engine; the game's folders
+# (the record store, the battlefield, the results panel, the battle, the menus), each including
+# only the engine, itself and the folders before it; the play harness (the game, never a backend);
+# the command line (the harness and the desktop backends); the backends (the engine and their own
+# folder). The game's flow climbs back once: the results panel returns to the main menu.
 # Run as a test: cmake -DSOURCE_DIR=<repo> -P cmake/CheckLayers.cmake
 cmake_minimum_required(VERSION 3.20)
-set(game "engine app store battlefield battle overlays")
-set(rules "engine|engine" "app|${game}" "store|${game}" "battlefield|${game}" "battle|${game}" "overlays|${game}")
+set(game "engine store battlefield overlays battle app")
+# what a file is under (a folder or a file of src/) | what it may include (folders or headers of src/)
+set(rules
+  "engine|engine"
+  "store|engine store"
+  "battlefield|engine store battlefield"
+  "overlays|engine store battlefield overlays app/WelcomeLayer.h"
+  "battle|engine store battlefield overlays battle"
+  "app|${game}"
+  "play|${game} play"
+  "cli|${game} play cli platform/headless platform/sdl"
+  "platform/sdl|engine platform/sdl"
+  "platform/headless|engine platform/headless platform/sdl"
+  "platform/web|engine platform/web"
+  # The page's composition root: it starts the game with the harness's controls and snapshots.
+  "platform/web/WebEntry.cpp|engine platform/web app/GameApp.h play")
+# Only the backends may name a system's headers.
+set(backend_only "<(SDL|emscripten|GLES|EGL)")
+
+# "a/b" covers "a/b" itself and everything under it.
+function(covers prefix path out)
+  string(LENGTH "${prefix}/" n)
+  string(SUBSTRING "${path}/" 0 ${n} head)
+  if(path STREQUAL prefix OR head STREQUAL "${prefix}/")
+    set(${out} TRUE PARENT_SCOPE)
+  else()
+    set(${out} FALSE PARENT_SCOPE)
+  endif()
+endfunction()
+
 set(faults "")
-foreach(rule IN LISTS rules)
-  string(REPLACE "|" ";" parts "${rule}")
-  list(GET parts 0 dir)
-  list(GET parts 1 allowed)
+file(GLOB_RECURSE files RELATIVE "${SOURCE_DIR}/src" "${SOURCE_DIR}/src/*.h" "${SOURCE_DIR}/src/*.cpp"
+     "${SOURCE_DIR}/src/*.c")
+foreach(f IN LISTS files)
+  # The most specific rule that covers the file.
+  set(allowed "")
+  set(best -1)
+  foreach(rule IN LISTS rules)
+    string(REPLACE "|" ";" parts "${rule}")
+    list(GET parts 0 place)
+    covers("${place}" "${f}" hit)
+    string(LENGTH "${place}" len)
+    if(hit AND len GREATER best)
+      list(GET parts 1 allowed)
+      set(best ${len})
+    endif()
+  endforeach()
+  if(best LESS 0)
+    string(APPEND faults "src/${f}: no layering rule covers it (add its folder to cmake/CheckLayers.cmake)\n")
+    continue()
+  endif()
   string(REPLACE " " ";" allowed "${allowed}")
-  file(GLOB_RECURSE files "${SOURCE_DIR}/src/${dir}/*.h" "${SOURCE_DIR}/src/${dir}/*.cpp")
-  foreach(f IN LISTS files)
-    file(STRINGS "${f}" lines REGEX "^[ \t]*#[ \t]*include")
-    foreach(line IN LISTS lines)
-      if(line MATCHES "<(SDL|emscripten|GLES)")
-        string(APPEND faults "${f}: ${line}\n")
-      elseif(line MATCHES "\"\\.\\.?/")
-        # A path that climbs out of its own directory could reach any layer unseen.
-        string(APPEND faults "${f}: ${line} (name headers from src/, as \"engine/Node.h\")\n")
-      elseif(line MATCHES "\"([a-z]+)/")
-        if(NOT CMAKE_MATCH_1 IN_LIST allowed)
-          string(APPEND faults "${f}: ${line} (src/${dir} may include only: ${allowed})\n")
-        endif()
+  file(STRINGS "${SOURCE_DIR}/src/${f}" lines REGEX "^[ \t]*#[ \t]*include")
+  covers(platform "${f}" in_backend)
+  foreach(line IN LISTS lines)
+    if(line MATCHES "${backend_only}")
+      if(NOT in_backend)
+        string(APPEND faults "src/${f}: ${line} (only src/platform names a system's headers)\n")
       endif()
-    endforeach()
+    elseif(line MATCHES "\"([^\"]*/)?\\.\\.?/")
+      # A path that climbs out of its own directory could reach any layer unseen.
+      string(APPEND faults "src/${f}: ${line} (name headers from src/, as \"engine/Node.h\")\n")
+    elseif(line MATCHES "\"[^\"/]*\"")
+      string(APPEND faults "src/${f}: ${line} (name headers from src/, as \"engine/Node.h\")\n")
+    elseif(line MATCHES "\"([^\"]+)\"")
+      set(target "${CMAKE_MATCH_1}")
+      set(ok FALSE)
+      foreach(a IN LISTS allowed)
+        covers("${a}" "${target}" hit)
+        if(hit)
+          set(ok TRUE)
+        endif()
+      endforeach()
+      if(NOT ok)
+        string(REPLACE ";" " " shown "${allowed}")
+        string(APPEND faults "src/${f}: ${line} (it may include only: ${shown})\n")
+      endif()
+    endif()
   endforeach()
 endforeach()
 if(faults)

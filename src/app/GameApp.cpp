@@ -1,7 +1,7 @@
 #include "app/GameApp.h"
 
-#include "app/GameData.h"
 #include "app/logo.h"
+#include "battlefield/GameData.h"
 #include "engine/AudioPlayer.h"
 #include "engine/Layer.h"
 #include "engine/Log.h"

@@ -2,10 +2,10 @@
 
 #include <cstdio>
 
-#include "app/GameData.h"
 #include "app/setLayer.h"
 #include "battle/GameSpeed.h"
 #include "battle/MainScene.h"
+#include "battlefield/GameData.h"
 #include "engine/Action.h"
 #include "engine/Animation.h"
 #include "engine/AudioPlayer.h"

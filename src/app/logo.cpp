@@ -1,7 +1,7 @@
 #include "app/logo.h"
 
-#include "app/GameData.h"
 #include "app/WelcomeLayer.h"
+#include "battlefield/GameData.h"
 #include "engine/Action.h"
 #include "engine/KeyValueStore.h"
 #include "engine/Sprite.h"

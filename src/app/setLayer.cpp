@@ -1,6 +1,6 @@
 #include "app/setLayer.h"
 
-#include "app/GameData.h"
+#include "battlefield/GameData.h"
 #include "engine/Action.h"
 #include "engine/AudioPlayer.h"
 #include "engine/KeyValueStore.h"

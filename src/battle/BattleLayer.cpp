@@ -10,7 +10,7 @@
 #include "engine/Sprite.h"
 #include "engine/Stage.h"
 
-#include "app/GameData.h"
+#include "battlefield/GameData.h"
 #include "overlays/GameoverLayer.h"
 
 namespace {

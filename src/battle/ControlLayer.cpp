@@ -8,7 +8,7 @@
 #include "engine/Sprite.h"
 #include "engine/Stage.h"
 
-#include "app/GameData.h"
+#include "battlefield/GameData.h"
 
 engine::Ref<ControlLayer> ControlLayer::create() { return engine::create<ControlLayer>(); }
 

@@ -4,7 +4,7 @@
 
 #include "engine/Layer.h"
 
-#include "app/GameData.h"
+#include "battlefield/GameData.h"
 #include "battlefield/GameScene.h"
 
 namespace {

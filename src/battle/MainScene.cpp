@@ -2,7 +2,7 @@
 
 #include "engine/Layer.h"
 
-#include "app/GameData.h"
+#include "battlefield/GameData.h"
 #include "battlefield/GameScene.h"
 
 engine::Ref<engine::Scene> MainScene::scene() { return engine::Scene::createWith(MainScene::create()); }

@@ -1,6 +1,6 @@
 #include "battlefield/BulletLayer.h"
 
-#include "app/GameData.h"
+#include "battlefield/GameData.h"
 #include "engine/AudioPlayer.h"
 #include "engine/Stage.h"
 

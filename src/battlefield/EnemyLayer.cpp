@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "app/GameData.h"
+#include "battlefield/GameData.h"
 #include "battlefield/SpawnColumn.h"
 #include "engine/Action.h"
 #include "engine/Animation.h"

@@ -1,6 +1,6 @@
 #include "battlefield/GameScene.h"
 
-#include "app/GameData.h"
+#include "battlefield/GameData.h"
 #include "engine/Stage.h"
 
 engine::Ref<GameScene> GameScene::create() { return engine::create<GameScene>(); }

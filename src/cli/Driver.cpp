@@ -8,7 +8,7 @@
 #include <iterator>
 
 #include "app/GameApp.h"
-#include "app/GameData.h"
+#include "battlefield/GameData.h"
 #include "engine/Log.h"
 #include "engine/Stage.h"
 #include "platform/headless/HeadlessHost.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "app/GameData.h"
 #include "app/WelcomeLayer.h"
+#include "battlefield/GameData.h"
 #include "engine/Action.h"
 #include "engine/AudioPlayer.h"
 #include "engine/Log.h"

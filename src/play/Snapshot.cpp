@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "app/GameData.h"
 #include "app/setLayer.h"
 #include "battle/BattleLayer.h"
 #include "battle/ControlLayer.h"
 #include "battle/GameSpeed.h"
 #include "battle/MainScene.h"
+#include "battlefield/GameData.h"
 #include "engine/AudioPlayer.h"
 #include "engine/KeyValueStore.h"
 #include "engine/Label.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/GameData.h"
+#include "battlefield/GameData.h"
 #include "engine/AudioPlayer.h"
 #include "engine/Layer.h"
 #include "engine/Node.h"

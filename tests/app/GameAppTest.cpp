@@ -3,10 +3,10 @@
 
 #include <string>
 
-#include "app/GameApp.h"
-#include "app/GameData.h"
-#include "app/logo.h"
 #include "AppTestSupport.h"
+#include "app/GameApp.h"
+#include "app/logo.h"
+#include "battlefield/GameData.h"
 #include "engine/AudioPlayer.h"
 #include "engine/KeyValueStore.h"
 #include "engine/Log.h"

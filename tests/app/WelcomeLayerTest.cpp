@@ -10,17 +10,17 @@
 #include <string>
 #include <vector>
 
-#include "app/GameData.h"
+#include "AppTestSupport.h"
 #include "app/WelcomeLayer.h"
 #include "app/setLayer.h"
-#include "AppTestSupport.h"
 #include "battle/GameSpeed.h"
 #include "battle/MainScene.h"
+#include "battlefield/GameData.h"
 #include "engine/Action.h"
+#include "engine/Log.h"
 #include "engine/Menu.h"
 #include "engine/Sprite.h"
 #include "engine/Transition.h"
-#include "engine/Log.h"
 #include "store/DBUtil.h"
 #include "support/GameTestSupport.h"
 

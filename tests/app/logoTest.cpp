@@ -2,11 +2,11 @@
 // 10 s fade-out and the 0.5 s fade into the main menu.
 #include <gtest/gtest.h>
 
+#include "AppTestSupport.h"
 #include "app/GameApp.h"
-#include "app/GameData.h"
 #include "app/WelcomeLayer.h"
 #include "app/logo.h"
-#include "AppTestSupport.h"
+#include "battlefield/GameData.h"
 #include "engine/KeyValueStore.h"
 #include "engine/Sprite.h"
 #include "engine/Transition.h"

@@ -4,11 +4,11 @@
 
 #include <string>
 
+#include "AppTestSupport.h"
 #include "app/GameApp.h"
-#include "app/GameData.h"
 #include "app/WelcomeLayer.h"
 #include "app/setLayer.h"
-#include "AppTestSupport.h"
+#include "battlefield/GameData.h"
 #include "engine/KeyValueStore.h"
 #include "engine/Menu.h"
 #include "engine/Sprite.h"

@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "app/GameData.h"
 #include "battle/ControlLayer.h"
 #include "battle/GameSpeed.h"
 #include "battle/MainScene.h"
 #include "battlefield/BulletLayer.h"
 #include "battlefield/Enemy.h"
 #include "battlefield/EnemyLayer.h"
+#include "battlefield/GameData.h"
 #include "battlefield/MutiBullets.h"
 #include "battlefield/PlaneLayer.h"
 #include "battlefield/UFOLayer.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/GameData.h"
+#include "battlefield/GameData.h"
 #include "battlefield/PlaneLayer.h"
 #include "engine/FrameCache.h"
 #include "engine/Layer.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "app/GameData.h"
 #include "app/WelcomeLayer.h"
+#include "battlefield/GameData.h"
 #include "engine/Label.h"
 #include "engine/Layer.h"
 #include "engine/Log.h"

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <string>
 
-#include "app/GameData.h"
 #include "battle/MainScene.h"
+#include "battlefield/GameData.h"
 #include "engine/FileUtils.h"
 #include "engine/Layer.h"
 #include "engine/Log.h"

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "app/GameData.h"
+#include "battlefield/GameData.h"
 #include "engine/AudioPlayer.h"
 #include "engine/Node.h"
 

@@ -7,9 +7,9 @@
 #include <initializer_list>
 #include <string>
 
-#include "app/GameData.h"
 #include "battle/GameSpeed.h"
 #include "battle/MainScene.h"
+#include "battlefield/GameData.h"
 #include "engine/Stage.h"
 #include "platform/headless/HeadlessHost.h"
 

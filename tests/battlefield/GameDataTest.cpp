@@ -4,8 +4,8 @@
 #include <ostream>
 #include <string>
 
-#include "app/GameData.h"
-#include "AppTestSupport.h"
+#include "battlefield/GameData.h"
+#include "support/GameTestSupport.h"
 
 namespace {
 
@@ -49,7 +49,7 @@ TEST_P(GameDataReset, RestoresThePaceOnly) {
     EXPECT_EQ(d->bestKm, o.bestKm);
     EXPECT_EQ(d->effectOn, o.effectOn);
     EXPECT_EQ(d->bgMusicOn, o.bgMusicOn);
-    apptest::resetGameData(false, false);
+    gametest::resetGameData(false, false);
 }
 
 INSTANTIATE_TEST_SUITE_P(Fields, GameDataReset,

@@ -1,4 +1,4 @@
-#include "app/GameData.h"
+#include "battlefield/GameData.h"
 
 #include "engine/Action.h"
 #include "engine/Label.h"
