@@ -18,11 +18,14 @@ set(rules
   "cli|${game} play cli platform/headless platform/sdl"
   "platform/sdl|engine platform/sdl"
   "platform/headless|engine platform/headless platform/sdl"
-  "platform/web|engine platform/web"
+  "platform/gles2|engine platform/gles2"
+  "platform/web|engine platform/gles2 platform/web"
   # The page's composition root: it starts the game with the harness's controls and snapshots.
   "platform/web/WebEntry.cpp|engine platform/web app/GameApp.h play")
-# Only the backends may name a system's headers.
+# Only the backends may name a system's headers; the GL ES 2 device runs on any GL ES 2 context, so
+# it names none of the systems that make one.
 set(backend_only "<(SDL|emscripten|GLES|EGL)")
+set(portable_gl_not "<(SDL|emscripten|EGL)")
 
 # "a/b" covers "a/b" itself and everything under it.
 function(covers prefix path out)
@@ -59,8 +62,11 @@ foreach(f IN LISTS files)
   string(REPLACE " " ";" allowed "${allowed}")
   file(STRINGS "${SOURCE_DIR}/src/${f}" lines REGEX "^[ \t]*#[ \t]*include")
   covers(platform "${f}" in_backend)
+  covers(platform/gles2 "${f}" in_portable_gl)
   foreach(line IN LISTS lines)
-    if(line MATCHES "${backend_only}")
+    if(in_portable_gl AND line MATCHES "${portable_gl_not}")
+      string(APPEND faults "src/${f}: ${line} (the GL ES 2 device makes no context of its own)\n")
+    elseif(line MATCHES "${backend_only}")
       if(NOT in_backend)
         string(APPEND faults "src/${f}: ${line} (only src/platform names a system's headers)\n")
       endif()

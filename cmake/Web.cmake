@@ -1,8 +1,8 @@
 # The browser build: emscripten (`make web`, or `emcmake cmake -S . -B build-web`). Included by
 # CMakeLists.txt before the engine and the game: it compiles SQLite and pugixml to WebAssembly from
 # the sources scripts/fetch-web-sources caches (as the targets zorvane_sqlite3 and zorvane_pugixml),
-# and defines the page's executable: the engine, the game, the play harness (zorvane_play, defined
-# in CMakeLists.txt) and the web backend. em++ must not search /usr/include (its glibc headers break
+# and defines the page's executable: the engine, the game, the play harness and the GL ES 2 device
+# (zorvane_play and zorvane_gles2, defined in CMakeLists.txt) and the web backend. em++ must not search /usr/include (its glibc headers break
 # the build): stb's directory is added on its own, and SDL is never included (em++ brings SDL 1
 # headers of its own).
 # Optimised for size: the page is downloaded, and a busy frame costs well under a millisecond
@@ -39,7 +39,7 @@ target_compile_options(zorvane_pugixml PRIVATE -w)
 
 file(GLOB WEB_SOURCES CONFIGURE_DEPENDS src/platform/web/*.cpp)
 add_executable(zorvane ${WEB_SOURCES})
-target_link_libraries(zorvane PRIVATE zorvane_play)
+target_link_libraries(zorvane PRIVATE zorvane_play zorvane_gles2)
 target_compile_options(zorvane PRIVATE ${ZORVANE_WARNINGS})
 
 file(GLOB_RECURSE ZORVANE_RESOURCE_FILES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/resources/*")

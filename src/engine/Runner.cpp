@@ -116,10 +116,10 @@ void Runner::setOutput(Size pixels, Size window) {
 
 Viewport Runner::viewport() const { return Viewport::fit(output_, stage_.getWinSize(), window_); }
 
-void Runner::draw(Renderer& renderer) {
+void Runner::draw(Renderer& renderer, const Viewport& viewport) {
     list_.clear();
     stage_.draw(list_);
-    renderer.render(list_, viewport());
+    renderer.render(list_, viewport);
 }
 
 bool Runner::isRunning() const { return !quit_ && !stage_.hasEnded(); }

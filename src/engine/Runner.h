@@ -116,7 +116,9 @@ public:
     // The current mapping from the output to the design (hosts map pointer positions through it).
     Viewport viewport() const;
     // Draws the current frame into the viewport.
-    void draw(Renderer& renderer);
+    void draw(Renderer& renderer) { draw(renderer, viewport()); }
+    // The same into a viewport of the caller's (a picture of another size than the output).
+    void draw(Renderer& renderer, const Viewport& viewport);
 
     // False after quit or once the stage has ended.
     bool isRunning() const;

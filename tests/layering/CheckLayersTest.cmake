@@ -21,6 +21,8 @@ set(cases
   "src/platform/sdl/A.cpp|#include \"platform/headless/HeadlessHost.h\"|refused"
   "src/platform/headless/A.cpp|#include \"play/Snapshot.h\"|refused"
   "src/platform/web/A.cpp|#include \"cli/Driver.h\"|refused"
+  "src/platform/gles2/A.cpp|#include \"platform/web/WebHost.h\"|refused"
+  "src/platform/gles2/A.cpp|#include <emscripten/html5.h>|refused"
   "src/platform/web/A.cpp|#include \"play/KeyControls.h\"|refused"
   "src/platform/web/WebEntry.cpp|#include \"cli/Options.h\"|refused"
   "src/platform/web/WebEntry.cpp|#include \"app/WelcomeLayer.h\"|refused"
@@ -44,6 +46,8 @@ set(cases
   "src/cli/A.cpp|#include \"platform/headless/HeadlessHost.h\"|passed"
   "src/platform/headless/A.cpp|#include \"platform/sdl/SdlRenderer.h\"|passed"
   "src/platform/sdl/A.cpp|#include <SDL.h>|passed"
+  "src/platform/gles2/A.cpp|#include <GLES2/gl2.h>|passed"
+  "src/platform/web/A.cpp|#include \"platform/gles2/Gles2Device.h\"|passed"
   "src/platform/web/WebEntry.cpp|#include \"play/Snapshot.h\"|passed")
 set(failures "")
 set(n 0)

@@ -14,7 +14,6 @@
 #include <system_error>
 #include <vector>
 
-#include "engine/DrawList.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
 #include "engine/Renderer.h"
@@ -54,7 +53,6 @@ struct HeadlessHost::Canvas {
     std::unique_ptr<SDL_Renderer, RendererDestroy> sw;
     std::unique_ptr<platform::sdl::SdlRenderer> device;
     std::unique_ptr<engine::Renderer> renderer;
-    engine::DrawList list;
     std::vector<uint8_t> pixels;
     int width = 0, height = 0;
 };
@@ -176,9 +174,7 @@ bool HeadlessHost::screenshot(const std::string& path, std::string* why) {
         canvas_ = std::move(canvas);
     }
     Canvas& c = *canvas_;
-    stage_->draw(c.list);
-    c.renderer->render(c.list, engine::Viewport::fit(c.device->outputSize(), design));
-    c.list.clear();  // its textures may go before the next picture
+    runner_->draw(*c.renderer, engine::Viewport::fit(c.device->outputSize(), design));
     if (SDL_RenderReadPixels(c.sw.get(), nullptr, SDL_PIXELFORMAT_RGBA32, c.pixels.data(), w * 4) != 0)
         return fail(SDL_GetError());
     std::vector<uint8_t>& pixels = c.pixels;

@@ -17,7 +17,7 @@
 #include "engine/PointerInput.h"
 #include "engine/Renderer.h"
 #include "engine/Storage.h"
-#include "platform/web/WebGlDevice.h"
+#include "platform/web/WebGlContext.h"
 
 namespace platform::web {
 
@@ -166,8 +166,8 @@ namespace platform::web {
 
 WebHost::WebHost() {
     g_host = this;
-    device_ = WebGlDevice::create(kCanvas, glError_);
-    if (device_) renderer_ = std::make_unique<engine::Renderer>(*device_);
+    gl_ = WebGlContext::create(kCanvas, glError_);
+    if (gl_) renderer_ = std::make_unique<engine::Renderer>(gl_->device());
     fitCanvas();
 }
 
@@ -259,12 +259,12 @@ void WebHost::visibility(bool visible) {
 void WebHost::contextLost() { glLost_ = true; }
 
 void WebHost::contextRestored() {
-    if (!device_) return;
+    if (!gl_) return;
     // The renderer's uploads belong to the lost context: the device forgets them first (so the old
     // renderer releases nothing), then a new renderer uploads every texture again as frames need them.
-    glLost_ = !device_->contextRestored();
+    glLost_ = !gl_->contextRestored();
     renderer_.reset();
-    if (!glLost_) renderer_ = std::make_unique<engine::Renderer>(*device_);
+    if (!glLost_) renderer_ = std::make_unique<engine::Renderer>(gl_->device());
 }
 
 void WebHost::setSpeed(int framesPerDisplayFrame) { speed_ = std::clamp(framesPerDisplayFrame, 1, 64); }

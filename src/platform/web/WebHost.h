@@ -21,7 +21,7 @@ class Storage;
 
 namespace platform::web {
 
-class WebGlDevice;
+class WebGlContext;
 
 class WebHost : public engine::Platform {
 public:
@@ -61,7 +61,7 @@ private:
     void fitCanvas();
     void pollGamepad();
 
-    std::unique_ptr<WebGlDevice> device_;
+    std::unique_ptr<WebGlContext> gl_;
     std::unique_ptr<engine::Renderer> renderer_;
     std::string glError_;
     engine::Ref<engine::View> view_;

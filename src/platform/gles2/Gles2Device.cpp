@@ -1,10 +1,9 @@
-// WebGL 1 through emscripten's GLES 2 layer. Vertices go up as the engine gives them (output
+// Vertices go up as the engine gives them (output
 // pixels, texture coordinates, colour bytes); the vertex shader carries pixels (y down) to clip
 // space. Triangles without a texture sample a 1x1 white one, so one shader serves both.
-#include "platform/web/WebGlDevice.h"
+#include "platform/gles2/Gles2Device.h"
 
 #include <GLES2/gl2.h>
-#include <emscripten/html5.h>
 
 #include <cmath>
 #include <cstddef>
@@ -12,7 +11,7 @@
 #include "engine/Log.h"
 #include "engine/Viewport.h"
 
-namespace platform::web {
+namespace platform::gles2 {
 
 namespace {
 
@@ -56,7 +55,7 @@ GLuint makeTexture(int w, int h, const void* rgba) {
     GLuint t = 0;
     glGenTextures(1, &t);
     glBindTexture(GL_TEXTURE_2D, t);
-    // Any size in WebGL 1: no mipmaps, clamped at the edges.
+    // Any size in GL ES 2 (and WebGL 1): no mipmaps, clamped at the edges.
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -67,29 +66,13 @@ GLuint makeTexture(int w, int h, const void* rgba) {
 
 }  // namespace
 
-std::unique_ptr<WebGlDevice> WebGlDevice::create(const std::string& canvas, std::string& error) {
-    EmscriptenWebGLContextAttributes attrs;
-    emscripten_webgl_init_context_attributes(&attrs);
-    attrs.alpha = false;
-    attrs.depth = false;
-    attrs.stencil = false;
-    attrs.antialias = false;
-    attrs.premultipliedAlpha = false;
-    attrs.majorVersion = 1;
-    attrs.minorVersion = 0;
-    EMSCRIPTEN_WEBGL_CONTEXT_HANDLE ctx = emscripten_webgl_create_context(canvas.c_str(), &attrs);
-    if (ctx <= 0) {
-        error = "this browser gives no WebGL context";
-        return nullptr;
-    }
-    emscripten_webgl_make_context_current(ctx);
-    std::unique_ptr<WebGlDevice> d(new WebGlDevice());
-    d->context_ = int(ctx);
+std::unique_ptr<Gles2Device> Gles2Device::create(std::string& error) {
+    std::unique_ptr<Gles2Device> d(new Gles2Device());
     if (!d->init(error)) return nullptr;
     return d;
 }
 
-bool WebGlDevice::init(std::string& error) {
+bool Gles2Device::init(std::string& error) {
     GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader, error);
     GLuint fs = vs ? compile(GL_FRAGMENT_SHADER, kFragmentShader, error) : 0;
     if (!vs || !fs) return false;
@@ -136,27 +119,24 @@ bool WebGlDevice::init(std::string& error) {
     return true;
 }
 
-bool WebGlDevice::contextRestored() {
+bool Gles2Device::contextRestored() {
     textures_.clear();
     program_ = vbo_ = ibo_ = white_ = 0;
-    emscripten_webgl_make_context_current(EMSCRIPTEN_WEBGL_CONTEXT_HANDLE(context_));
     std::string error;
     if (init(error)) return true;
-    engine::logError("WebGL came back but cannot be set up again: %s", error.c_str());
+    engine::logError("the GL context came back but cannot be set up again: %s", error.c_str());
     return false;
 }
 
-WebGlDevice::~WebGlDevice() {
-    if (context_ <= 0) return;
+Gles2Device::~Gles2Device() {
     for (auto& [handle, t] : textures_) glDeleteTextures(1, &t);
     if (white_) glDeleteTextures(1, &white_);
     if (vbo_) glDeleteBuffers(1, &vbo_);
     if (ibo_) glDeleteBuffers(1, &ibo_);
     if (program_) glDeleteProgram(program_);
-    emscripten_webgl_destroy_context(EMSCRIPTEN_WEBGL_CONTEXT_HANDLE(context_));
 }
 
-void WebGlDevice::beginFrame(const engine::Viewport& viewport) {
+void Gles2Device::beginFrame(const engine::Viewport& viewport) {
     const engine::Size out = viewport.getOutputSize();
     const int w = int(std::lround(out.width)), h = int(std::lround(out.height));
     glViewport(0, 0, w, h);
@@ -172,12 +152,12 @@ void WebGlDevice::beginFrame(const engine::Viewport& viewport) {
     glScissor(x, h - top - ah, aw, ah);
 }
 
-engine::TextureHandle WebGlDevice::uploadTexture(int width, int height, const uint8_t* rgba, const std::string& name) {
+engine::TextureHandle Gles2Device::uploadTexture(int width, int height, const uint8_t* rgba, const std::string& name) {
     while (glGetError() != GL_NO_ERROR) {
     }
     GLuint t = makeTexture(width, height, rgba);
     if (GLenum e = glGetError(); e != GL_NO_ERROR || !t) {
-        engine::logError("cannot upload texture '%s' (%dx%d): WebGL error 0x%x", name.c_str(), width, height, e);
+        engine::logError("cannot upload texture '%s' (%dx%d): GL error 0x%x", name.c_str(), width, height, e);
         if (t) glDeleteTextures(1, &t);
         return 0;
     }
@@ -186,14 +166,14 @@ engine::TextureHandle WebGlDevice::uploadTexture(int width, int height, const ui
     return handle;
 }
 
-void WebGlDevice::releaseTexture(engine::TextureHandle handle) {
+void Gles2Device::releaseTexture(engine::TextureHandle handle) {
     auto it = textures_.find(handle);
     if (it == textures_.end()) return;
     glDeleteTextures(1, &it->second);
     textures_.erase(it);
 }
 
-void WebGlDevice::drawTriangles(engine::TextureHandle handle, const engine::RenderVertex* vertices, size_t vertexCount,
+void Gles2Device::drawTriangles(engine::TextureHandle handle, const engine::RenderVertex* vertices, size_t vertexCount,
                                 const uint16_t* indices, size_t indexCount) {
     GLuint t = white_;
     if (handle) {
@@ -207,6 +187,6 @@ void WebGlDevice::drawTriangles(engine::TextureHandle handle, const engine::Rend
     glDrawElements(GL_TRIANGLES, GLsizei(indexCount), GL_UNSIGNED_SHORT, nullptr);
 }
 
-void WebGlDevice::endFrame() { glDisable(GL_SCISSOR_TEST); }
+void Gles2Device::endFrame() { glDisable(GL_SCISSOR_TEST); }
 
-}  // namespace platform::web
+}  // namespace platform::gles2
