@@ -21,11 +21,11 @@ target_compile_definitions(zorvane_cli PRIVATE ZORVANE_VERSION="${PROJECT_VERSIO
 
 # Run from the build tree, the executable finds the source's resources through this link beside it.
 add_custom_command(TARGET zorvane POST_BUILD
-  COMMAND ${CMAKE_COMMAND} -E create_symlink "${PROJECT_SOURCE_DIR}/resources" "$<TARGET_FILE_DIR:zorvane>/resources"
+  COMMAND ${CMAKE_COMMAND} -E create_symlink "${ZORVANE_RESOURCE_DIR}" "$<TARGET_FILE_DIR:zorvane>/resources"
   VERBATIM)
 
 install(TARGETS zorvane RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
-install(DIRECTORY "${PROJECT_SOURCE_DIR}/resources/" DESTINATION "${ZORVANE_INSTALL_DATA}"
+install(DIRECTORY "${ZORVANE_RESOURCE_DIR}/" DESTINATION "${ZORVANE_INSTALL_DATA}"
   PATTERN "README.md" EXCLUDE)
 install(FILES "${PROJECT_SOURCE_DIR}/dist/zorvane.desktop" DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/applications")
 set(ZORVANE_METAINFO "${PROJECT_BINARY_DIR}/${ZORVANE_APP_ID}.metainfo.xml")

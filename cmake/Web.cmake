@@ -42,7 +42,7 @@ add_executable(zorvane ${WEB_SOURCES})
 target_link_libraries(zorvane PRIVATE zorvane_play zorvane_gles2)
 target_compile_options(zorvane PRIVATE ${ZORVANE_WARNINGS})
 
-file(GLOB_RECURSE ZORVANE_RESOURCE_FILES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/resources/*")
+file(GLOB_RECURSE ZORVANE_RESOURCE_FILES CONFIGURE_DEPENDS "${ZORVANE_RESOURCE_DIR}/*")
 target_link_options(zorvane PRIVATE
   -sENVIRONMENT=web
   -sALLOW_MEMORY_GROWTH=1
@@ -50,8 +50,8 @@ target_link_options(zorvane PRIVATE
   -sEXPORTED_RUNTIME_METHODS=FS,ccall
   -sEXPORTED_FUNCTIONS=_main,_malloc,_free
   -lidbfs.js
-  "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/resources@/resources"
-  "SHELL:--exclude-file ${CMAKE_SOURCE_DIR}/resources/README.md")
+  "SHELL:--preload-file ${ZORVANE_RESOURCE_DIR}@/resources"
+  "SHELL:--exclude-file ${ZORVANE_RESOURCE_DIR}/README.md")
 set_property(TARGET zorvane APPEND PROPERTY LINK_DEPENDS ${ZORVANE_RESOURCE_FILES})
 
 # The page around it, copied beside the build output: web/'s page files and the icons that

@@ -102,7 +102,7 @@ bool BattleLayer::onTouchBegan(engine::Touch* /*touch*/) { return true; }
 void BattleLayer::onTouchMoved(engine::Touch* touch) {
     if (!planeLayer->isAlive || stagePaused()) return;
     auto* stage = engine::Stage::current();
-    engine::Node* plane = planeLayer->getChildByTag(1);
+    engine::Node* plane = planeLayer->getPlayerPlane();
     if (!plane) return;
     const engine::Vec2 t = stage->convertToGL(touch->getLocationInView());
     const engine::Rect box = plane->getBoundingBox();

@@ -18,7 +18,7 @@ bool BulletStream::init() {
 engine::Node* BulletStream::planePicture() {
     // No plane made yet, or its picture is gone after the explosion: nothing to fire from.
     if (!PlaneLayer::sharedPlane) return nullptr;
-    return PlaneLayer::sharedPlane->getChildByTag(1);
+    return PlaneLayer::sharedPlane->getPlayerPlane();
 }
 
 engine::Ref<engine::Sprite> BulletStream::makeBullet(const char* frame, const engine::Vec2& start) {

@@ -1,7 +1,6 @@
 #pragma once
 // The stage's files: resources read as bytes through a ResourceSource, and the writable directory
 // (its path ends with a separator) behind the Storage contract.
-#include <memory>
 #include <string>
 
 #include "engine/ResourceSource.h"
@@ -10,21 +9,19 @@ namespace engine {
 
 class FileUtils {
 public:
-    // `source` null: resources are the files under resourceRoot.
-    FileUtils(std::string resourceRoot, std::string writablePath, const ResourceSource* source = nullptr);
+    // `source` null: there are no resources.
+    FileUtils(std::string writablePath, const ResourceSource* source);
     // Resource name ("sound/button.mp3") to where it is found, for messages.
     std::string fullPathForFilename(const std::string& name) const { return source_->locate(name); }
     bool isFileExist(const std::string& name) const { return source_->exists(name); }
     // Reads a resource; false (nothing logged) when it cannot be read.
     bool getContents(const std::string& name, std::string& out) const { return source_->read(name, out); }
     const ResourceSource& getResourceSource() const { return *source_; }
-    const std::string& getResourceRoot() const { return root_; }
     // Always ends with '/' (the Storage behind it creates the directory).
     const std::string& getWritablePath() const { return writable_; }
 
 private:
-    std::string root_, writable_;
-    std::unique_ptr<DirectorySource> own_;
+    std::string writable_;
     const ResourceSource* source_;
 };
 

@@ -68,11 +68,11 @@ struct StageServices {
     Platform* platform = nullptr;
     AudioPlayer* audio = nullptr;
     TextRasterizer* text = nullptr;
-    std::string resourceRoot;
-    std::string writablePath;  // a separator is appended when missing
-    // Optional seams; null: the files under resourceRoot, and a DirectoryStorage at writablePath.
-    // A given storage must be ready (Storage::whenReady) before the stage is made: it reads the settings.
+    // The one way to the game's resources; null: there are none (every read fails).
     const ResourceSource* resources = nullptr;
+    std::string writablePath;  // a separator is appended when missing
+    // Optional; null: a DirectoryStorage at writablePath. A given storage must be ready
+    // (Storage::whenReady) before the stage is made: it reads the settings.
     Storage* storage = nullptr;
 };
 

@@ -10,6 +10,7 @@
 #include "engine/AudioPlayer.h"
 #include "engine/KeyValueStore.h"
 #include "engine/Log.h"
+#include "engine/ResourceSource.h"
 #include "engine/Runner.h"
 #include "engine/Stage.h"
 
@@ -74,7 +75,8 @@ TEST(GameAppLaunch, FailsWithALogLineWhenNoViewCanBeMade) {
     engine::StageServices services;
     services.platform = &platform;
     services.audio = &audio;
-    services.resourceRoot = ZORVANE_RESOURCES;
+    const engine::DirectorySource resources(ZORVANE_RESOURCES);
+    services.resources = &resources;
     services.writablePath = dir.path;
     engine::Stage* previous = engine::Stage::current();
     {

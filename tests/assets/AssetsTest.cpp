@@ -69,7 +69,8 @@ const Frame kFrames[] = {
 class AssetsTest : public ::testing::Test {
 protected:
     media_test::TempDir tmp;
-    FileUtils files{ZORVANE_RESOURCES, tmp.path()};
+    const DirectorySource resources{ZORVANE_RESOURCES};
+    FileUtils files{tmp.path(), &resources};
 
     Ref<Texture> picture(const std::string& name) {
         std::string bytes;

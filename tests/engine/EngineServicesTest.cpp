@@ -191,7 +191,8 @@ TEST(EngineFileUtils, WritablePathEndsWithSeparatorAndIsCreated) {
         DirectoryStorage storage(base + "/nested");
         EXPECT_EQ(storage.getPath(), base + "/nested/");
         EXPECT_TRUE(fs::is_directory(base + "/nested"));
-        FileUtils files(ZORVANE_RESOURCES, base + "/nested");
+        const DirectorySource resources(ZORVANE_RESOURCES);
+        FileUtils files(base + "/nested", &resources);
         EXPECT_EQ(files.getWritablePath(), base + "/nested/");
         std::string out = "untouched";
         EXPECT_FALSE(files.getContents("no/such/file.png", out));

@@ -5,11 +5,13 @@
 
 #include "engine/FileUtils.h"
 #include "engine/FrameCache.h"
+#include "engine/ResourceSource.h"
 #include "engine/Texture.h"
 #include "FuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static engine::FileUtils files(fuzz::scratch(), fuzz::scratch());
+    static const engine::DirectorySource resources(fuzz::scratch());
+    static engine::FileUtils files(fuzz::scratch(), &resources);
     static engine::TextureCache textures(files);
     static engine::Ref<engine::Texture> picture =
         engine::Texture::createWithPixels(64, 64, std::vector<uint8_t>(64 * 64 * 4, 200), "fuzz.png");

@@ -11,6 +11,7 @@
 #include "engine/AudioPlayer.h"
 #include "engine/Layer.h"
 #include "engine/Log.h"
+#include "engine/ResourceSource.h"
 #include "engine/Runner.h"
 #include "engine/Stage.h"
 #include "engine/TextRasterizer.h"
@@ -29,7 +30,7 @@ public:
         engine::StageServices s;
         s.audio = &audio_;
         s.text = &text_;
-        s.resourceRoot = ZORVANE_RESOURCES;
+        s.resources = &resources_;
         s.writablePath = dir_;
         previous_ = engine::Stage::current();
         stage_ = std::make_unique<engine::Stage>(s);
@@ -63,6 +64,7 @@ public:
 private:
     engine::RecordingAudioPlayer audio_;
     engine::FixedTextRasterizer text_;
+    engine::DirectorySource resources_{ZORVANE_RESOURCES};
     std::string dir_;
     engine::Stage* previous_ = nullptr;
     std::unique_ptr<engine::Stage> stage_;

@@ -77,7 +77,6 @@ HeadlessHost::HeadlessHost(HeadlessConfig config) : config_(std::move(config)), 
     services.platform = this;
     services.audio = &audio_;
     services.text = text_.get();
-    services.resourceRoot = config_.resources;
     services.writablePath = dataDir_;
     services.resources = &resources_;
     services.storage = config_.storage;

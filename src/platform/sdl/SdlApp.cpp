@@ -327,7 +327,6 @@ int runWindowed(engine::Application& app, const WindowOptions& options) {
         services.platform = &platform;
         services.audio = audio.get();
         services.text = &text;
-        services.resourceRoot = options.resources;
         services.writablePath = dataDir;
         services.resources = &resources;
         services.storage = &storage;

@@ -71,7 +71,6 @@ void launch() {
     services.platform = &p.host;
     services.audio = &p.audio;
     services.text = &p.text;
-    services.resourceRoot = kResources;
     services.resources = &p.resources;
     services.writablePath = kDataDir;
     services.storage = &p.storage;
