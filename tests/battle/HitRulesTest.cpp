@@ -144,6 +144,27 @@ TEST(BattleHitRules, ABulletOverTwoEnemiesHitsTheEarlierOnly) {
     EXPECT_EQ(later->getLife(), 3);
 }
 
+// An enemy without a picture cannot explode, so its kill takes it out of its array at once: the
+// next bullet of the frame still finds the enemy under it, not the one that took its place.
+TEST(BattleHitRules, AnEnemyTakenAwayAtOnceLeavesTheOthersWhereTheyAre) {
+    Battle<MainScene> b;
+    b.freeze();
+    auto bare = Enemy::create();
+    bare->bindSprite(nullptr, 1);
+    bare->setPosition({100, 600});
+    b.enemies()->addChild(bare, 0);
+    b.enemies()->enemies1.pushBack(bare);
+    Enemy* middle = b.addEnemy(1, {270, 600});
+    Enemy* last = b.addEnemy(1, {440, 600});
+    b.addBullet({100, 600});
+    b.addBullet({270, 600});
+    b.battle->isBulletAndEnemy();
+    EXPECT_FALSE(b.enemies()->enemies1.contains(bare.get())) << "taken away at once";
+    EXPECT_EQ(middle->getLife(), 2) << "the bullet over it hit it";
+    EXPECT_EQ(last->getLife(), 3);
+    EXPECT_TRUE(b.battle->bulletLayer->bullets.empty());
+}
+
 // Kills by kind and stream: points, sound, explosion.
 struct KillCase {
     const char* name;

@@ -66,6 +66,19 @@ TEST(CliScript, ParsesEveryCommand) {
     EXPECT_EQ(c[13].text, "shots/one frame.png");
     EXPECT_EQ(c[14].op, Op::Quit);
     EXPECT_EQ(c[14].line, 18);
+
+    // The same script saved with CRLF line ends reads the same, word for word.
+    std::string crlf;
+    for (char ch : text) crlf += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
+    ScriptParse q = parseScript(crlf);
+    ASSERT_TRUE(q.ok()) << q.error;
+    ASSERT_EQ(q.commands.size(), p.commands.size());
+    for (size_t i = 0; i < p.commands.size(); ++i) {
+        const ScriptCommand &a = p.commands[i], &b = q.commands[i];
+        EXPECT_TRUE(a.op == b.op && a.line == b.line && a.count == b.count && a.text == b.text && a.x1 == b.x1 &&
+                    a.y1 == b.y1 && a.x2 == b.x2 && a.y2 == b.y2)
+            << "line " << a.line << ": '" << b.text << "'";
+    }
 }
 
 TEST(CliScript, BadLineNamesItsNumberAndYieldsNothing) {

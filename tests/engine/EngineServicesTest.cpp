@@ -99,6 +99,7 @@ TEST_F(EngineStoreTest, NonRegularOrOutsizedFileIsLoggedAndReadAsEmpty) {
 }
 
 // A write cut short (a full disk; here a file size limit) is an error, and the old file stays whole.
+// The settings are larger than a stdio buffer, so the write itself comes up short, not only the flush.
 TEST_F(EngineStoreTest, ShortWriteFailsAndKeepsTheOldFile) {
     {
         KeyValueStore store(path());
@@ -110,7 +111,7 @@ TEST_F(EngineStoreTest, ShortWriteFailsAndKeepsTheOldFile) {
         return std::string(std::istreambuf_iterator<char>(in), {});
     }();
     KeyValueStore store(path());
-    for (int i = 0; i < 50; ++i) store.setBoolForKey("key" + std::to_string(i), true);
+    for (int i = 0; i < 2000; ++i) store.setBoolForKey("key" + std::to_string(i), true);
     Log::take();
     bool flushed = true;
     {

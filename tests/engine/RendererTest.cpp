@@ -126,17 +126,19 @@ TEST(Renderer, LongRunsAreSplitBeforeSixteenBitIndicesOverflow) {
     EXPECT_EQ(total, quads * 4);
 }
 
-// A 64 x 64 picture: the left half clear, the top right quarter opaque, the bottom right half
-// transparent. Drawn 1:1, each corner's pixel is its texel (x = 64 u, y = 64 v).
+// A 72 x 72 picture (its last column and row of tiles only half there): the left 32 columns clear,
+// the rest opaque above y = 32 and translucent below. Drawn 1:1, each corner's pixel is its texel
+// (x = 72 u, y = 72 v).
 TEST(Renderer, APictureIsDrawnAsThePartsThatHoldPixels) {
-    std::vector<uint8_t> px(64 * 64 * 4, 0);
-    for (int y = 0; y < 64; ++y)
-        for (int x = 32; x < 64; ++x) px[size_t(y * 64 + x) * 4 + 3] = y < 32 ? 255 : 128;
-    auto picture = Texture::createWithPixels(64, 64, px, "half");
-    const Viewport view = Viewport::fit(Size(64, 64), Size(64, 64));
+    constexpr int N = 72;
+    std::vector<uint8_t> px(N * N * 4, 0);
+    for (int y = 0; y < N; ++y)
+        for (int x = 32; x < N; ++x) px[size_t(y * N + x) * 4 + 3] = y < 32 ? 255 : 128;
+    auto picture = Texture::createWithPixels(N, N, px, "half");
+    const Viewport view = Viewport::fit(Size(N, N), Size(N, N));
     auto frame = [&](bool culling, uint8_t alpha, float y = 0) {
         DrawList list;
-        const Vec2 corners[4] = {{0, y}, {64, y}, {64, y + 64}, {0, y + 64}};
+        const Vec2 corners[4] = {{0, y}, {N, y}, {N, y + N}, {0, y + N}};
         const float u[4] = {0, 1, 1, 0}, v[4] = {1, 1, 0, 0};
         list.addQuad(picture.get(), Affine::identity(), Color4B(255, 255, 255, alpha), corners, u, v);
         RecordingDevice device;
@@ -156,8 +158,8 @@ TEST(Renderer, APictureIsDrawnAsThePartsThatHoldPixels) {
     bool anyOpaque = false;
     for (const auto& d : parts.draws) {
         for (const RenderVertex& v : d.vertices) {
-            EXPECT_FLOAT_EQ(v.x, 64 * v.u);
-            EXPECT_FLOAT_EQ(v.y, 64 * v.v);
+            EXPECT_FLOAT_EQ(v.x, N * v.u);
+            EXPECT_FLOAT_EQ(v.y, N * v.v);
             // Linear sampling reaches one texel over an edge: the clear column next to the pixels stays.
             EXPECT_GE(v.x, float(Renderer::kTile)) << "nothing of the clear tiles far from the pixels";
             if (d.opaque) {
@@ -169,7 +171,7 @@ TEST(Renderer, APictureIsDrawnAsThePartsThatHoldPixels) {
             area += (d.vertices[q + 1].x - d.vertices[q].x) * (d.vertices[q].y - d.vertices[q + 3].y);
         anyOpaque = anyOpaque || d.opaque;
     }
-    EXPECT_FLOAT_EQ(area, (64.f - Renderer::kTile) * 64.f) << "the parts cover all the rest exactly once";
+    EXPECT_FLOAT_EQ(area, float(N - Renderer::kTile) * N) << "the parts cover all the rest exactly once, to the last column and row";
     EXPECT_TRUE(anyOpaque);
 
     for (const auto& d : frame(true, 200).draws) EXPECT_FALSE(d.opaque) << "a translucent colour is blended";

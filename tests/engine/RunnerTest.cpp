@@ -10,6 +10,7 @@
 #include "engine/Application.h"
 #include "engine/Runner.h"
 #include "engine/Touch.h"
+#include "engine/Viewport.h"
 #include "support/EngineStage.h"
 
 using namespace engine;
@@ -136,6 +137,25 @@ TEST(Runner, FocusChangesDefaultToBackgroundAndForeground) {
     runner.apply(HostEvent::of(T::FocusGained));
     EXPECT_EQ(plain.backgrounds, 1);
     EXPECT_EQ(plain.foregrounds, 1);
+}
+
+// A landscape output (a desktop window, a turned tablet) shows the portrait game letterboxed: the
+// view lays out for the portrait area inside it, so the design stays the portrait one.
+TEST(Runner, ALandscapeOutputKeepsThePortraitDesign) {
+    for (Size out : {Size(1080, 1920), Size(1920, 1080), Size(960, 540)}) {
+        SCOPED_TRACE(std::to_string(int(out.width)) + "x" + std::to_string(int(out.height)));
+        enginetest::EngineStage env;
+        env.stage().setView(Ref<View>(new View("test", Size(10, 10))));
+        Runner runner(env.stage());
+        runner.setOutput(out);
+        const Size frame = env.stage().getView()->getFrameSize();
+        EXPECT_LT(frame.width, frame.height) << "the layout frame is upright";
+        env.stage().setDesignResolutionSize(kDesignWidth, kDesignHeight, ResolutionPolicy::FixedWidth);
+        EXPECT_EQ(env.stage().getWinSize(), Size(kDesignWidth, kDesignHeight));
+        const Rect area = runner.viewport().getArea();
+        EXPECT_FLOAT_EQ(area.size.height, out.height);
+        EXPECT_NEAR(area.origin.x + area.size.width / 2, out.width / 2, 1) << "centred, to a whole pixel";
+    }
 }
 
 }  // namespace

@@ -50,6 +50,15 @@ Stored readStored(const std::string& dir) {
     return s;
 }
 
+// A write that was lost is never lost in silence: when a file holds other than what a whole run
+// leaves, the run named that file in an error line.
+void expectLossReported(const Stored& got, const Stored& whole, const std::string& err) {
+    if (got.marker != whole.marker || got.music != whole.music || got.effects != whole.effects)
+        EXPECT_NE(err.find("settings.xml"), std::string::npos) << "the settings were not stored, unsaid:\n" << err;
+    if (got.rows != whole.rows || got.bestscore != whole.bestscore || got.lastscore != whole.lastscore)
+        EXPECT_NE(err.find("userInfo.db"), std::string::npos) << "the result was not stored, unsaid:\n" << err;
+}
+
 class InterruptedRun : public ::testing::TestWithParam<const char*> {
 protected:
     void SetUp() override {
@@ -92,8 +101,9 @@ protected:
     std::string root;
 };
 
-// A first run cut short at each write (killed, or the disk full from there on), then a whole run:
-// the settings are the first-run ones and the record holds the result, as if nothing had happened.
+// A first run cut short at each write (killed, or the disk full from there on, which it reports),
+// then a whole run: the settings are the first-run ones and the record holds the result, as if
+// nothing had happened.
 TEST_P(InterruptedRun, FirstRunCutShortAnywhereIsSettledByTheNextLaunch) {
     const std::string clean = freshData("clean");
     ASSERT_EQ(play(clean).code, 0);
@@ -112,6 +122,8 @@ TEST_P(InterruptedRun, FirstRunCutShortAnywhereIsSettledByTheNextLaunch) {
             RunResult cut = play(data, at, mode);
             if (mode == "crash") {
                 EXPECT_EQ(cut.code, 86) << cut.err;
+            } else {
+                expectLossReported(readStored(data), want, cut.err);
             }
             ASSERT_EQ(play(data).code, 0);
             const Stored got = readStored(data);
@@ -126,7 +138,7 @@ TEST_P(InterruptedRun, FirstRunCutShortAnywhereIsSettledByTheNextLaunch) {
 
 // A player's own data (music switched off, a best of 700 above this run's result) through a run cut
 // short at each write, a full disk, a read-only directory and a record held by another program:
-// the settings and the best stay as they were.
+// the settings and the best stay as they were, and a result the full disk kept out is reported.
 TEST_P(InterruptedRun, PlayersSettingsAndBestSurviveEveryFault) {
     auto seed = [&](const std::string& name) {
         const std::string data = freshData(name);
@@ -159,15 +171,17 @@ TEST_P(InterruptedRun, PlayersSettingsAndBestSurviveEveryFault) {
     ASSERT_EQ(play(clean).code, 0);
     const long calls = countedCalls();
     ASSERT_GT(calls, 0);
-    ASSERT_LT(readStored(clean).lastscore, 700) << "the run's result must stay below the stored best";
+    const Stored whole = readStored(clean);
+    ASSERT_LT(whole.lastscore, 700) << "the run's result must stay below the stored best";
 
     const std::string mode = GetParam();
     {
         for (long at = 1; at <= calls; ++at) {
             SCOPED_TRACE(mode + " at write " + std::to_string(at) + " of " + std::to_string(calls));
             const std::string data = seed("player");
-            play(data, at, mode);
+            const RunResult cut = play(data, at, mode);
             expectKept(data);
+            if (mode != "crash") expectLossReported(readStored(data), whole, cut.err);
             ASSERT_EQ(play(data).code, 0);  // and the game still plays on it afterwards
             expectKept(data);
         }

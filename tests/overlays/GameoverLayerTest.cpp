@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/WelcomeLayer.h"
@@ -382,8 +385,40 @@ TEST_F(GameoverLayerTest, MissingOrDamagedRecordIsMadeWholeAndTheResultStored) {
     }
 }
 
+// Calls `then` on the error line that contains `needle`, as the line is written (the log echoes
+// errors to stderr, which is swapped for a stream that watches them while this lives).
+class OnErrorLine {
+public:
+    OnErrorLine(std::string needle, std::function<void()> then) : needle_(std::move(needle)), then_(std::move(then)) {
+        echo_ = engine::Log::echo();
+        engine::Log::setEcho(engine::Log::Echo::Errors);
+        saved_ = stderr;
+        cookie_io_functions_t io{};
+        io.write = [](void* self, const char* bytes, size_t n) -> ssize_t {
+            auto* me = static_cast<OnErrorLine*>(self);
+            me->seen_.append(bytes, n);
+            if (me->then_ && me->seen_.find(me->needle_) != std::string::npos) std::exchange(me->then_, nullptr)();
+            return ssize_t(n);
+        };
+        stderr = fopencookie(this, "w", io);
+        setvbuf(stderr, nullptr, _IONBF, 0);
+    }
+    ~OnErrorLine() {
+        std::fclose(stderr);
+        stderr = saved_;
+        engine::Log::setEcho(echo_);
+    }
+
+private:
+    std::string needle_, seen_;
+    std::function<void()> then_;
+    FILE* saved_ = nullptr;
+    engine::Log::Echo echo_ = engine::Log::Echo::None;
+};
+
 // The menu could not read the record (another program held it): the panel reads it again before it
-// decides, and while it still cannot, stores nothing, so the best on record never goes down.
+// decides, and while it still cannot, stores nothing, so the best on record never goes down; also
+// when the other program lets the record go the moment the panel has given up reading it.
 TEST_F(GameoverLayerTest, UnreadRecordIsReadAgainAndNeverOverwritten) {
     makeRecord(11, 700, 22, 888);
     GameData* d = GameData::Inst();
@@ -392,12 +427,14 @@ TEST_F(GameoverLayerTest, UnreadRecordIsReadAgainAndNeverOverwritten) {
     {
         gametest::RecordHeld other(userInfoPath());
         ASSERT_TRUE(other.held());
+        OnErrorLine freed("this result is not stored", [&] { other.release(); });
         ASSERT_NE(show(4), nullptr);
         EXPECT_TRUE(d->recordUnread);
         EXPECT_EQ(logged("this result is not stored"), 1);
     }
     UserVO disk = readRecord();
-    EXPECT_EQ(disk.bestscore, 700);
+    EXPECT_EQ(disk.bestscore, 700) << "a best never read was lowered";
+    EXPECT_EQ(disk.bestkm, 888);
     EXPECT_EQ(disk.lastscore, 11);
 
     // Free again: the stored best decides, and the result is stored as a plain last score.

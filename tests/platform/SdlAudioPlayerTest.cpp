@@ -1,5 +1,6 @@
 // The SDL_mixer player on SDL's dummy sound driver (no sound card): effect ids, stop by id, unload
-// halting what plays, music state, and one log line per missing file.
+// halting what plays, music state as the mixer holds it, and one log line per missing file; on the
+// disk driver, what the fades do to the mixed output.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -10,6 +11,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <utility>
+#include <vector>
 
 #include "engine/Log.h"
 #include "platform/MediaFixtures.h"
@@ -107,6 +111,8 @@ TEST_F(SdlAudioPlayerTest, MusicPlaysPausesResumesRewindsAndStops) {
     player->pauseBackgroundMusic();
     player->rewindBackgroundMusic();  // paused music starts again from the beginning
     EXPECT_TRUE(player->isBackgroundMusicPlaying());
+    EXPECT_EQ(Mix_PlayingMusic(), 1);
+    EXPECT_EQ(Mix_PausedMusic(), 0) << "the mixer still holds the rewound music paused";
     player->stopBackgroundMusic();
     EXPECT_FALSE(player->isBackgroundMusicPlaying());
     player->rewindBackgroundMusic();  // stopped music stays stopped, as on every backend
@@ -114,66 +120,124 @@ TEST_F(SdlAudioPlayerTest, MusicPlaysPausesResumesRewindsAndStops) {
     EXPECT_EQ(Mix_PlayingMusic(), 0);
 }
 
-// Through SDL's disk driver: pausing and resuming music and effects fades the output over a few
-// milliseconds, so the waveform never jumps (a cut at any phase of a loud tone would).
-TEST(SdlAudioPlayerFade, PauseAndResumeNeverCutTheWaveform) {
+// A half-scale 50 Hz tone (a sample moves at most about 120 from the one before; its peak is 16384).
+std::string toneWav() {
+    return monoWav(2.0, [](uint32_t i) { return int(std::lround(16384 * std::sin(2 * M_PI * 50 * i / 44100.0))); });
+}
+
+// A player on SDL's disk driver: what it mixes is written to a file, as fast as the machine mixes.
+struct DiskOutput {
     media_test::TempDir res;
-    // Half-scale 50 Hz: a sample moves at most about 120 from the one before.
-    media_test::writeFile(res.file("sound/tone.wav"), monoWav(2.0, [](uint32_t i) {
-        return int(std::lround(16384 * std::sin(2 * M_PI * 50 * i / 44100.0)));
-    }));
-    const std::string out = res.file("out.raw");
-    setenv("SDL_AUDIODRIVER", "disk", 1);
-    setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
-    setenv("SDL_DISKAUDIODELAY", "0", 1);  // as fast as the machine mixes
-    {
+    std::string out = res.file("out.raw");
+    std::unique_ptr<SdlAudioPlayer> player;
+    engine::DirectorySource sounds{res.path()};
+
+    DiskOutput() {
+        media_test::writeFile(res.file("sound/tone.wav"), toneWav());
+        media_test::writeFile(res.file("sound/silence.wav"), silentWav());
+        setenv("SDL_AUDIODRIVER", "disk", 1);
+        setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
+        setenv("SDL_DISKAUDIODELAY", "0", 1);
         std::string error;
-        engine::DirectorySource sounds{res.path()};
-        auto player = SdlAudioPlayer::open(sounds, error);
-        ASSERT_TRUE(player) << error;
-        // Waits (a bounded while) until the device has written this much more audio.
-        auto mixMore = [&](uintmax_t bytes) {
-            std::error_code ec;
-            const uintmax_t from = std::filesystem::file_size(out, ec);
-            for (int i = 0; i < 4000 && std::filesystem::file_size(out, ec) < from + bytes; ++i) SDL_Delay(1);
-        };
-        const uintmax_t aTenth = 44100 * 4 / 10;
-        player->playBackgroundMusic("sound/tone.wav", true);
-        mixMore(aTenth);
-        for (int round = 0; round < 2; ++round) {
-            player->pauseBackgroundMusic();
-            mixMore(aTenth);
-            player->resumeBackgroundMusic();
-            mixMore(aTenth);
-        }
-        player->stopBackgroundMusic();
-        player->playEffect("sound/tone.wav", true, 1, 0, 1);
-        mixMore(aTenth);
-        for (int round = 0; round < 2; ++round) {
-            player->pauseAllEffects();
-            mixMore(aTenth);
-            player->resumeAllEffects();
-            mixMore(aTenth);
-        }
-        player->pauseAllEffects();
-        mixMore(aTenth);
+        player = SdlAudioPlayer::open(sounds, error);
+        EXPECT_TRUE(player) << error;
     }
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    const std::string raw = media_test::readFile(out);
-    const auto* s = reinterpret_cast<const int16_t*>(raw.data());
-    const size_t frames = raw.size() / 4;
-    ASSERT_GT(frames, size_t(44100));
+    ~DiskOutput() { setenv("SDL_AUDIODRIVER", "dummy", 1); }
+    // Waits (a bounded while) until the device has written this many more frames; the byte offset
+    // where they end.
+    uintmax_t mixMore(uintmax_t frames) {
+        std::error_code ec;
+        const uintmax_t until = std::filesystem::file_size(out, ec) + frames * 4;
+        for (int i = 0; i < 4000 && std::filesystem::file_size(out, ec) < until; ++i) SDL_Delay(1);
+        return until;
+    }
+    // The left channel of what was mixed, once the player is closed.
+    std::vector<int16_t> left() {
+        player.reset();
+        const std::string raw = media_test::readFile(out);
+        const auto* s = reinterpret_cast<const int16_t*>(raw.data());
+        std::vector<int16_t> l(raw.size() / 4);
+        for (size_t f = 0; f < l.size(); ++f) l[f] = s[2 * f];
+        return l;
+    }
+};
+
+constexpr uintmax_t kTenth = 4410;  // frames
+
+// Pausing and resuming music and effects fades the output over a few milliseconds, so the waveform
+// never jumps (a cut at any phase of a loud tone would).
+TEST(SdlAudioPlayerFade, PauseAndResumeNeverCutTheWaveform) {
+    DiskOutput disk;
+    ASSERT_TRUE(disk.player);
+    SdlAudioPlayer& player = *disk.player;
+    player.playBackgroundMusic("sound/tone.wav", true);
+    disk.mixMore(kTenth);
+    for (int round = 0; round < 2; ++round) {
+        player.pauseBackgroundMusic();
+        disk.mixMore(kTenth);
+        player.resumeBackgroundMusic();
+        disk.mixMore(kTenth);
+    }
+    player.stopBackgroundMusic();
+    player.playEffect("sound/tone.wav", true, 1, 0, 1);
+    disk.mixMore(kTenth);
+    for (int round = 0; round < 2; ++round) {
+        player.pauseAllEffects();
+        disk.mixMore(kTenth);
+        player.resumeAllEffects();
+        disk.mixMore(kTenth);
+    }
+    player.pauseAllEffects();
+    disk.mixMore(kTenth);
+    const std::vector<int16_t> s = disk.left();
+    ASSERT_GT(s.size(), size_t(44100));
     int jump = 0, loud = 0;
     size_t quietRun = 0, longestQuiet = 0;
-    for (size_t f = 1; f < frames; ++f) {
-        jump = std::max(jump, std::abs(int(s[2 * f]) - int(s[2 * f - 2])));
-        if (std::abs(s[2 * f]) > 12000) ++loud;
-        quietRun = s[2 * f] == 0 ? quietRun + 1 : 0;
+    for (size_t f = 1; f < s.size(); ++f) {
+        jump = std::max(jump, std::abs(int(s[f]) - int(s[f - 1])));
+        if (std::abs(s[f]) > 12000) ++loud;
+        quietRun = s[f] == 0 ? quietRun + 1 : 0;
         longestQuiet = std::max(longestQuiet, quietRun);
     }
     EXPECT_GT(loud, 1000) << "the tone played";
     EXPECT_GT(longestQuiet, size_t(4410)) << "and was paused";
     EXPECT_LT(jump, 1000) << "no sample jumps: every stop and start is a fade";
+}
+
+// After each fade the output is back at its full level, the tone's own peak: an effect under music
+// that pauses and resumes, and music that resumes after a pause.
+TEST(SdlAudioPlayerFade, EveryFadeInEndsAtTheFullLevel) {
+    DiskOutput disk;
+    ASSERT_TRUE(disk.player);
+    SdlAudioPlayer& player = *disk.player;
+    // The peak of the last tenth of each stretch: long after its fade (5 ms) and a mixer buffer.
+    std::vector<std::pair<const char*, uintmax_t>> stretches;
+    auto stretch = [&](const char* what, const std::function<void()>& change) {
+        change();
+        stretches.emplace_back(what, disk.mixMore(3 * kTenth));
+    };
+    unsigned effect = 0;
+    stretch("an effect under music", [&] {
+        player.playBackgroundMusic("sound/silence.wav", true);
+        effect = player.playEffect("sound/tone.wav", true, 1, 0, 1);
+    });
+    stretch("the effect while the music is paused", [&] { player.pauseBackgroundMusic(); });
+    stretch("the effect once the music is back", [&] { player.resumeBackgroundMusic(); });
+    stretch("music alone", [&] {
+        player.stopEffect(effect);
+        player.playBackgroundMusic("sound/tone.wav", true);
+    });
+    stretch("the music paused", [&] { player.pauseBackgroundMusic(); });
+    stretch("the music resumed", [&] { player.resumeBackgroundMusic(); });
+    const std::vector<int16_t> s = disk.left();
+    for (const auto& [what, end] : stretches) {
+        SCOPED_TRACE(what);
+        const size_t to = std::min<size_t>(end / 4, s.size());
+        ASSERT_GT(to, kTenth);
+        int peak = 0;
+        for (size_t f = to - kTenth; f < to; ++f) peak = std::max(peak, std::abs(int(s[f])));
+        EXPECT_EQ(peak, std::string(what) == "the music paused" ? 0 : 16384);
+    }
 }
 
 }  // namespace

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "app/GameApp.h"
 #include "battle/BattleLayer.h"
@@ -123,6 +126,54 @@ TEST_F(KeyGame, DirectionsMoveAFocusThatConfirmPresses) {
     EXPECT_TRUE(selected("fight2_1.png"));
     press(Control::Confirm);
     EXPECT_TRUE(runUntil("GameSpeed", 200));
+}
+
+// The focus walks the menu's buttons in a ring: Down from the last comes back to the first and Up
+// from the first goes to the last, with the keys and with the stick alike (its up is up).
+TEST_F(KeyGame, TheFocusWalksTheButtonsInARingWithKeysAndStick) {
+    const size_t n = SceneProbe::buttons(stage()).size();
+    ASSERT_GE(n, 3u);
+    auto focused = [&] {
+        for (const SceneProbe::Button& b : SceneProbe::buttons(stage()))
+            if (b.item->isSelected()) return b.image;
+        return std::string();
+    };
+    auto key = [&](Control c) {
+        hold(c, true);
+        hold(c, false);
+        host->step();
+    };
+    auto stick = [&](float y) {
+        host->runner().post(HostEvent::stickAt({0.f, y}));
+        host->runner().post(HostEvent::stickAt({0.f, 0.f}));
+        host->step();
+    };
+    struct Mover {
+        const char* what;
+        std::function<void()> down, up;
+    } movers[] = {
+        {"keys", [&] { key(Control::Down); }, [&] { key(Control::Up); }},
+        {"stick", [&] { stick(-1.f); }, [&] { stick(1.f); }},
+    };
+    key(Control::Down);  // shows the focus on the default button, the first
+    ASSERT_EQ(focused(), "fight1.png");
+    std::vector<std::string> keysRing;
+    for (const Mover& m : movers) {
+        SCOPED_TRACE(m.what);
+        std::vector<std::string> ring;
+        for (size_t i = 0; i < n; ++i) {
+            m.down();
+            ring.push_back(focused());
+        }
+        EXPECT_EQ(ring.back(), "fight1.png") << "Down from the last button";
+        EXPECT_EQ(std::set<std::string>(ring.begin(), ring.end()).size(), n) << "every button once";
+        m.up();
+        EXPECT_EQ(focused(), ring[n - 2]) << "Up from the first button";
+        m.down();
+        ASSERT_EQ(focused(), "fight1.png");
+        if (keysRing.empty()) keysRing = ring;
+        EXPECT_EQ(ring, keysRing) << "the same order as the keys";
+    }
 }
 
 TEST_F(KeyGame, BackClosesTheSettingsPanelAndAPointerDropsTheFocus) {

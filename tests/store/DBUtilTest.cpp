@@ -3,6 +3,10 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <ctime>
+#include <functional>
+#include <iterator>
+#include <map>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -377,3 +381,117 @@ TEST_F(DBUtilTest, RecordIsSharedWithTheSqliteTool) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string bytesOf(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void writeBytes(const fs::path& file, const std::string& bytes) { std::ofstream(file, std::ios::binary) << bytes; }
+
+// The files beside the record whose names begin with `prefix`, by name, with their bytes.
+std::map<std::string, std::string> filesBeside(const std::string& record, const std::string& prefix) {
+    std::map<std::string, std::string> found;
+    for (const auto& e : fs::directory_iterator(fs::path(record).parent_path())) {
+        const std::string name = e.path().filename().string();
+        if (name.rfind(prefix, 0) == 0) found[name] = bytesOf(e.path());
+    }
+    return found;
+}
+
+// The record made whole through a fresh connection, as the menu does.
+bool repair(const std::string& record) {
+    DBUtil::initDB(record.c_str());
+    const bool whole = DBUtil::makeRecordWhole();
+    DBUtil::closeDB();
+    return whole;
+}
+
+}  // namespace
+
+// A record no reader can take is kept aside together with the journal beside it (one whose header was
+// cleared, which SQLite leaves in place): the old journal neither stays beside the fresh record nor
+// is lost.
+TEST_F(DBUtilTest, ARecordMovedAsideTakesItsJournalAlong) {
+    struct Case {
+        const char* what;
+        const char* aside;
+        std::function<void()> damage;
+    } cases[] = {
+        {"not a database", "not-a-database", [&] { writeBytes(file(), std::string(3000, 'Z')); }},
+        {"a damaged page", "damaged",
+         [&] {
+             menuLaunch();
+             std::fstream f(file(), std::ios::binary | std::ios::in | std::ios::out);
+             f.seekp(4096);
+             f << std::string(200, '\xff');
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(fs::path(file()).parent_path());
+        fs::create_directories(fs::path(file()).parent_path());
+        c.damage();
+        const std::string damaged = bytesOf(file());
+        const std::string journal = std::string(1, '\0') + std::string(600, 'J');
+        writeBytes(file() + "-journal", journal);
+
+        EXPECT_TRUE(repair(file()));
+        const auto aside = filesBeside(file(), "userInfo.db." + std::string(c.aside) + "-");
+        ASSERT_EQ(aside.size(), 2u);
+        EXPECT_EQ(aside.begin()->second, damaged);
+        EXPECT_EQ(aside.begin()->first + "-journal", std::next(aside.begin())->first);
+        EXPECT_EQ(std::next(aside.begin())->second, journal);
+        EXPECT_FALSE(fs::exists(file() + "-journal"));
+        EXPECT_EQ(rawRows(file(), "select name from userInfo"), std::vector<std::string>{"admin"});
+    }
+}
+
+// Files already kept aside under this second's names (an earlier repair a moment ago) stay as they
+// are; the new one gets a name of its own.
+TEST_F(DBUtilTest, ARecordMovedAsideNeverReplacesOneKeptBefore) {
+    std::map<std::string, std::string> before;
+    const std::time_t now = std::time(nullptr);
+    for (std::time_t t : {now, now + 1}) {
+        std::tm local{};
+        localtime_r(&t, &local);
+        char stamp[32];
+        std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+        const std::string name = "userInfo.db.not-a-database-" + std::string(stamp);
+        before[name] = "kept from before " + name;
+        writeBytes(fs::path(file()).parent_path() / name, before[name]);
+    }
+    writeBytes(file(), std::string(3000, 'Z'));
+    EXPECT_TRUE(repair(file()));
+    auto after = filesBeside(file(), "userInfo.db.not-a-database-");
+    for (const auto& [name, bytes] : before) {
+        EXPECT_EQ(after[name], bytes) << name;
+        after.erase(name);
+    }
+    ASSERT_EQ(after.size(), 1u);
+    EXPECT_EQ(after.begin()->second, std::string(3000, 'Z'));
+}
+
+// The first row put back cannot be committed (another program reads the record all along): the
+// store says so, and its connection is left without the uncommitted row, not inside the transaction.
+TEST_F(DBUtilTest, AFailedCommitIsRolledBackAndReported) {
+    DBUtil::initDB(file().c_str());
+    DBUtil::createTable(kCreateUserInfo, kUserInfoTable);
+    DBUtil::closeDB();
+    sqlite3* reader = nullptr;
+    ASSERT_EQ(sqlite3_open(file().c_str(), &reader), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(reader, "begin; select count(*) from userInfo;", nullptr, nullptr, nullptr), SQLITE_OK);
+
+    DBUtil::initDB(file().c_str());
+    EXPECT_FALSE(DBUtil::makeRecordWhole());
+    EXPECT_EQ(logged("cannot write the player record"), 1);
+    EXPECT_NE(sqlite3_get_autocommit(DBUtil::pDB), 0) << "the transaction was left open";
+    UserVO user;
+    EXPECT_FALSE(DBUtil::readRecord(&user)) << "the uncommitted row reads as stored";
+    DBUtil::closeDB();
+    sqlite3_exec(reader, "rollback", nullptr, nullptr, nullptr);
+    sqlite3_close(reader);
+    EXPECT_TRUE(rawRows(file(), "select * from userInfo").empty());
+}
