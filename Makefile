@@ -3,16 +3,24 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: play test deps build install bench assets clean sanitize fuzz soak web serve web-test
+.PHONY: play game test deps build install uninstall bench assets clean sanitize fuzz soak web serve web-test
 
 deps:
-	@scripts/install-deps
+	@scripts/install-deps --test
 
+# Everything: the game, its tests and the tools they run.
 build: deps
-	cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
+	cmake -S . -B $(BUILD) -DBUILD_TESTING=ON $(CMAKE_FLAGS) >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 
-play: build
+# The game alone, with only the packages it needs: no test is built (the tests are configured out
+# until `make build` or `make test` configures them in again; the game is not rebuilt for that).
+game:
+	@scripts/install-deps
+	cmake -S . -B $(BUILD) -DBUILD_TESTING=OFF $(CMAKE_FLAGS) >/dev/null
+	cmake --build $(BUILD) -j $(JOBS) --target zorvane
+
+play: game
 	$(BUILD)/zorvane $(ARGS)
 
 test: build
@@ -20,7 +28,7 @@ test: build
 
 # The same tests under AddressSanitizer and UndefinedBehaviorSanitizer.
 sanitize: deps
-	cmake -S . -B build-asan -DZORVANE_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
+	cmake -S . -B build-asan -DZORVANE_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=ON >/dev/null
 	cmake --build build-asan -j $(JOBS)
 	cd build-asan && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j $(JOBS) --timeout 600
 
@@ -36,15 +44,16 @@ fuzz:
 # The autopilot for SOAK_FRAMES frames (the two modes in turn) under the sanitizers; fails on any
 # report or when the peak memory of the whole run is above that of its first tenth.
 SOAK_FRAMES ?= 2000000
-soak: deps
-	cmake -S . -B build-asan -DZORVANE_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
+soak:
+	@scripts/install-deps
+	cmake -S . -B build-asan -DZORVANE_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=OFF >/dev/null
 	cmake --build build-asan -j $(JOBS) --target zorvane
 	scripts/soak build-asan/zorvane $(SOAK_FRAMES)
 
 # Every figure: the in-process benchmarks, then the windowed game under Xvfb on both paths.
 bench:
 	@scripts/install-deps --bench
-	cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
+	cmake -S . -B $(BUILD) -DBUILD_TESTING=OFF $(CMAKE_FLAGS) >/dev/null
 	cmake --build $(BUILD) -j $(JOBS) --target zorvane zorvane_bench
 	$(BUILD)/zorvane_bench $(BENCH_ARGS)
 	bench/windowed --rounds 1 $(BUILD)/zorvane
@@ -73,7 +82,7 @@ web-test: web build
 	  node --test --test-concurrency=1 tests/
 
 # Installs the built game (default prefix /usr/local; `make install PREFIX=~/.local` for one user).
-install: build
+install: game
 	cmake --install $(BUILD) $(if $(PREFIX),--prefix $(PREFIX))
 
 clean:

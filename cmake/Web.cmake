@@ -1,10 +1,11 @@
 # The browser build: emscripten (`make web`, or `emcmake cmake -S . -B build-web`). Included by
-# CMakeLists.txt before the engine and the game: it compiles SQLite and pugixml to WebAssembly from
-# the sources scripts/fetch-web-sources caches (as the targets zorvane_sqlite3 and zorvane_pugixml),
-# and defines the page's executable: the engine, the game, the play harness and the GL ES 2 device
-# (zorvane_play and zorvane_gles2, defined in CMakeLists.txt) and the web backend. em++ must not search /usr/include (its glibc headers break
-# the build): stb's directory is added on its own, and SDL is never included (em++ brings SDL 1
-# headers of its own).
+# CMakeLists.txt before the engine and the game: it compiles SQLite, pugixml and libjpeg-turbo to
+# WebAssembly from the sources scripts/fetch-web-sources caches (as the targets zorvane_sqlite3,
+# zorvane_pugixml and zorvane_jpeg), and defines the page's executable: the engine, the game, the
+# play harness and the GL ES 2 device (zorvane_play and zorvane_gles2, defined in CMakeLists.txt)
+# and the web backend. em++ must not search /usr/include (its glibc headers break the build):
+# stb's directory is added on its own, and SDL is never included (em++ brings SDL 1 headers of
+# its own).
 # Optimised for size: the page is downloaded, and a busy frame costs well under a millisecond
 # either way (bench/RESULTS-web.md).
 if(NOT CMAKE_BUILD_TYPE OR CMAKE_BUILD_TYPE STREQUAL "RelWithDebInfo")
@@ -17,10 +18,12 @@ list(APPEND ZORVANE_WARNINGS -Wno-overloaded-virtual)
 set_property(GLOBAL PROPERTY RULE_LAUNCH_COMPILE "${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs")
 set_property(GLOBAL PROPERTY RULE_LAUNCH_LINK "${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs")
 
-set(ZORVANE_WEB_CACHE "${CMAKE_SOURCE_DIR}/.cache/web" CACHE PATH "Where scripts/fetch-web-sources put SQLite and pugixml")
-if(NOT EXISTS "${ZORVANE_WEB_CACHE}/sqlite3/sqlite3.c" OR NOT EXISTS "${ZORVANE_WEB_CACHE}/pugixml/src/pugixml.cpp")
-  message(FATAL_ERROR "The SQLite and pugixml sources are missing from ${ZORVANE_WEB_CACHE}: run scripts/install-deps --web (or make web)")
-endif()
+set(ZORVANE_WEB_CACHE "${CMAKE_SOURCE_DIR}/.cache/web" CACHE PATH "Where scripts/fetch-web-sources put SQLite, pugixml and libjpeg-turbo")
+foreach(source sqlite3/sqlite3.c pugixml/src/pugixml.cpp libjpeg-turbo/jdapimin.c)
+  if(NOT EXISTS "${ZORVANE_WEB_CACHE}/${source}")
+    message(FATAL_ERROR "${ZORVANE_WEB_CACHE}/${source} is missing: run scripts/fetch-web-sources (or make web)")
+  endif()
+endforeach()
 
 set(STB_INCLUDE_DIR /usr/include/stb)
 
@@ -36,6 +39,42 @@ target_compile_options(zorvane_sqlite3 PRIVATE -w)
 add_library(zorvane_pugixml STATIC "${ZORVANE_WEB_CACHE}/pugixml/src/pugixml.cpp")
 target_include_directories(zorvane_pugixml SYSTEM PUBLIC "${ZORVANE_WEB_CACHE}/pugixml/src")
 target_compile_options(zorvane_pugixml PRIVATE -w)
+
+# libjpeg-turbo's decoder in plain C (no SIMD in WebAssembly), configured here as its own build
+# would for a 32-bit target with 8-bit samples and arithmetic decoding.
+set(ZORVANE_JPEG_DIR "${ZORVANE_WEB_CACHE}/libjpeg-turbo")
+# Its version and build settings stay in the function, away from the project's variables.
+function(zorvane_configure_jpeg source out)
+  file(STRINGS "${source}/CMakeLists.txt" ZORVANE_JPEG_VERSION_LINE REGEX "^set\\(VERSION [0-9.]+\\)")
+  string(REGEX MATCH "[0-9]+\\.[0-9]+\\.[0-9]+" VERSION "${ZORVANE_JPEG_VERSION_LINE}")
+  string(REPLACE "." ";" ZORVANE_JPEG_VERSION_PARTS "${VERSION}")
+  list(GET ZORVANE_JPEG_VERSION_PARTS 0 ZORVANE_JPEG_MAJOR)
+  list(GET ZORVANE_JPEG_VERSION_PARTS 1 ZORVANE_JPEG_MINOR)
+  list(GET ZORVANE_JPEG_VERSION_PARTS 2 ZORVANE_JPEG_PATCH)
+  math(EXPR LIBJPEG_TURBO_VERSION_NUMBER "${ZORVANE_JPEG_MAJOR} * 1000000 + ${ZORVANE_JPEG_MINOR} * 1000 + ${ZORVANE_JPEG_PATCH}")
+  set(JPEG_LIB_VERSION 62)
+  set(BITS_IN_JSAMPLE 8)
+  set(D_ARITH_CODING_SUPPORTED 1)
+  set(MEM_SRCDST_SUPPORTED 1)
+  set(BUILD "zorvane")
+  set(INLINE "__inline__ __attribute__((always_inline))")
+  set(THREAD_LOCAL "")
+  set(SIZE_T 4)
+  set(HAVE_BUILTIN_CTZL 1)
+  set(COPYRIGHT_YEAR "")
+  foreach(header jconfig.h jconfigint.h jversion.h)
+    configure_file("${source}/${header}.in" "${out}/${header}")
+  endforeach()
+endfunction()
+zorvane_configure_jpeg("${ZORVANE_JPEG_DIR}" "${CMAKE_BINARY_DIR}/libjpeg-turbo")
+set(ZORVANE_JPEG_SOURCES jcomapi.c jdapimin.c jdapistd.c jdatasrc.c jdcoefct.c jdcolor.c jddctmgr.c jdhuff.c
+  jdicc.c jdinput.c jdmainct.c jdmarker.c jdmaster.c jdmerge.c jdphuff.c jdpostct.c jdsample.c jdtrans.c
+  jerror.c jidctflt.c jidctfst.c jidctint.c jidctred.c jquant1.c jquant2.c jutils.c jmemmgr.c jmemnobs.c
+  jaricom.c jdarith.c jsimd_none.c)
+list(TRANSFORM ZORVANE_JPEG_SOURCES PREPEND "${ZORVANE_JPEG_DIR}/")
+add_library(zorvane_jpeg STATIC ${ZORVANE_JPEG_SOURCES})
+target_include_directories(zorvane_jpeg SYSTEM PUBLIC "${CMAKE_BINARY_DIR}/libjpeg-turbo" "${ZORVANE_JPEG_DIR}")
+target_compile_options(zorvane_jpeg PRIVATE -w)
 
 file(GLOB WEB_SOURCES CONFIGURE_DEPENDS src/platform/web/*.cpp)
 add_executable(zorvane ${WEB_SOURCES})

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "engine/FileUtils.h"
+#include "engine/JpegImage.h"
 #include "engine/Log.h"
 
 #include "engine/StbImage.h"
@@ -56,14 +57,26 @@ Ref<Texture> Texture::decode(const std::string& bytes, const std::string& key, s
     };
     if (bytes.empty()) return fail("an empty file");
     if (bytes.size() > size_t(INT32_MAX)) return fail("too large a file");
+    const auto outsized = [](int w, int h) {
+        return std::to_string(w) + " x " + std::to_string(h) + " pixels, more than " + std::to_string(kMaxSide) +
+               " on a side";
+    };
+    if (isJpeg(bytes)) {
+        JpegImage jpeg;
+        std::string reason;
+        switch (decodeJpeg(bytes, kMaxSide, jpeg, reason)) {
+            case JpegImage::Result::Decoded: return createWithPixels(jpeg.width, jpeg.height, std::move(jpeg.rgba), key);
+            case JpegImage::Result::TooLarge: return fail(outsized(jpeg.width, jpeg.height));
+            case JpegImage::Result::Refused: return fail(reason);
+        }
+    }
     const auto* in = reinterpret_cast<const stbi_uc*>(bytes.data());
     const int n = int(bytes.size());
     int w = 0, h = 0, channels = 0;
     // The header first: a picture too large for any texture is refused before its pixels are made.
-    if (!stbi_info_from_memory(in, n, &w, &h, &channels)) return fail(std::string("not a PNG picture: ") + stbi_failure_reason());
-    if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide)
-        return fail(std::to_string(w) + " x " + std::to_string(h) + " pixels, more than " + std::to_string(kMaxSide) +
-                    " on a side");
+    if (!stbi_info_from_memory(in, n, &w, &h, &channels))
+        return fail(std::string("not a PNG or JPEG picture: ") + stbi_failure_reason());
+    if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide) return fail(outsized(w, h));
     const std::string shape = pngShapeFault(bytes);
     if (!shape.empty()) return fail("not a PNG picture: " + shape);
     unsigned char* data = stbi_load_from_memory(in, n, &w, &h, &channels, 4);

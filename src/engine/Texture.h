@@ -18,7 +18,7 @@ public:
     // Largest width or height a picture may have: more than any texture of the game needs, and a
     // bound on the memory a crafted header can ask for.
     static constexpr int kMaxSide = 4096;
-    // Decodes PNG from memory (by its content, whatever the name); empty Ref when the data is not a
+    // Decodes PNG or JPEG from memory (by its content, whatever the name); empty Ref when the data is not a
     // picture or is larger than kMaxSide on a side, with the reason in `why`.
     static Ref<Texture> decode(const std::string& bytes, const std::string& key, std::string* why = nullptr);
     // Magenta-and-black checker, so a missing picture is obvious on screen.

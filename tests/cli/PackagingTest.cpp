@@ -13,18 +13,6 @@ namespace {
 
 using namespace zorvane_test;
 
-RunResult runCommand(const std::string& cmd, const std::string& cwd) {
-    RunResult r;
-    std::string out = cwd + "/.stdout", err = cwd + "/.stderr";
-    int status = std::system(("cd " + shellQuote(cwd) + " && " + cmd + " >" + shellQuote(out) + " 2>" +
-                              shellQuote(err) + " </dev/null")
-                                 .c_str());
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.out = readFile(out);
-    r.err = readFile(err);
-    return r;
-}
-
 bool haveTool(const std::string& tool) {
     return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
 }
@@ -36,7 +24,7 @@ protected:
 
 TEST_F(Packaging, InstalledGamePlaysFromItsOwnPrefixAndNamesMissingData) {
     const std::string prefix = dir + "/prefix";
-    RunResult install = runCommand("timeout 60 " + shellQuote(ZORVANE_CMAKE) + " --install " +
+    RunResult install = runShell("timeout 60 " + shellQuote(ZORVANE_CMAKE) + " --install " +
                                        shellQuote(ZORVANE_BUILD_DIR) + " --strip --prefix " + shellQuote(prefix),
                                    dir);
     ASSERT_EQ(install.code, 0) << install.err;
@@ -55,26 +43,26 @@ TEST_F(Packaging, InstalledGamePlaysFromItsOwnPrefixAndNamesMissingData) {
 #endif
 
     writeFile(dir + "/menu.zs", "wait-scene WelcomeLayer 700\ndump menu\n");
-    RunResult play = runCommand("timeout 60 " + shellQuote(exe) + " --headless --script menu.zs --dump=-", dir);
+    RunResult play = runShell("timeout 60 " + shellQuote(exe) + " --headless --script menu.zs --dump=-", dir);
     ASSERT_EQ(play.code, 0) << play.err;
     auto snaps = jsonlite::parseLines(play.out);
     ASSERT_EQ(snaps.size(), 1u) << play.out;
     EXPECT_EQ(snaps[0]["scene"].s, "WelcomeLayer");
     for (const auto& line : snaps[0]["log"].a) EXPECT_EQ(line.s.find("cannot"), std::string::npos) << line.s;
-    RunResult version = runCommand(shellQuote(exe) + " --version", dir);
+    RunResult version = runShell(shellQuote(exe) + " --version", dir);
     EXPECT_EQ(version.code, 0);
     EXPECT_EQ(version.out, std::string("zorvane ") + ZORVANE_VERSION + "\n");
 
     // Without its data the game does not start: one line naming every directory searched.
     ASSERT_EQ(std::system(("rm -rf " + shellQuote(prefix + "/share/zorvane")).c_str()), 0);
     for (const std::string& args : {std::string("--headless --frames=1"), std::string("")}) {
-        RunResult missing = runCommand("timeout 30 " + shellQuote(exe) + " " + args, dir);
+        RunResult missing = runShell("timeout 30 " + shellQuote(exe) + " " + args, dir);
         EXPECT_EQ(missing.code, exitNoGameData) << args;
         EXPECT_EQ(missing.err.find('\n'), missing.err.size() - 1) << missing.err;
         EXPECT_NE(missing.err.find(prefix + "/bin/../share/zorvane"), std::string::npos) << missing.err;
         EXPECT_NE(missing.err.find(prefix + "/bin/resources"), std::string::npos) << missing.err;
     }
-    RunResult given = runCommand(shellQuote(exe) + " --headless --resources=" + shellQuote(dir + "/none"), dir);
+    RunResult given = runShell(shellQuote(exe) + " --headless --resources=" + shellQuote(dir + "/none"), dir);
     EXPECT_EQ(given.code, exitNoGameData);
     EXPECT_NE(given.err.find(dir + "/none"), std::string::npos) << given.err;
 }
@@ -112,7 +100,7 @@ TEST_F(Packaging, ManPageAgreesWithHelp) {
     }
     EXPECT_NE(page.find("\"Zorvane " + std::string(ZORVANE_VERSION) + "\""), std::string::npos);
     if (!haveTool("groff")) GTEST_SKIP() << "groff is not installed";
-    RunResult render = runCommand("groff -man -Tutf8 -ww -z " +
+    RunResult render = runShell("groff -man -Tutf8 -ww -z " +
                                       shellQuote(std::string(ZORVANE_SOURCE_DIR) + "/dist/zorvane.6"),
                                   dir);
     EXPECT_EQ(render.code, 0);
@@ -122,11 +110,11 @@ TEST_F(Packaging, ManPageAgreesWithHelp) {
 TEST_F(Packaging, DesktopEntryAndMetainfoValidate) {
     if (!haveTool("desktop-file-validate") || !haveTool("appstreamcli"))
         GTEST_SKIP() << "desktop-file-utils or appstream is not installed";
-    RunResult desktop = runCommand(
+    RunResult desktop = runShell(
         "desktop-file-validate " + shellQuote(std::string(ZORVANE_SOURCE_DIR) + "/dist/zorvane.desktop"), dir);
     EXPECT_EQ(desktop.code, 0) << desktop.out << desktop.err;
     EXPECT_EQ(desktop.out + desktop.err, "");
-    RunResult meta = runCommand("timeout 60 appstreamcli validate --no-net " + shellQuote(ZORVANE_METAINFO), dir);
+    RunResult meta = runShell("timeout 60 appstreamcli validate --no-net " + shellQuote(ZORVANE_METAINFO), dir);
     EXPECT_EQ(meta.code, 0) << meta.out << meta.err;
 }
 

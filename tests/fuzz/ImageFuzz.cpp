@@ -1,4 +1,5 @@
-// The image decoding path on any bytes: a picture or a refusal, within the size limit.
+// The image decoding path on any bytes (PNG through stb, JPEG through libjpeg-turbo): a picture or a
+// refusal, within the size limit.
 #include <cstdint>
 #include <cstdlib>
 #include <string>

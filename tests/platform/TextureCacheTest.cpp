@@ -2,6 +2,11 @@
 // the checker placeholder with one log line naming the file.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+
+#include <jpeglib.h>
+
 #include "engine/Stage.h"
 #include "engine/Texture.h"
 #include "platform/MediaFixtures.h"
@@ -110,7 +115,6 @@ TEST(TextureTest, RejectsWrongPixelCountNonPicturesAndOutsizedOnes) {
         {"GIF89a not supported here", "not a PNG"},
         {pngHeader(16000, 16000), "16000 x 16000"},
         {pngHeader(4097, 1), "more than 4096"},
-        {std::string("\xff\xd8\xff\xe0", 4) + "JFIF", "not a PNG"},  // JPEG is not read
         // Found by fuzzing: a chunk claiming 2 GB in a small file, an empty first image data chunk.
         {pngHeader(4, 4) + std::string("\x7f\xff\xff\xff", 4) + "IDAT" + "xxxx", "a chunk longer than the file"},
         {pngHeader(4, 4) + std::string(4, '\0') + "IDAT" + std::string(4, '\0') + std::string(4, '\0') + "IEND" +
@@ -121,6 +125,76 @@ TEST(TextureTest, RejectsWrongPixelCountNonPicturesAndOutsizedOnes) {
         std::string why;
         EXPECT_FALSE(Texture::decode(c.bytes, "x", &why)) << c.reason;
         EXPECT_NE(why.find(c.reason), std::string::npos) << why;
+    }
+}
+
+// A JPEG made by libjpeg's own encoder at full quality and colour resolution, so that decoded
+// pixels are within a level or two of these.
+std::string encodeJpeg(int w, int h, const std::vector<uint8_t>& rgb) {
+    jpeg_compress_struct info{};
+    jpeg_error_mgr err{};
+    info.err = jpeg_std_error(&err);
+    jpeg_create_compress(&info);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &out, &size);
+    info.image_width = JDIMENSION(w);
+    info.image_height = JDIMENSION(h);
+    info.input_components = 3;
+    info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 100, TRUE);
+    for (int c = 0; c < 3; ++c) info.comp_info[c].h_samp_factor = info.comp_info[c].v_samp_factor = 1;
+    jpeg_start_compress(&info, TRUE);
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW row = const_cast<uint8_t*>(&rgb[size_t(info.next_scanline) * size_t(w) * 3]);
+        jpeg_write_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    std::string bytes(reinterpret_cast<char*>(out), size);
+    std::free(out);
+    return bytes;
+}
+
+TEST(TextureTest, DecodesJpegAndRefusesDamagedOrOutsizedOnes) {
+    std::vector<uint8_t> rgb(3 * 2 * 3);
+    for (size_t i = 0; i < rgb.size(); i += 3) rgb[i] = 10, rgb[i + 1] = 20, rgb[i + 2] = 30;
+    rgb[3 * 5 + 0] = 200;  // bottom-right pixel differs, to see the row order
+    const std::string jpeg = encodeJpeg(3, 2, rgb);
+    // Read by its content, whatever the name says.
+    std::string why;
+    Ref<Texture> t = Texture::decode(jpeg, "named.png", &why);
+    ASSERT_TRUE(t) << why;
+    EXPECT_EQ(t->getWidth(), 3);
+    EXPECT_EQ(t->getHeight(), 2);
+    const uint8_t* first = media_test::pixelAt(*t, 0, 0);
+    const uint8_t* last = media_test::pixelAt(*t, 2, 1);
+    EXPECT_NEAR(first[0], 10, 3);
+    EXPECT_NEAR(first[2], 30, 3);
+    EXPECT_EQ(first[3], 255);
+    EXPECT_NEAR(last[0], 200, 3);
+
+    // The frame header's height and width (after the marker, its length and the sample precision).
+    const size_t frame = jpeg.find("\xff\xc0");
+    ASSERT_NE(frame, std::string::npos);
+    std::string outsized = jpeg;
+    outsized[frame + 5] = 0x00, outsized[frame + 6] = 0x04;  // 4 rows
+    outsized[frame + 7] = 0x13, outsized[frame + 8] = 0x88;  // 5000 columns
+    struct Case {
+        std::string bytes, reason;
+    };
+    const Case cases[] = {
+        {outsized, "5000 x 4 pixels, more than 4096"},
+        {jpeg.substr(0, jpeg.size() - 8), "a damaged JPEG picture"},  // cut short in its data
+        {std::string("\xff\xd8\xff\xe0", 4) + "JFIF", "a damaged JPEG picture"},
+        {jpeg.substr(0, frame) + std::string("\xff\xd9", 2), "a damaged JPEG picture"},  // no frame at all
+    };
+    for (const Case& c : cases) {
+        why.clear();
+        EXPECT_FALSE(Texture::decode(c.bytes, "x.jpg", &why)) << c.reason;
+        EXPECT_NE(why.find(c.reason), std::string::npos) << why;
+        EXPECT_EQ(why.find('\n'), std::string::npos) << why;
     }
 }
 

@@ -64,6 +64,19 @@ private:
     std::string tag_;
 };
 
+// A shell command in cwd, its output captured (not the game: no time limit of its own).
+inline RunResult runShell(const std::string& cmd, const std::string& cwd) {
+    RunResult r;
+    std::string out = cwd + "/.stdout", err = cwd + "/.stderr";
+    int status = std::system(("cd " + shellQuote(cwd) + " && " + cmd + " >" + shellQuote(out) + " 2>" +
+                              shellQuote(err) + " </dev/null")
+                                 .c_str());
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.out = readFile(out);
+    r.err = readFile(err);
+    return r;
+}
+
 // args are passed to the shell as written (quote paths with shellQuote). Every run has its own time
 // limit, so a hung game fails its test, naming what it was running, instead of stalling the suite.
 inline RunResult runZorvane(const std::string& args, const std::string& cwd, const std::string& envPrefix = "",

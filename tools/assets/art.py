@@ -179,9 +179,9 @@ def main():
              "-strip", "-define", "png:color-type=6", os.path.join(out_dir, n)])
     for n, _ in jpgs:
         src = os.path.join(work, "jpg_" + n.replace(".jpg", ".png"))
-        # PNG data under the names the game loads: the engine decodes pictures by their content and
-        # reads PNG only (its JPEG decoder is not safe on crafted files).
-        run(["convert", src, "-strip", "-define", "png:color-type=2", "png:" + os.path.join(out_dir, n)])
+        # Full-resolution colour (no chroma subsampling) at quality 92: the stars and the title's
+        # edges stay as drawn, a few levels off at most, at a third of the PNG's size.
+        run(["convert", src, "-strip", "-sampling-factor", "4:4:4", "-quality", "92", "jpg:" + os.path.join(out_dir, n)])
 
     if sheet:
         contact_sheet(out_dir, work, [n for n, _ in im] + [n for n, _ in tall] + [n for n, _ in jpgs], frame_pngs, sheet)
