@@ -67,6 +67,8 @@ assets:
 # tests in Debian's chromium (they compare with the headless driver, so they build it too).
 WEB_BUILD ?= build-web
 WEB_PORT ?= 8000
+# Every interface, so a phone on the network can play; WEB_HOST=127.0.0.1 serves only this computer.
+WEB_HOST ?= 0.0.0.0
 
 web:
 	@scripts/install-deps --web
@@ -74,7 +76,7 @@ web:
 	cmake --build $(WEB_BUILD) -j $(JOBS)
 
 serve: web
-	node web/serve.mjs $(WEB_BUILD) $(WEB_PORT)
+	node web/serve.mjs $(WEB_BUILD) $(WEB_PORT) $(WEB_HOST)
 
 web-test: web build
 	@cd web && { [ -f node_modules/playwright-core/package.json ] || npm ci --no-audit --no-fund --loglevel=error; }

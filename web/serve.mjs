@@ -1,8 +1,11 @@
 // A small static server for build-web/: the right types (.wasm as application/wasm), gzip when the
 // browser accepts it (as a web server would send the game), no caching of its own beyond
-// revalidation, so a new build is seen at once. `node web/serve.mjs DIR [PORT] [HOST]`; imported
-// by the browser tests, which serve on 127.0.0.1 and a free port.
+// revalidation, so a new build is seen at once. It hands out only the files the page ships (the list
+// the service worker caches, shipped.js) and nothing else of the build tree; a malformed path gets
+// 400, any other 404, and a connection that stays idle is closed. `node web/serve.mjs DIR [PORT]
+// [HOST]`; imported by the browser tests, which serve on 127.0.0.1 and a free port.
 import http from 'node:http';
+import vm from 'node:vm';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -16,21 +19,61 @@ const TYPES = {
 };
 const COMPRESS = new Set(['.html', '.js', '.wasm', '.data', '.ttf', '.json', '.webmanifest']);
 
-export function serve(root, port = 8000, host = '0.0.0.0') {
+// How long a connection may wait for a request's headers, for the whole request, and idle between
+// requests, in ms.
+const HEADERS_MS = 10000, REQUEST_MS = 30000, IDLE_MS = 20000;
+
+// The page's files, as URL paths, from shipped.js in the served directory (with the service worker
+// and the two scripts it imports).
+export function shippedPaths(root) {
+  const sandbox = {self: {}};
+  vm.runInNewContext(fs.readFileSync(path.join(root, 'shipped.js'), 'utf8'), sandbox, {timeout: 1000});
+  const files = [...(sandbox.self.ZORVANE_FILES || []), 'sw.js', 'build-id.js', 'shipped.js'];
+  return new Map(files.map((f) => {
+    const p = '/' + f.replace(/^\.\//, '');
+    return [p, path.join(root, p.endsWith('/') ? p + 'index.html' : p)];
+  }));
+}
+
+// The request's path, decoded; null when it is malformed (bad escapes, control characters,
+// backslashes, dot segments).
+export function requestPath(url) {
+  if (typeof url !== 'string' || !url.startsWith('/')) return null;
+  const raw = url.split(/[?#]/, 1)[0];
+  let p;
+  try {
+    p = decodeURIComponent(raw);
+  } catch {
+    return null;
+  }
+  if (/[\u0000-\u001f\u007f\\]/.test(p)) return null;
+  if (p.split('/').some((seg) => seg === '..' || seg === '.')) return null;
+  return p;
+}
+
+// `idleMs` shortens the idle bounds (tests).
+export function serve(root, port = 8000, host = '0.0.0.0', {idleMs = IDLE_MS} = {}) {
   root = path.resolve(root);
+  let shipped;
+  try {
+    shipped = shippedPaths(root);
+  } catch (e) {
+    return Promise.reject(new Error(`no page to serve in ${root} (shipped.js: ${e.message}); run make web`));
+  }
   const gzipped = new Map();  // path -> {etag, body}
   const server = http.createServer((req, res) => {
-    let rel;
-    try {
-      rel = decodeURIComponent(new URL(req.url, 'http://x').pathname);
-    } catch {
-      res.writeHead(400).end();
+    const rel = requestPath(req.url);
+    if (rel === null) {
+      res.writeHead(400, {'Content-Type': 'text/plain'}).end('bad request\n');
       return;
     }
-    if (rel.endsWith('/')) rel += 'index.html';
-    const file = path.join(root, path.normalize(rel).replace(/^(\.\.[/\\])+/, ''));
-    if (!file.startsWith(path.resolve(root))) {
-      res.writeHead(403).end();
+    if (req.method !== 'GET' && req.method !== 'HEAD') {
+      res.writeHead(405, {'Allow': 'GET, HEAD', 'Content-Type': 'text/plain'}).end('method not allowed\n');
+      return;
+    }
+    const file = shipped.get(rel);
+    if (!file) {
+      res.writeHead(404, {'Content-Type': 'text/plain'}).end('not found\n');
       return;
     }
     fs.stat(file, (err, st) => {
@@ -52,7 +95,7 @@ export function serve(root, port = 8000, host = '0.0.0.0') {
       if (!wantsGzip) {
         res.writeHead(200, {...headers, 'Content-Length': st.size});
         if (req.method === 'HEAD') return res.end();
-        fs.createReadStream(file).pipe(res);
+        fs.createReadStream(file).on('error', () => res.destroy()).pipe(res);
         return;
       }
       const cached = gzipped.get(file);
@@ -69,6 +112,12 @@ export function serve(root, port = 8000, host = '0.0.0.0') {
       });
     });
   });
+  server.headersTimeout = Math.min(HEADERS_MS, idleMs);
+  server.requestTimeout = Math.max(REQUEST_MS, idleMs);
+  server.keepAliveTimeout = idleMs;
+  server.timeout = idleMs;  // a socket with no traffic for this long is closed
+  // A stream that fails (a file replaced while it is sent) ends that response, never the server.
+  server.on('clientError', (e, socket) => { if (socket.writable) socket.end('HTTP/1.1 400 Bad Request\r\n\r\n'); else socket.destroy(); });
   return new Promise((resolve, reject) => {
     server.once('error', reject);
     server.listen(port, host, () => resolve(server));
@@ -80,14 +129,17 @@ if (process.argv[1] === fileURLToPath(import.meta.url)) {
   const port = Number(process.argv[3] || 8000);
   const host = process.argv[4] || '0.0.0.0';
   serve(root, port, host).then(() => {
-    console.log(`Serving ${root} on port ${port}. Open one of these:`);
+    const everywhere = host === '0.0.0.0' || host === '::';
+    console.log(`Serving the game in ${root} on port ${port}${everywhere ? ' to every computer on this network' : ` on ${host} only`}. Open one of these:`);
     console.log(`  on this computer:        http://localhost:${port}/`);
-    for (const addrs of Object.values(os.networkInterfaces()))
+    for (const addrs of everywhere ? Object.values(os.networkInterfaces()) : [])
       for (const a of addrs || [])
         if (a.family === 'IPv4' && !a.internal) console.log(`  on a phone on this network: http://${a.address}:${port}/`);
+    if (everywhere)
+      console.log(`To serve only this computer: node web/serve.mjs ${process.argv[2] || 'build-web'} ${port} 127.0.0.1 (or make serve WEB_HOST=127.0.0.1)`);
     console.log('Press Ctrl+C to stop.');
   }, (e) => {
-    console.error(`serve: cannot listen on ${host}:${port}: ${e.message}`);
+    console.error(`serve: cannot serve on ${host}:${port}: ${e.message}`);
     process.exit(1);
   });
 }

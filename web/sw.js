@@ -2,10 +2,9 @@
 // after its first visit. A new build changes build-id.js; the browser then installs this worker
 // anew, which fetches the new files, and the old cache goes once the new one is active.
 'use strict';
-importScripts('build-id.js');
+importScripts('build-id.js', 'shipped.js');
 const CACHE = 'zorvane-' + self.ZORVANE_BUILD;
-const FILES = ['./', 'index.html', 'page.js', 'zorvane.js', 'zorvane.wasm', 'zorvane.data',
-               'manifest.webmanifest', 'zorvane-192.png', 'zorvane-512.png'];
+const FILES = self.ZORVANE_FILES;
 
 self.addEventListener('install', (event) => {
   event.waitUntil(caches.open(CACHE)

@@ -4,6 +4,7 @@
 #include "engine/Action.h"
 #include "engine/AudioPlayer.h"
 #include "engine/KeyValueStore.h"
+#include "engine/Label.h"
 #include "engine/Menu.h"
 #include "engine/Sprite.h"
 #include "engine/Stage.h"
@@ -16,11 +17,31 @@ namespace {
 // on (left) and off (right) columns.
 constexpr float kOnX = 335, kOffX = 415, kMusicY = 130, kEffectY = 90;
 
-void storeSwitch(const char* key, bool on) {
+// Where the line that says a switch was not saved stands, in the picture's coordinates: under the rows.
+constexpr float kNotSavedY = 40;
+
+// Stored at once; a save that fails says so on the panel, not only in the log.
+void storeSwitch(setLayer* panel, const char* key, bool on) {
     engine::Stage* stage = engine::Stage::current();
     engine::KeyValueStore& store = stage->getKeyValueStore();
     store.setBoolForKey(key, on);
-    if (store.flush()) stage->getStorage().commit();
+    if (store.flush()) {
+        stage->getStorage().commit();
+        if (panel->background) panel->background->removeChildByTag(setLayer::kNotSavedTag, true);
+        return;
+    }
+    engine::Sprite* bg = panel->background;
+    if (!bg) return;
+    const std::string text = "Settings not saved: " + store.lastFailure();
+    if (auto* line = dynamic_cast<engine::TextLabel*>(bg->getChildByTag(setLayer::kNotSavedTag))) {
+        line->setString(text);
+        return;
+    }
+    auto line = engine::TextLabel::create(text, "", 22);
+    if (!line) return;
+    line->setColor({255, 120, 96});
+    line->setPosition(bg->getContentSize().width / 2, kNotSavedY);
+    bg->addChild(line, 1, setLayer::kNotSavedTag);
 }
 
 }  // namespace
@@ -85,7 +106,7 @@ bool setLayer::initWithColor(const engine::Color4B& color) {
 void setLayer::menuOpenBgCallback(engine::Object*) {
     musicMarker->setPosition(kOnX, kMusicY);
     GameData::Inst()->bgMusicOn = true;
-    storeSwitch(kKeyBgMusic, true);
+    storeSwitch(this, kKeyBgMusic, true);
     auto& audio = engine::Stage::current()->getAudioPlayer();
     if (!audio.isBackgroundMusicPlaying()) {
         audio.playBackgroundMusic("sound/game_music.mp3", true);
@@ -98,21 +119,21 @@ void setLayer::menuOpenBgCallback(engine::Object*) {
 void setLayer::menuCloseBgCallback(engine::Object*) {
     musicMarker->setPosition(kOffX, kMusicY);
     GameData::Inst()->bgMusicOn = false;
-    storeSwitch(kKeyBgMusic, false);
+    storeSwitch(this, kKeyBgMusic, false);
     engine::Stage::current()->getAudioPlayer().pauseBackgroundMusic();
 }
 
 void setLayer::menuOpenEffectCallback(engine::Object*) {
     effectMarker->setPosition(kOnX, kEffectY);
     GameData::Inst()->effectOn = true;
-    storeSwitch(kKeyEffectMusic, true);
+    storeSwitch(this, kKeyEffectMusic, true);
     engine::Stage::current()->getAudioPlayer().resumeAllEffects();
 }
 
 void setLayer::menuCloseEffectCallback(engine::Object*) {
     effectMarker->setPosition(kOffX, kEffectY);
     GameData::Inst()->effectOn = false;
-    storeSwitch(kKeyEffectMusic, false);
+    storeSwitch(this, kKeyEffectMusic, false);
     engine::Stage::current()->getAudioPlayer().pauseAllEffects();
 }
 

@@ -16,6 +16,8 @@ class Touch;
 class setLayer : public engine::ColorLayer {
 public:
     static engine::Ref<setLayer> create();
+    // The line on the picture that says a switch could not be saved, and why.
+    static constexpr int kNotSavedTag = 9;
     bool initWithColor(const engine::Color4B& color) override;
 
     void menuOpenBgCallback(engine::Object* sender);

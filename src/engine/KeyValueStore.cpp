@@ -12,6 +12,7 @@
 namespace engine {
 
 KeyValueStore::KeyValueStore(std::string filePath, Storage* storage) : path_(std::move(filePath)), storage_(storage) {
+    removeStaleTemporaries(path_);
     load();
 }
 
@@ -67,8 +68,13 @@ bool KeyValueStore::flush() {
     const std::string data = text.str();
 
     // Through the storage contract: replaced whole, the old file kept on failure.
-    const bool saved = storage_ ? storage_->writeAtomically(path_, data) : writeFileAtomically(path_, data);
-    return saved;
+    failure_.clear();
+    if (storage_) {
+        const bool saved = storage_->writeAtomically(path_, data);
+        if (!saved) failure_ = storage_->lastFailure();
+        return saved;
+    }
+    return writeFileAtomically(path_, data, &failure_);
 }
 
 }  // namespace engine

@@ -22,6 +22,11 @@ public:
     // the file and the reason, when it could not; the old file is then kept.
     virtual bool writeAtomically(const std::string& path, const std::string& bytes) = 0;
     virtual void commit() = 0;
+    // A few words for the player on the last failed write ("the disk is full"); empty after a success.
+    const std::string& lastFailure() const { return failure_; }
+
+protected:
+    std::string failure_;
 };
 
 // A directory of the machine's file system. Its writes are durable when they return (the file is
@@ -39,8 +44,16 @@ private:
     std::string path_;
 };
 
-// The durable replacement DirectoryStorage does, for any path: temporary file beside it, write,
-// flush, fsync, rename, fsync of the directory. False (after an error line) when a step failed.
-bool writeFileAtomically(const std::string& path, const std::string& bytes);
+// The durable replacement DirectoryStorage does, for any path: a temporary file of its own beside it
+// (so two programs saving at once never share one), write, fsync, rename, fsync of the directory.
+// False (after an error line, and with a few words for the player in `why`) when a step failed.
+bool writeFileAtomically(const std::string& path, const std::string& bytes, std::string* why = nullptr);
+
+// Removes the temporary files that a save of `path` left behind when it was killed. A temporary file
+// that a running save (of another copy of the game) still holds is left alone.
+void removeStaleTemporaries(const std::string& path);
+
+// A few words for the player on an errno of a failed write.
+std::string writeFailureWords(int err);
 
 }  // namespace engine

@@ -19,6 +19,8 @@ namespace {
 
 constexpr engine::Color3B kCaptionColor(54, 179, 175);
 constexpr engine::Color3B kNewBestColor(255, 206, 72);
+constexpr engine::Color3B kNotSavedColor(255, 120, 96);
+constexpr float kNotSavedFontSize = 24, kNotSavedX = 170, kNotSavedWidth = 230;
 
 // The room the numbers have inside the panel's inner box, right of the stars: from their left
 // edge (W/2 + 32) to the box's right edge, and for the result from its top edge (H/2 + 60) down
@@ -94,41 +96,19 @@ bool GameoverLayer::initWithColor(const engine::Color4B& color) {
     // row would store nothing and say nothing.
     DBUtil::makeRecordWhole();
 
-    // Never decide against a best that was not read: the menu could not read the record, so it is read
-    // again now; still unreadable, nothing is stored over it.
-    bool store = true;
-    if (data->recordUnread) {
-        UserVO stored;
-        store = DBUtil::readRecord(&stored);
-        if (store) {
-            data->recordUnread = false;
-            data->bestScore = stored.bestscore;
-            data->bestKm = stored.bestkm;
-        } else {
-            engine::logError("cannot read the player record %s; this result is not stored, the record stays as it was",
-                             DBUtil::path.c_str());
-        }
-    }
-
-    // The best is raised in memory first; the record follows when its table is there.
+    // Decided by the record itself, in the transaction that stores the result: another copy of the
+    // game may have raised the best since the menu read it. A result that could not be stored is shown
+    // as it is, unrated, with a line saying why; the bests in memory are only those the record holds.
     const bool classic = data->gameMode == 0;
     const int32_t R = resultValue;
-    const bool newBest = R > (classic ? data->bestScore : data->bestKm);
-    if (classic) {
-        if (newBest) {
-            data->bestScore = R;
-            if (store && DBUtil::tableIsExist(kUserInfoTable)) DBUtil::updateData(updateBestScoreSql(R));
-        } else if (store) {
-            DBUtil::updateData(updateLastScoreSql(R));
-        }
-    } else {
-        if (newBest) {
-            data->bestKm = R;
-            if (store && DBUtil::tableIsExist(kUserInfoTable)) DBUtil::updateData(updateBestKmSql(R));
-        } else if (store) {
-            DBUtil::updateData(updateLastKmSql(R));
-        }
+    const StoredResult stored = DBUtil::storeResult(classic, R);
+    if (stored.read) {
+        data->recordUnread = false;
+        data->bestScore = stored.record.bestscore;
+        data->bestKm = stored.record.bestkm;
     }
+    const bool newBest = stored.stored && stored.newBest;
+    if (newBest) (classic ? data->bestScore : data->bestKm) = R;
 
     auto result = digitRow(R, "number2.png");
     resultLabel = result.get();
@@ -190,8 +170,13 @@ bool GameoverLayer::initWithColor(const engine::Color4B& color) {
         addChild(menu);
     }
 
-    getStarnum();
-    drawStarnum(litStars, darkStars);
+    if (stored.stored) {
+        getStarnum();
+        drawStarnum(litStars, darkStars);
+    } else {
+        litStars = darkStars = 0;
+        notSavedLine("Result not saved:\n" + stored.why);
+    }
 
     DBUtil::closeDB();
     GameData::showInsert();
@@ -207,6 +192,19 @@ bool GameoverLayer::initWithColor(const engine::Color4B& color) {
     // button would never run.
     if (engine::Stage* stage = engine::Stage::current()) stage->getTouchDispatcher().cancelAll();
     return true;
+}
+
+void GameoverLayer::notSavedLine(const std::string& text) {
+    const engine::Size win = engine::Stage::current()->getWinSize();
+    auto line = engine::TextLabel::create(text, "", kNotSavedFontSize);
+    if (!line) return;
+    line->setColor(kNotSavedColor);
+    // Where the stars would be: the result is shown, but not rated.
+    line->setPosition(kNotSavedX, win.height / 2 + 45);
+    // A long reason is drawn smaller rather than past the panel's edge.
+    const float w = line->getContentSize().width;
+    if (w > kNotSavedWidth) line->setScale(kNotSavedWidth / w);
+    addChild(line, 0, kNotSavedTag);
 }
 
 void GameoverLayer::getStarnum() {

@@ -3,6 +3,7 @@
 // raises the mode's best when it is beaten, shows result, best and a star rating, and leads back
 // to the main menu. While it is shown it takes every touch, so the battle below stays untouched.
 #include <cstdint>
+#include <string>
 
 #include "engine/Label.h"
 #include "engine/Layer.h"
@@ -13,6 +14,8 @@ public:
     static constexpr float kFirstStarX = 85, kStarStep = 50;
     // The "NEW BEST" caption, shown when this result raised the best.
     static constexpr int kNewBestTag = 7;
+    // The line saying the result could not be stored, shown instead of the stars.
+    static constexpr int kNotSavedTag = 8;
 
     // value: the score (classic battle) or the distance (timed battle).
     static engine::Ref<GameoverLayer> create(int value);
@@ -22,6 +25,8 @@ public:
     void getStarnum();
     // The row of lit then dark stars.
     void drawStarnum(int lit, int dark);
+    // The line, in place of the stars, that says the result could not be stored and why.
+    void notSavedLine(const std::string& text);
 
     void backMainScene(engine::Object* sender);
     void shareWeixin(engine::Object* sender);

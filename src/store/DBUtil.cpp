@@ -75,11 +75,18 @@ int countRows(void* para, int /*n_column*/, char** /*column_value*/, char** /*co
 struct CountedLoad {
     UserVO* user;
     int rows = 0;
+    bool quiet = false;  // no "n_column" line: the results panel's read inside its transaction
 };
+
+void fillUser(UserVO* user, int n_column, char** column_value);
 
 int loadCounted(void* para, int n_column, char** column_value, char** column_name) {
     auto* load = static_cast<CountedLoad*>(para);
     ++load->rows;
+    if (load->quiet) {
+        fillUser(load->user, n_column, column_value);
+        return 0;
+    }
     return loadRecord(load->user, n_column, column_value, column_name);
 }
 
@@ -122,9 +129,10 @@ int isExisted(void* para, int n_column, char** column_value, char** /*column_nam
     return 0;
 }
 
-int loadRecord(void* para, int n_column, char** column_value, char** /*column_name*/) {
-    engine::log("n_column:%d", n_column);
-    UserVO* user = static_cast<UserVO*>(para);
+namespace {
+
+// The seven fields from columns 0 to 6; a missing or null column reads as 0 or an empty name.
+void fillUser(UserVO* user, int n_column, char** column_value) {
     auto text = [&](int i) -> const char* {
         return i < n_column && column_value[i] ? column_value[i] : nullptr;
     };
@@ -139,6 +147,13 @@ int loadRecord(void* para, int n_column, char** column_value, char** /*column_na
     user->lastkm = number(4);
     user->bestkm = number(5);
     user->jifen = number(6);
+}
+
+}  // namespace
+
+int loadRecord(void* para, int n_column, char** column_value, char** /*column_name*/) {
+    engine::log("n_column:%d", n_column);
+    fillUser(static_cast<UserVO*>(para), n_column, column_value);
     return 0;
 }
 
@@ -257,6 +272,64 @@ bool DBUtil::makeRecordWhole() {
         initDB(file.c_str());
         if (!pDB || result != SQLITE_OK) return false;
     }
+}
+
+std::string recordFailureWords(int code) {
+    switch (code & 0xff) {
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED: return "record in use elsewhere";
+        case SQLITE_FULL: return "the disk is full";
+        case SQLITE_READONLY:
+        case SQLITE_PERM:
+        case SQLITE_AUTH: return "record is read-only";
+        case SQLITE_CANTOPEN: return "record cannot be opened";
+        case SQLITE_IOERR: return "disk error";
+        case SQLITE_NOTADB:
+        case SQLITE_CORRUPT: return "record is damaged";
+        case SQLITE_NOMEM: return "out of memory";
+        default: return "error " + std::to_string(code);
+    }
+}
+
+StoredResult DBUtil::storeResult(bool classic, int32_t value) {
+    StoredResult out;
+    auto fail = [&](int code) {
+        out.stored = false;
+        out.newBest = false;
+        out.code = code;
+        out.why = recordFailureWords(code);
+        engine::logError("the result %d is not stored (%s, error %d); the record %s stays as it was", int(value),
+                         out.why.c_str(), code, path.c_str());
+        return out;
+    };
+    if (!pDB) return fail(SQLITE_CANTOPEN);
+    // The write lock first: no other copy can store between the read and the write.
+    int rc = exec("begin immediate", nullptr, nullptr);
+    if (rc != SQLITE_OK) return fail(rc);
+    auto rollback = [&](int code) {
+        exec("rollback", nullptr, nullptr);
+        return fail(code);
+    };
+    CountedLoad load{&out.record, 0, true};
+    rc = exec(kSelectUserInfo, loadCounted, &load);
+    if (rc != SQLITE_OK) return rollback(rc);
+    if (load.rows == 0) return rollback(SQLITE_NOTFOUND);
+    out.read = true;
+    const int32_t best = classic ? out.record.bestscore : out.record.bestkm;
+    out.newBest = value > best;
+    if (out.newBest) {
+        if (tableIsExist(kUserInfoTable)) updateData(classic ? updateBestScoreSql(value) : updateBestKmSql(value));
+    } else {
+        updateData(classic ? updateLastScoreSql(value) : updateLastKmSql(value));
+    }
+    if (result != SQLITE_OK) return rollback(result);
+    rc = exec("commit", nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        logFailure(kInsertFailed, "cannot write the player record", rc);
+        return rollback(rc);
+    }
+    out.stored = true;
+    return out;
 }
 
 bool DBUtil::readRecord(UserVO* user) {

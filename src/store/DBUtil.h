@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-class UserVO;
+#include "store/UserVO.h"
 
 // The record's file name inside the writable directory.
 inline constexpr const char* kUserInfoFile = "userInfo.db";
@@ -43,6 +43,20 @@ int isExisted(void* para, int n_column, char** column_value, char** column_name)
 // para is a UserVO*: each row overwrites its seven fields, so the last row wins.
 int loadRecord(void* para, int n_column, char** column_value, char** column_name);
 
+// What became of a result handed to the record (DBUtil::storeResult).
+struct StoredResult {
+    bool stored = false;  // the result is in the record
+    bool read = false;    // `record` holds the row as the transaction read it, before the result
+    UserVO record;
+    bool newBest = false;  // the result beat the best that was read, and is now the best
+    int code = SQLITE_OK;  // SQLite's code when not stored
+    // A few words for the player when not stored ("record in use elsewhere").
+    std::string why;
+};
+
+// A few words for the player on a failed SQLite code.
+std::string recordFailureWords(int code);
+
 class DBUtil {
 public:
     // Opens (creating when missing) the file read-write into pDB; the code goes to result.
@@ -62,6 +76,11 @@ public:
     // be made whole (held by another program, read-only, full); each cause is logged once. Called right
     // after initDB, whose failure it does not repeat.
     static bool makeRecordWhole();
+    // Stores a result of the classic (score) or timed (distance) battle in one immediate transaction:
+    // the row is read (statement 4), the result compared with the best read there, then statement 5
+    // or 6 (classic), 7 or 8 (timed), then commit. So the best on record never goes down, whatever
+    // another copy of the game wrote since the menu read it. On any failure nothing is changed.
+    static StoredResult storeResult(bool classic, int32_t value);
     // Statement 4 into *user; false (the record left as it was) when no row could be read.
     static bool readRecord(UserVO* user);
     // Closes pDB (when open) and releases the last error text.

@@ -2,6 +2,7 @@
 // and the store, the closing tap with its shrink, and the clean-up when it leaves the stage.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "AppTestSupport.h"
@@ -10,6 +11,8 @@
 #include "app/setLayer.h"
 #include "battlefield/GameData.h"
 #include "engine/KeyValueStore.h"
+#include "engine/Label.h"
+#include "engine/Storage.h"
 #include "engine/Menu.h"
 #include "engine/Sprite.h"
 
@@ -254,6 +257,29 @@ TEST(setLayerRestart, StoredChoicesHoldAcrossARestart) {
     ASSERT_TRUE(panel);
     EXPECT_EQ(panel->musicMarker->getPosition(), engine::Vec2(415, 130));
     EXPECT_EQ(panel->effectMarker->getPosition(), engine::Vec2(335, 90));
+}
+
+}  // namespace
+
+namespace {
+
+// A switch that cannot be saved (here the data directory is gone) says so on the panel, in a few
+// words; the next save that works takes the line away.
+TEST_F(setLayerTest, AFailedSaveShowsALineOnThePanel) {
+    const std::string data = host.stage().getStorage().getPath();
+    ASSERT_EQ(std::system(("rm -rf '" + data + "'").c_str()), 0);
+    host.tap(worldOf(panel->musicOffButton));
+    EXPECT_FALSE(GameData::Inst()->bgMusicOn);  // the switch still acts for this run
+    auto* line = dynamic_cast<engine::TextLabel*>(panel->background->getChildByTag(setLayer::kNotSavedTag));
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->getString(), "Settings not saved: the folder is missing");
+    const engine::Size bg = panel->background->getContentSize();
+    EXPECT_LE(line->getContentSize().width, bg.width);
+
+    ASSERT_EQ(std::system(("mkdir -p '" + data + "'").c_str()), 0);
+    host.tap(worldOf(panel->musicOnButton));
+    EXPECT_EQ(panel->background->getChildByTag(setLayer::kNotSavedTag), nullptr);
+    EXPECT_TRUE(stored(kKeyBgMusic));
 }
 
 }  // namespace

@@ -1,9 +1,12 @@
 // The headless driver through the built executable: exit codes, screenshots, replayable dumps.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "scenarios/ZorvaneRun.h"
@@ -186,6 +189,67 @@ TEST_F(CliDriver, RoutineLogLinesOnlyWhenVerbose) {
     RunResult verbose = runZorvane("--headless --verbose --script menu.zs", dir);
     ASSERT_EQ(verbose.code, 0) << verbose.err;
     EXPECT_NE(verbose.err.find("n_column:7"), std::string::npos) << verbose.err;
+}
+
+}  // namespace
+
+namespace {
+
+// Two copies of the game on one data directory, started together: each plays a classic battle to its
+// results panel, goes back to the menu and switches the music off and on. The best on record is never
+// below the higher of the two results, and settings.xml always parses, whoever saved last. Seeded, so
+// each race plays the same two battles every time; the timing between the two is the machine's.
+TEST_F(CliDriver, TwoCopiesOnOneDataDirectoryKeepTheHigherBestAndWholeSettings) {
+    writeFile(dir + "/race.zs",
+              "wait-scene WelcomeLayer 700\nwait 20\ntap-button fight1.png\nwait-scene GameoverLayer 20000\n"
+              "dump over\ntap-button btnback1.png\nwait-scene WelcomeLayer 200\nwait 20\ntap-button set1.png\n"
+              "wait-scene setLayer 10\nwait 30\n"
+              "tap-button fr_set.png 2\nwait 1\ntap-button fr_set.png 1\nwait 1\n"
+              "tap-button fr_set.png 2\nwait 1\ntap-button fr_set.png 1\nwait 1\n"
+              "tap-button fr_set.png 2\nwait 1\ntap-button fr_set.png 1\nwait 1\nquit\n");
+    constexpr int kRaces = 24;
+    int lowered = 0, broken = 0, failedSaves = 0;
+    for (int race = 0; race < kRaces; ++race) {
+        SCOPED_TRACE("race " + std::to_string(race));
+        const std::string data = dir + "/data" + std::to_string(race);
+        int results[2] = {-1, -1};
+        std::vector<std::thread> copies;
+        for (int copy = 0; copy < 2; ++copy) {
+            copies.emplace_back([&, copy] {
+                const std::string cwd = data + "-" + std::to_string(copy);
+                std::system(("mkdir -p " + shellQuote(cwd)).c_str());
+                const int seed = 11 + race * 2 + copy;
+                RunResult r = runZorvane("--headless --seed " + std::to_string(seed) + " --data-dir " + shellQuote(data) +
+                                             " --script " + shellQuote(dir + "/race.zs") + " --dump out.jsonl",
+                                         cwd);
+                EXPECT_EQ(r.code, 0) << r.err;
+                if (r.err.find("cannot save") != std::string::npos) ++failedSaves;
+                auto snaps = byLabel(jsonlite::parseLines(readFile(cwd + "/out.jsonl")));
+                if (snaps.count("over")) results[copy] = int(snaps["over"]["results"]["value"].i());
+            });
+        }
+        for (auto& t : copies) t.join();
+        ASSERT_GE(results[0], 0);
+        ASSERT_GE(results[1], 0);
+        const std::string db = data + "/userInfo.db";
+        int best = -1;
+        sqlite3* h = nullptr;
+        if (sqlite3_open_v2(db.c_str(), &h, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK)
+            sqlite3_exec(h, "select bestscore from userInfo", [](void* out, int, char** v, char**) {
+                *static_cast<int*>(out) = v[0] ? std::atoi(v[0]) : -1;
+                return 0;
+            }, &best, nullptr);
+        sqlite3_close(h);
+        if (best < std::max(results[0], results[1])) ++lowered;
+        EXPECT_EQ(best, std::max(results[0], results[1])) << results[0] << " and " << results[1];
+        const std::string settings = readFile(data + "/settings.xml");
+        if (settings.find("<settings>") == std::string::npos || settings.find("</settings>") == std::string::npos ||
+            settings.find("key=\"isBgMusic\" value=\"true\"") == std::string::npos)
+            ++broken;
+    }
+    EXPECT_EQ(lowered, 0) << "races whose stored best went below the higher result";
+    EXPECT_EQ(broken, 0) << "races that left settings.xml unreadable";
+    EXPECT_EQ(failedSaves, 0) << "copies that could not save their settings";
 }
 
 }  // namespace

@@ -1,6 +1,10 @@
 // Log, files, the key-value store, the recording audio player, fixed text metrics, rectangles.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <iterator>
 
 #include <filesystem>
@@ -125,12 +129,52 @@ TEST_F(EngineStoreTest, ShortWriteFailsAndKeepsTheOldFile) {
     EXPECT_EQ(filesIn(env.dir()), std::vector<std::string>{"settings.xml"});
 }
 
-TEST_F(EngineStoreTest, FlushIntoMissingDirectoryFailsWithALogLine) {
-    KeyValueStore store(env.dir() + "/no/such/dir/settings.xml");
+// "The old file is kept" only where there is one; the reason in a few words for the player.
+TEST_F(EngineStoreTest, FailedFlushSaysWhatIsKeptAndWhy) {
+    {
+        KeyValueStore store(env.dir() + "/no/such/dir/settings.xml");
+        store.setBoolForKey("k", true);
+        Log::take();
+        EXPECT_FALSE(store.flush());
+        const auto lines = Log::take();
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0].find("old file"), std::string::npos) << lines[0];
+        EXPECT_EQ(store.lastFailure(), "the folder is missing");
+    }
+    KeyValueStore store(path());
+    ASSERT_TRUE(store.flush());
+    EXPECT_EQ(store.lastFailure(), "");
     store.setBoolForKey("k", true);
     Log::take();
-    EXPECT_FALSE(store.flush());
-    EXPECT_EQ(Log::take().size(), 1u);
+    {
+        testsupport::FileSizeLimit full(0);
+        EXPECT_FALSE(store.flush());
+    }
+    const auto lines = Log::take();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("; the old file is kept"), std::string::npos) << lines[0];
+    EXPECT_EQ(store.lastFailure(), "the disk is full");
+}
+
+// Temporary files left by saves that were killed go at the next start (the old fixed name and the
+// new own names alike); one that a running save of another copy holds stays, and its save succeeds.
+TEST_F(EngineStoreTest, StaleTemporaryFilesGoAtTheNextStartButNotOneInUse) {
+    for (const char* name : {"settings.xml.tmp", "settings.xml.tmp-Ab3dE5gH"}) {
+        std::ofstream(env.dir() + "/" + name) << "<settings><entry key=";
+    }
+    const std::string busy = env.dir() + "/settings.xml.tmp-busybusy";
+    const int fd = ::open(busy.c_str(), O_WRONLY | O_CREAT, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+    std::ofstream(env.dir() + "/other.tmp-x") << "not ours";
+    KeyValueStore store(path());
+    EXPECT_EQ(filesIn(env.dir()), (std::vector<std::string>{"other.tmp-x", "settings.xml.tmp-busybusy"}));
+    ::close(fd);
+    store.setBoolForKey("k", true);
+    EXPECT_TRUE(store.flush());
+    KeyValueStore again(path());
+    EXPECT_EQ(filesIn(env.dir()), (std::vector<std::string>{"other.tmp-x", "settings.xml"}));
+    EXPECT_TRUE(again.getBoolForKey("k"));
 }
 
 TEST(EngineLog, OneLinePerCallAndTakeReturnsOnlyNewLines) {
@@ -272,10 +316,14 @@ TEST(EngineStorage, AtomicWriteReplacesWholeOrKeepsTheOldFile) {
         EXPECT_EQ(text, "new and longer");
         EXPECT_FALSE(fs::exists(file + ".tmp"));
 
-        // A directory where the file's temporary goes: the write fails, the old file stays.
-        fs::create_directories(file + ".tmp");
+        // A full disk: the write fails, the old file stays, no temporary file is left.
         engine::Log::take();
-        EXPECT_FALSE(storage.writeAtomically(file, "lost"));
+        {
+            testsupport::FileSizeLimit full(0);
+            EXPECT_FALSE(storage.writeAtomically(file, "lost"));
+        }
+        EXPECT_EQ(filesIn(storage.getPath()), std::vector<std::string>{"settings.xml"});
+        EXPECT_EQ(storage.lastFailure(), "the disk is full");
         std::ifstream again(file);
         std::string kept((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>());
         EXPECT_EQ(kept, "new and longer");

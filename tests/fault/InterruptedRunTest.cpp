@@ -200,7 +200,7 @@ TEST_P(InterruptedRun, PlayersSettingsAndBestSurviveEveryFault) {
         ASSERT_TRUE(other.held());
         RunResult r = play(data);
         EXPECT_EQ(r.code, 0);
-        EXPECT_NE(r.err.find("this result is not stored"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("is not stored (record in use elsewhere"), std::string::npos) << r.err;
         other.release();
         expectKept(data);
     }

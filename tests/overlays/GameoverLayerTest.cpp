@@ -92,12 +92,15 @@ protected:
 };
 
 // Which statement ran shows on disk: the sentinel values on the other columns stay when they should.
-TEST_F(GameoverLayerTest, RecordsTheResultAndRaisesTheBest) {
+// The best that decides is the one on disk, read in the transaction that stores the result, whatever
+// the menu read before the battle (another copy of the game may have raised or set it since).
+TEST_F(GameoverLayerTest, RecordsTheResultAgainstTheStoredBest) {
     struct Case {
         const char* what;
-        int mode, best, value;
+        int mode, menuBest, value;
         int wantBest;  // in GameData and on the best digits
         int wantLit;
+        bool wantNewBest;
         UserVO wantDisk;
     };
     auto row = [](int ls, int bs, int lk, int bk) {
@@ -110,25 +113,26 @@ TEST_F(GameoverLayerTest, RecordsTheResultAndRaisesTheBest) {
     };
     // Disk starts as lastscore 11, bestscore 777, lastkm 22, bestkm 888.
     const Case cases[] = {
-        {"classic equal: statement 6", 0, 500, 500, 500, 5, row(500, 777, 22, 888)},
-        {"classic below: statement 6", 0, 500, 120, 500, 1, row(120, 777, 22, 888)},
-        {"classic above: statement 5", 0, 300, 850, 850, 5, row(850, 850, 22, 888)},
-        {"classic 0 and 0: statement 6", 0, 0, 0, 0, 5, row(0, 777, 22, 888)},
-        {"timed equal: statement 8", 1, 40, 40, 40, 5, row(11, 777, 40, 888)},
-        {"timed above: statement 7", 1, 40, 65, 65, 5, row(11, 777, 65, 65)},
-        {"timed 0 and 0: statement 8", 1, 0, 0, 0, 5, row(11, 777, 0, 888)},
+        {"classic equal: statement 6", 0, 777, 777, 777, 5, false, row(777, 777, 22, 888)},
+        {"classic below: statement 6", 0, 777, 120, 777, 0, false, row(120, 777, 22, 888)},
+        {"classic above: statement 5", 0, 777, 850, 850, 5, true, row(850, 850, 22, 888)},
+        {"classic above the menu's best, below the stored one", 0, 300, 700, 777, 4, false, row(700, 777, 22, 888)},
+        {"classic above a stored best the menu never saw", 0, 900, 800, 800, 5, true, row(800, 800, 22, 888)},
+        {"timed equal: statement 8", 1, 888, 888, 888, 5, false, row(11, 777, 888, 888)},
+        {"timed above: statement 7", 1, 888, 900, 900, 5, true, row(11, 777, 900, 900)},
+        {"timed above the menu's best, below the stored one", 1, 40, 65, 888, 0, false, row(11, 777, 65, 888)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         makeRecord(11, 777, 22, 888);
         GameData* d = GameData::Inst();
         d->gameMode = c.mode;
-        d->bestScore = c.mode == 0 ? c.best : 9999;
-        d->bestKm = c.mode == 0 ? 9999 : c.best;
+        d->bestScore = c.mode == 0 ? c.menuBest : 5;
+        d->bestKm = c.mode == 0 ? 5 : c.menuBest;
         GameoverLayer* panel = show(c.value);
         ASSERT_NE(panel, nullptr);
         EXPECT_EQ(c.mode == 0 ? d->bestScore : d->bestKm, c.wantBest);
-        EXPECT_EQ(c.mode == 0 ? d->bestKm : d->bestScore, 9999);  // the other mode's best is untouched
+        EXPECT_EQ(c.mode == 0 ? d->bestKm : d->bestScore, c.mode == 0 ? 888 : 777);  // as read with it
         EXPECT_EQ(panel->resultValue, c.value);
         ASSERT_NE(panel->resultLabel, nullptr);
         ASSERT_NE(panel->bestLabel, nullptr);
@@ -136,6 +140,8 @@ TEST_F(GameoverLayerTest, RecordsTheResultAndRaisesTheBest) {
         EXPECT_EQ(panel->bestLabel->getString(), std::to_string(c.wantBest));
         EXPECT_EQ(panel->litStars, c.wantLit);
         EXPECT_EQ(panel->darkStars, 5 - c.wantLit);
+        EXPECT_EQ(panel->getChildByTag(GameoverLayer::kNewBestTag) != nullptr, c.wantNewBest);
+        EXPECT_EQ(panel->getChildByTag(GameoverLayer::kNotSavedTag), nullptr);
         EXPECT_EQ(DBUtil::pDB, nullptr);  // closed within the set-up
         UserVO disk = readRecord();
         EXPECT_EQ(disk.lastscore, c.wantDisk.lastscore);
@@ -244,7 +250,7 @@ TEST_F(GameoverLayerTest, CaptionsDigitsAndButtonsByMode) {
     };
     for (const Case& c : {Case{0, "Score:", "Highest:", 80}, Case{1, "Score(km):", "Highest(km):", 130}}) {
         SCOPED_TRACE(c.score);
-        makeRecord(0, 0, 0, 0);
+        makeRecord(0, 70, 0, 30);
         GameData::Inst()->gameMode = c.mode;
         GameData::Inst()->bestScore = 70;
         GameData::Inst()->bestKm = 30;
@@ -349,9 +355,10 @@ TEST_F(GameoverLayerTest, MissingOrDamagedRecordIsMadeWholeAndTheResultStored) {
         int wantBestOnDisk, wantLastOnDisk;
     };
     const Case cases[] = {
-        {"no file, classic best", 0, 100, 200, 200, 200},  {"no file, classic below", 0, 100, 50, 0, 50},
-        {"no file, timed best", 1, 10, 20, 20, 20},        {"no file, timed below", 1, 10, 5, 0, 5},
-        {"not a database, classic below", 0, 10, 5, 0, 5}, {"no row, classic best", 0, 0, 7, 7, 7},
+        // The fresh record's best is 0, whatever the menu read before the file went.
+        {"no file, classic best", 0, 100, 200, 200, 200},  {"no file, classic below the menu's", 0, 100, 50, 50, 50},
+        {"no file, timed best", 1, 10, 20, 20, 20},        {"no file, timed 0", 1, 10, 0, 0, 0},
+        {"not a database, classic", 0, 10, 5, 5, 5},       {"no row, classic best", 0, 0, 7, 7, 7},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -373,7 +380,7 @@ TEST_F(GameoverLayerTest, MissingOrDamagedRecordIsMadeWholeAndTheResultStored) {
         GameoverLayer* panel = show(c.value);
         ASSERT_NE(panel, nullptr);
         const int best = c.mode == 0 ? GameData::Inst()->bestScore : GameData::Inst()->bestKm;
-        EXPECT_EQ(best, std::max(c.best, c.value));  // a raised best stays raised
+        EXPECT_EQ(best, c.wantBestOnDisk);  // the bests in memory are the record's
         EXPECT_EQ(panel->bestLabel->getString(), std::to_string(best));
         EXPECT_EQ(logged("失败"), 0);
         UserVO disk = readRecord();
@@ -427,27 +434,70 @@ TEST_F(GameoverLayerTest, UnreadRecordIsReadAgainAndNeverOverwritten) {
     {
         gametest::RecordHeld other(userInfoPath());
         ASSERT_TRUE(other.held());
-        OnErrorLine freed("this result is not stored", [&] { other.release(); });
+        OnErrorLine freed("is not stored", [&] { other.release(); });
         ASSERT_NE(show(4), nullptr);
         EXPECT_TRUE(d->recordUnread);
-        EXPECT_EQ(logged("this result is not stored"), 1);
+        EXPECT_EQ(logged("is not stored"), 1);
     }
     UserVO disk = readRecord();
     EXPECT_EQ(disk.bestscore, 700) << "a best never read was lowered";
     EXPECT_EQ(disk.bestkm, 888);
     EXPECT_EQ(disk.lastscore, 11);
+}
 
-    // Free again: the stored best decides, and the result is stored as a plain last score.
-    d->bestScore = 4;
-    GameoverLayer* panel = show(4);
-    ASSERT_NE(panel, nullptr);
-    EXPECT_FALSE(d->recordUnread);
-    EXPECT_EQ(d->bestScore, 700);
-    EXPECT_EQ(panel->bestLabel->getString(), "700");
-    EXPECT_EQ(panel->litStars, 0);
-    disk = readRecord();
-    EXPECT_EQ(disk.bestscore, 700);
-    EXPECT_EQ(disk.lastscore, 4);
+// A record another program holds (the menu may have read it, or not): the result is shown, unrated,
+// with no NEW BEST and a line saying it was not saved and why; the record is untouched. Free again, the
+// stored best decides.
+TEST_F(GameoverLayerTest, HeldRecordShowsTheResultUnratedAndSaysItWasNotSaved) {
+    for (bool menuRead : {false, true}) {
+        SCOPED_TRACE(menuRead ? "the menu read the record" : "the menu could not read it");
+        makeRecord(11, 700, 22, 888);
+        GameData* d = GameData::Inst();
+        d->gameMode = 0;
+        d->recordUnread = !menuRead;
+        d->bestScore = menuRead ? 700 : 0;
+        {
+            gametest::RecordHeld other(userInfoPath());
+            ASSERT_TRUE(other.held());
+            logStart = engine::Log::all().size();
+            GameoverLayer* panel = show(4);
+            ASSERT_NE(panel, nullptr);
+            EXPECT_EQ(panel->resultLabel->getString(), "4");
+            EXPECT_EQ(panel->bestLabel->getString(), menuRead ? "700" : "0");
+            EXPECT_EQ(d->bestScore, menuRead ? 700 : 0);  // never raised by a result not stored
+            EXPECT_EQ(d->recordUnread, !menuRead);
+            EXPECT_EQ(panel->getChildByTag(GameoverLayer::kNewBestTag), nullptr);
+            int stars = 0;
+            for (engine::Sprite* s : childrenOf<engine::Sprite>(panel))
+                if (s->getSourceName() == "starPf.png" || s->getSourceName() == "starPf_an.png") ++stars;
+            EXPECT_EQ(stars, 0);
+            auto* line = dynamic_cast<engine::TextLabel*>(panel->getChildByTag(GameoverLayer::kNotSavedTag));
+            ASSERT_NE(line, nullptr);
+            EXPECT_EQ(line->getString(), "Result not saved:\nrecord in use elsewhere");
+            const engine::Rect inner(44, H / 2 - 220, 452, 362);
+            const engine::Rect box = line->getBoundingBox();
+            EXPECT_TRUE(inner.containsPoint({box.getMinX(), box.getMinY()}) &&
+                        inner.containsPoint({box.getMaxX(), box.getMaxY()}));
+            EXPECT_EQ(logged("the result 4 is not stored"), 1);
+        }
+        UserVO disk = readRecord();
+        EXPECT_EQ(disk.bestscore, 700);
+        EXPECT_EQ(disk.lastscore, 11);
+
+        d->bestScore = 4;
+        GameoverLayer* panel = show(4);
+        ASSERT_NE(panel, nullptr);
+        EXPECT_FALSE(d->recordUnread);
+        EXPECT_EQ(d->bestScore, 700);
+        EXPECT_EQ(panel->bestLabel->getString(), "700");
+        EXPECT_EQ(panel->litStars, 0);
+        EXPECT_EQ(panel->darkStars, 5);
+        EXPECT_EQ(panel->getChildByTag(GameoverLayer::kNotSavedTag), nullptr);
+        disk = readRecord();
+        EXPECT_EQ(disk.bestscore, 700);
+        EXPECT_EQ(disk.lastscore, 4);
+        std::remove(userInfoPath().c_str());
+    }
 }
 
 // A listener below the panel counts the touches that reach it.
