@@ -13,6 +13,7 @@
 #include "cli/SceneProbe.h"
 #include "cli/Snapshot.h"
 #include "engine/Log.h"
+#include "engine/Random.h"
 #include "engine/Stage.h"
 #include "platform/headless/HeadlessHost.h"
 
@@ -46,7 +47,7 @@ void Driver::resetGameState() {
 bool Driver::start(std::ostream& err) {
     resetGameState();
     engine::Log::take();  // lines from before this run belong to no snapshot of it
-    std::srand(options_.seedGiven ? options_.seed : 1u);
+    engine::gameRandom().seed(options_.seedGiven ? options_.seed : 1u);
 
     platform::headless::HeadlessConfig config;
     config.resources = options_.resources;

@@ -13,6 +13,7 @@
 #include "cli/KeyControls.h"
 #include "cli/Options.h"
 #include "engine/Log.h"
+#include "engine/Random.h"
 #include "platform/sdl/SdlApp.h"
 
 // The data directory as seen from the binary's directory; the build sets it from its install layout.
@@ -59,7 +60,7 @@ int main(int argc, char** argv) {
     }
 
     engine::Log::setVerbose(options.verbose);
-    std::srand(options.seedGiven ? options.seed : static_cast<unsigned>(std::time(nullptr)));
+    engine::gameRandom().seed(options.seedGiven ? options.seed : static_cast<unsigned>(std::time(nullptr)));
     GameApp app;
     Autopilot autopilot;
     KeyControls keys;

@@ -11,6 +11,7 @@
 #include "cli/KeyControls.h"
 #include "cli/SceneProbe.h"
 #include "engine/Menu.h"
+#include "engine/Random.h"
 #include "engine/Runner.h"
 #include "engine/Sprite.h"
 #include "platform/headless/HeadlessHost.h"
@@ -24,7 +25,7 @@ class KeyGame : public ::testing::Test {
 protected:
     void SetUp() override {
         Driver::resetGameState();
-        std::srand(1);
+        engine::gameRandom().seed(1);
         platform::headless::HeadlessConfig c;
         c.resources = ZORVANE_RESOURCES;
         host = std::make_unique<platform::headless::HeadlessHost>(c);
