@@ -328,6 +328,7 @@ void BattleLayer::flashScreen() {
 
 void BattleLayer::showResults(int value) {
     GameStop();
+    if (finishBattle(value)) return;
     auto panel = GameoverLayer::create(value);
     // After the panel: its set-up pauses all effects and unloads this one, which would otherwise
     // silence the game-over sound in the frame it starts.

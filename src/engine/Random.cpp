@@ -20,9 +20,12 @@ void Random::seed(uint32_t seed) {
     rear_ = 0;
     // The first 310 outputs are discarded, as glibc does, to stir the linear start away.
     for (int i = 0; i < 10 * kDegree; ++i) next();
+    seed_ = seed;
+    fresh_ = true;
 }
 
 int Random::next() {
+    fresh_ = false;
     state_[front_] += state_[rear_];
     const int result = static_cast<int>(state_[front_] >> 1);
     if (++front_ == kDegree) front_ = 0;

@@ -17,6 +17,9 @@ public:
     void seed(uint32_t seed);
     // The next number in [0, kMax], as rand().
     int next();
+    // The seed in effect (0 reads as 1) and whether nothing was drawn since it was given.
+    uint32_t lastSeed() const { return seed_; }
+    bool isFresh() const { return fresh_; }
 
 private:
     static constexpr int kDegree = 31;
@@ -24,6 +27,8 @@ private:
     uint32_t state_[kDegree] = {};
     int front_ = kSeparation;
     int rear_ = 0;
+    uint32_t seed_ = 1;
+    bool fresh_ = true;
 };
 
 // The game's one generator, drawn from in a fixed order by the battlefield; the process seeds it

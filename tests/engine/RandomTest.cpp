@@ -30,3 +30,14 @@ TEST(Random, ReseedingRestartsTheSequence) {
     engine::Random zero(0), one(1);
     for (int i = 0; i < 50; ++i) EXPECT_EQ(zero.next(), one.next());
 }
+
+TEST(Random, KnowsWhetherItWasDrawnFromSinceSeeding) {
+    engine::Random r(0);
+    EXPECT_TRUE(r.isFresh());
+    EXPECT_EQ(r.lastSeed(), 1u);
+    r.next();
+    EXPECT_FALSE(r.isFresh());
+    r.seed(9);
+    EXPECT_TRUE(r.isFresh());
+    EXPECT_EQ(r.lastSeed(), 9u);
+}
