@@ -19,6 +19,7 @@
 #include "engine/Action.h"
 #include "engine/DrawList.h"
 #include "engine/Layer.h"
+#include "engine/Random.h"
 #include "engine/Stage.h"
 #include "platform/headless/HeadlessHost.h"
 #include "play/Autopilot.h"
@@ -37,7 +38,7 @@ struct Battle {
     Autopilot pilot;
     explicit Battle(unsigned seed = 1) {
         Driver::resetGameState();
-        std::srand(seed);
+        engine::gameRandom().seed(seed);
         host.stage().getFrameCache().addSpriteFramesWithFile("shoot.plist");
         host.stage().runWithScene(MainScene::scene());
     }
@@ -111,7 +112,7 @@ void BM_CrowdUpdate(benchmark::State& state) {
     size_t enemiesLeft = 0, bulletsLeft = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        std::srand(1);
+        engine::gameRandom().seed(1);
         host.stage().replaceScene(MainScene::scene());
         host.step(1);
         BattleLayer* b = SceneProbe::battle(host.stage());

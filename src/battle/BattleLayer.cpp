@@ -7,6 +7,7 @@
 #include "engine/AudioPlayer.h"
 #include "engine/Log.h"
 #include "engine/OverlapGrid.h"
+#include "engine/Random.h"
 #include "engine/Sprite.h"
 #include "engine/Stage.h"
 
@@ -70,14 +71,14 @@ void BattleLayer::addTouchSteering() {
 void BattleLayer::produceGameItem(float /*dt*/) {
     if (!planeLayer->isAlive || stagePaused()) return;
     // The draw only advances the generator: this timer spawns small enemies whatever it gives.
-    int n = std::rand() % 1000 + 1;
+    int n = engine::gameRandom().next() % 1000 + 1;
     (void)n;
     enemyLayer->addEnemy1(1.0f);
 }
 
 void BattleLayer::produceGameItem2(float /*dt*/) {
     if (!planeLayer->isAlive || stagePaused()) return;
-    int n = std::rand() % 100 + 1;
+    int n = engine::gameRandom().next() % 100 + 1;
     if (n <= 50) {
         enemyLayer->addEnemy3(1.0f);
     } else if (n >= 61 && n <= 80) {
@@ -327,6 +328,7 @@ void BattleLayer::flashScreen() {
 
 void BattleLayer::showResults(int value) {
     GameStop();
+    if (finishBattle(value)) return;
     auto panel = GameoverLayer::create(value);
     // After the panel: its set-up pauses all effects and unloads this one, which would otherwise
     // silence the game-over sound in the frame it starts.

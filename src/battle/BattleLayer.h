@@ -4,6 +4,7 @@
 // Each mode says what a destroyed enemy pays (payPoints), what a collision with the plane does,
 // and how the battle starts, stops and ends.
 #include <cstdint>
+#include <functional>
 
 #include "engine/Label.h"
 #include "engine/Layer.h"
@@ -12,6 +13,7 @@
 #include "engine/Touch.h"
 
 #include "battle/ControlLayer.h"
+#include "battle/Replay.h"
 #include "battlefield/BulletLayer.h"
 #include "battlefield/Enemy.h"
 #include "battlefield/EnemyLayer.h"
@@ -76,7 +78,36 @@ public:
     engine::TextLabel* bigBoomCountLabel = nullptr;
     ControlLayer* controlLayer = nullptr;
 
+    // --- the battle as a replay (BattleRecording.cpp) ------------------------------------------
+    // The next battle made replays `replay` (copied) instead of being played: it starts from the
+    // replay's seed and records nothing; at its end it calls onReplayEnded, not the results panel.
+    static void replayNext(const Replay& replay);
+    // The latest battle played (not replayed) to its results, with its touches.
+    static const Replay& lastBattle();
+    static bool hasLastBattle();
+    // The file in the writable directory that holds the latest battle of a mode.
+    static const char* lastReplayFile(int mode);
+    // Where a battle reports when it has stored itself (the desktop's export, the browser's page);
+    // none by default.
+    static std::function<void(const Replay&)> onBattleRecorded;
+
+    bool isReplay() const { return replaying_; }
+    // Frames since the battle's first (0 until it is on the stage).
+    uint32_t battleFrame() const;
+    uint32_t battleSeed = 0;
+    std::function<void(int result)> onReplayEnded;
+
+    void onEnter() override;
+    void onExit() override;
+
 protected:
+    // First in the initialiser, before any draw: the battle's own seed (drawn from the game's
+    // generator, or the replay's), and the recording of this battle.
+    void beginBattle(int mode);
+    // At the end, before any panel: the result and end frame recorded, the battle stored. True for
+    // a replayed battle, which has ended its watcher instead.
+    bool finishBattle(int result);
+
     // What destroying enemies worth `points` pays in this mode (a bullet kill, or a whole bomb).
     virtual void payPoints(int points) = 0;
 
@@ -100,4 +131,9 @@ private:
     void bulletsAgainst(Shots* shots, const engine::ObjectArray<Enemy>& enemies, int kind, const char* killSound);
     void blowup(int kind, Enemy* enemy);
     void flashScreen();
+    void stopRecording();
+
+    Replay record_;
+    bool replaying_ = false, recording_ = false, entered_ = false;
+    uint64_t startFrame_ = 0;
 };

@@ -35,6 +35,7 @@ engine::Ref<GameSpeed> GameSpeed::create() { return engine::create<GameSpeed>();
 
 bool GameSpeed::init() {
     if (!engine::Layer::init()) return false;
+    beginBattle(1);
     bigBoomCount = 0;
     tickCount = 0;
     distance = 0;

@@ -11,6 +11,7 @@ engine::Ref<MainScene> MainScene::create() { return engine::create<MainScene>();
 
 bool MainScene::init() {
     if (!engine::Layer::init()) return false;
+    beginBattle(0);
     bigBoomCount = 0;
     score = 0;
 

@@ -7,6 +7,7 @@
 #include "engine/Action.h"
 #include "engine/Animation.h"
 #include "engine/FrameCache.h"
+#include "engine/Random.h"
 #include "engine/Stage.h"
 
 namespace {
@@ -55,7 +56,7 @@ void EnemyLayer::spawn(const char* picture, const char* secondFrame, int life, f
 
     int range = static_cast<int>(maxTime - minTime);
     if (range < 1) range = 1;
-    const int draw = std::rand() % range;
+    const int draw = engine::gameRandom().next() % range;
     const int t = static_cast<int>(static_cast<float>(draw) + minTime);
 
     enemy->runAction(engine::Sequence::create({engine::MoveTo::create(t, {static_cast<float>(x), -es.height / 2}),
@@ -200,8 +201,8 @@ void EnemyLayer::starsJump(int n) {
 void EnemyLayer::addStar(float /*dt*/) {
     const float winH = engine::Stage::current()->getWinSize().height;
     engine::Ref<engine::Sprite> star = engine::Sprite::createWithSpriteFrameName("star.png");
-    const int dy = std::rand() % 40 + 80;
-    const int dx = std::rand() % 40 + 30;
+    const int dy = engine::gameRandom().next() % 40 + 80;
+    const int dx = engine::gameRandom().next() % 40 + 30;
     star->setPosition(lastBlowupPos.x + dx, lastBlowupPos.y + dy);
     starBatch->addChild(star);
     stars.pushBack(star);

@@ -8,8 +8,11 @@
 #include <iterator>
 
 #include "app/GameApp.h"
+#include "battle/WatchLayer.h"
 #include "battlefield/GameData.h"
+#include "cli/ReplayFile.h"
 #include "engine/Log.h"
+#include "engine/Random.h"
 #include "engine/Stage.h"
 #include "platform/headless/HeadlessHost.h"
 #include "play/Autopilot.h"
@@ -46,11 +49,13 @@ void Driver::resetGameState() {
 bool Driver::start(std::ostream& err) {
     resetGameState();
     engine::Log::take();  // lines from before this run belong to no snapshot of it
-    std::srand(options_.seedGiven ? options_.seed : 1u);
+    engine::gameRandom().seed(options_.seedGiven ? options_.seed : 1u);
 
     platform::headless::HeadlessConfig config;
     config.resources = options_.resources;
     config.dataDir = options_.dataDir;
+    // A replay runs on the screen it was recorded on: the design height decides where enemies enter.
+    if (!options_.replay.empty()) config.frameHeight = replay_.designHeight;
     // What went wrong reaches the terminal; routine lines stay in the dumps unless --verbose.
     config.echo = options_.verbose ? engine::Log::Echo::All : engine::Log::Echo::Errors;
     host_ = std::make_unique<platform::headless::HeadlessHost>(config);
@@ -179,6 +184,54 @@ int Driver::execute(const ScriptCommand& c, std::ostream& err) {
     return -1;
 }
 
+int Driver::replay(std::ostream& err) {
+    const std::string& path = options_.replay;
+    ReplayRead read = loadReplayFile(path);
+    if (!read.ok()) {
+        err << "zorvane: " << path << ": " << read.error << '\n';
+        return exitReplayMismatch;
+    }
+    replay_ = read.replay;
+    if (std::string problem = replayVersionProblem(replay_); !problem.empty()) {
+        err << "zorvane: " << path << ": " << problem << '\n';
+        return exitReplayMismatch;
+    }
+    if (replay_.designWidth != int(engine::kDesignWidth)) {
+        err << "zorvane: " << path << ": recorded on a screen " << replay_.designWidth
+            << " points wide; this game is " << int(engine::kDesignWidth) << '\n';
+        return exitReplayMismatch;
+    }
+    if (!start(err)) return 1;
+    bool ended = false;
+    int replayed = WatchLayer::kNoResult;
+    auto scene = WatchLayer::scene(replay_, [&](int result) {
+        ended = true;
+        replayed = result;
+    }, false);
+    if (!scene) {
+        err << "zorvane: " << path << ": the battle could not be made\n";
+        return 1;
+    }
+    host_->stage().replaceScene(scene);
+    const long long limit = static_cast<long long>(replay_.endFrame) + WatchLayer::kOverrunFrames + 120;
+    for (long long i = 0; !ended && i < limit && !host_->stage().hasEnded() && !dumpFailed_; ++i) frame();
+    if (dumpFailed_) return 1;
+    if (!options_.screenshot.empty() && !screenshot(options_.screenshot, err, 0)) return 1;
+    dump("end");
+    if (!finishDump()) return 1;
+    std::cout << "recorded: " << describeResult(replay_.mode, replay_.result) << '\n';
+    if (replayed == WatchLayer::kNoResult) {
+        std::cout << "replayed: the battle did not end\n";
+    } else {
+        std::cout << "replayed: " << describeResult(replay_.mode, replayed) << '\n';
+    }
+    if (options_.verify && replayed != replay_.result) {
+        err << "zorvane: " << path << ": the replay did not give its recorded result\n";
+        return exitReplayMismatch;
+    }
+    return exitOk;
+}
+
 int Driver::run(std::ostream& err) {
     err_ = &err;
     std::vector<ScriptCommand> script;
@@ -216,6 +269,7 @@ int Driver::run(std::ostream& err) {
             dumpOut_ = dumpFile_.get();
         }
     }
+    if (!options_.replay.empty()) return replay(err);
     if (!start(err)) return 1;
 
     if (haveScript) {

@@ -12,6 +12,7 @@
 
 #include "cli/Options.h"
 #include "cli/Script.h"
+#include "battle/Replay.h"
 #include "engine/Touch.h"
 #include "engine/Types.h"
 
@@ -38,6 +39,8 @@ private:
     static constexpr int kScriptTouch = 0;
 
     bool start(std::ostream& err);
+    // --replay: plays the file's battle through, prints the recorded and the replayed result.
+    int replay(std::ostream& err);
     // A script touch, for the start of the next frame.
     void post(engine::TouchPhase phase, const engine::Vec2& at);
     void frame();
@@ -61,4 +64,5 @@ private:
     std::ostream* err_ = nullptr;
     bool dumpFailed_ = false;
     long long framesRun_ = 0;
+    Replay replay_;
 };

@@ -83,6 +83,11 @@ public:
             o_.seedGiven = true;
             return true;
         }
+        if (name == "--replay") return value(o_.replay, "a file");
+        if (name == "--verify") {
+            headlessOnly(name);
+            return flag(o_.verify);
+        }
         if (name == "--frames" || name == "--dump-every") {
             headlessOnly(name);
             if (!number(0, INT_MAX, n)) return false;
@@ -110,6 +115,10 @@ public:
             r_.error = "--fullscreen needs a window (drop --headless)";
         } else if (o_.dumpEvery > 0 && o_.dump.empty()) {
             r_.error = "--dump-every needs --dump";
+        } else if (o_.verify && o_.replay.empty()) {
+            r_.error = "--verify needs --replay FILE";
+        } else if (!o_.replay.empty() && (!o_.script.empty() || o_.autoplay)) {
+            r_.error = "--replay plays the recorded touches: drop --script and --autoplay";
         }
     }
 
@@ -175,12 +184,14 @@ std::string usageText() {
            "      --seed=N         seed of the random draws (windowed default: the clock; headless: 1)\n"
            "      --autoplay       the autopilot plays (in a window: attract mode)\n"
            "      --headless       no window, no sound device, fixed 1/60 s frames\n"
+           "      --replay=FILE    watch a replay (a .zrpl file a battle was exported to)\n"
            "  headless only:\n"
            "      --frames=N           without a script: frames to run (default 600)\n"
            "      --script=FILE|-      commands to run (see the README)\n"
            "      --dump=FILE|-        where snapshots go, one JSON object a line\n"
            "      --dump-every=N       also a snapshot every N frames\n"
            "      --screenshot=PATH    the last frame as PNG\n"
+           "      --verify             with --replay, play it through and compare the result\n"
            "  Values may also follow as the next argument (--seed 7); -- ends the options.\n"
            "\n"
            "keys: arrows or WASD steer (on a menu: move the focus), Enter or Space press, P or Escape\n"
@@ -192,7 +203,8 @@ std::string usageText() {
            "  1  no display for the window, the game could not start, or a file could not be written\n"
            "  2  bad command line or bad script\n"
            "  3  a wait-scene timed out or a tap-button found no button\n"
-           "  4  the game's data (the frame atlas) was not found\n";
+           "  4  the game's data (the frame atlas) was not found\n"
+           "  5  a replay to verify could not be read, or did not give its recorded result\n";
 }
 
 std::string versionText() { return std::string("zorvane ") + ZORVANE_VERSION + "\n"; }

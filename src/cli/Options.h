@@ -12,6 +12,7 @@ enum ExitCode : int {
     exitBadCommandLine = 2,  // also a bad script
     exitScriptTimedOut = 3,  // a wait-scene timed out or a tap-button found no button
     exitNoGameData = 4,      // no resource directory with the frame atlas
+    exitReplayMismatch = 5,  // --verify: the replay did not give its recorded result, or could not be read
 };
 
 struct Options {
@@ -31,6 +32,8 @@ struct Options {
     std::string dump;         // empty: none; "-": standard output
     int dumpEvery = 0;        // 0: no periodic snapshots
     std::string screenshot;   // PNG of the last frame
+    std::string replay;       // a replay file to watch (or, headless, to play through)
+    bool verify = false;      // headless with --replay: compare the replayed result with the recorded one
 };
 
 struct OptionsResult {

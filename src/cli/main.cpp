@@ -11,6 +11,7 @@
 #include "cli/Driver.h"
 #include "cli/Options.h"
 #include "engine/Log.h"
+#include "engine/Random.h"
 #include "platform/sdl/SdlApp.h"
 #include "play/Autopilot.h"
 #include "play/KeyControls.h"
@@ -59,7 +60,7 @@ int main(int argc, char** argv) {
     }
 
     engine::Log::setVerbose(options.verbose);
-    std::srand(options.seedGiven ? options.seed : static_cast<unsigned>(std::time(nullptr)));
+    engine::gameRandom().seed(options.seedGiven ? options.seed : static_cast<unsigned>(std::time(nullptr)));
     GameApp app;
     Autopilot autopilot;
     KeyControls keys;

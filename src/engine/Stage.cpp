@@ -35,11 +35,15 @@ Stage::~Stage() {
     Stage* previous = s_current;
     s_current = this;
     pending_.reset();
+    beforeTick_ = nullptr;
+    touchObserver_ = nullptr;
     if (running_) {
         Ref<Scene> scene = std::move(running_);
         if (scene->isRunning()) scene->onExit();
         scene->cleanup();
     }
+    for (auto& under : pushed_) under->cleanup();
+    pushed_.clear();
     touches_.cancelAll();
     animations_.removeAll();
     if (frames_cache_) frames_cache_->removeAll();
@@ -83,6 +87,19 @@ void Stage::runWithScene(Ref<Scene> scene) {
 void Stage::replaceScene(Ref<Scene> scene) {
     if (!scene) return;
     pending_ = std::move(scene);
+    change_ = Change::Replace;
+}
+
+void Stage::pushScene(Ref<Scene> scene) {
+    if (!scene) return;
+    pending_ = std::move(scene);
+    change_ = Change::Push;
+}
+
+void Stage::popScene() {
+    if (pushed_.empty()) return;
+    pending_ = pushed_.back();
+    change_ = Change::Pop;
 }
 
 Scene* Stage::getTargetScene() const {
@@ -98,6 +115,20 @@ void Stage::applyPendingScene() {
     if (next == old) return;  // already showing it
     touches_.cancelAll();
     ++sceneChanges_;
+    if (change_ == Change::Push && old) {
+        if (old->isRunning()) old->onExit();
+        pushed_.push_back(old);
+        running_ = next;
+        next->onEnter();
+        return;
+    }
+    if (change_ == Change::Pop) {
+        pushed_.pop_back();
+    } else {
+        for (auto& under : pushed_) under->cleanup();
+        if (!pushed_.empty()) sceneLeft_ = true;
+        pushed_.clear();
+    }
     if (auto* transition = dynamic_cast<TransitionScene*>(next.get())) {
         // The outgoing scene keeps running under the transition until it ends.
         transition->setOutScene(old.get());
@@ -123,7 +154,15 @@ void Stage::startAnimation() { animating_ = true; }
 void Stage::end() { ended_ = true; }
 
 void Stage::tick(double dt) {
+    for (int i = 0; i < ticksPerFrame_; ++i) tickOnce(dt);
+}
+
+void Stage::tickOnce(double dt) {
     if (ended_ || !animating_) return;
+    if (beforeTick_) {
+        auto hook = beforeTick_;  // it may replace itself
+        hook();
+    }
     // A tick after a scene went, its nodes are gone too, and with them the holds on its pictures.
     if (sceneLeft_ && dropsUnusedPictures_ && textures_) textures_->removeUnused();
     sceneLeft_ = false;
@@ -155,7 +194,18 @@ void Stage::draw(DrawList& out) const {
 void Stage::dispatchTouch(TouchPhase phase, int id, const Vec2& location) {
     if (!running_ || dynamic_cast<TransitionScene*>(running_.get())) return;
     Ref<Scene> keep = running_;
-    touches_.dispatch(running_.get(), phase, id, location, winSize_.height);
+    Vec2 at = location;
+    if (touchObserver_) {
+        auto observer = touchObserver_;  // it may replace itself
+        observer(phase, id, at);
+    }
+    touches_.dispatch(running_.get(), phase, id, at, winSize_.height);
+}
+
+void Stage::dispatchTouchTo(Node* root, TouchPhase phase, int id, const Vec2& location) {
+    if (!root) return;
+    Ref<Node> keep(root);
+    touches_.dispatch(root, phase, id, location, winSize_.height);
 }
 
 }  // namespace engine

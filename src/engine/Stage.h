@@ -5,8 +5,10 @@
 //
 // One frame (tick): a pending scene change is applied, then, unless paused or stopped, running
 // actions advance, then per-frame steps run, then due timers. Drawing is separate and read-only.
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/Action.h"
 #include "engine/Animation.h"
@@ -102,8 +104,16 @@ public:
 
     // --- scenes ------------------------------------------------------------------------
     void runWithScene(Ref<Scene> scene);
-    // Takes effect at the start of the next tick; the old scene leaves the stage and is cleaned up.
+    // Takes effect at the start of the next tick; the old scene leaves the stage and is cleaned up
+    // (with every scene pushed under it).
     void replaceScene(Ref<Scene> scene);
+    // Shows `scene` instead of the running one from the next tick; the running one stands still
+    // (no actions, timers or touches) until popScene brings it back as it was.
+    void pushScene(Ref<Scene> scene);
+    // From the next tick: the running scene goes (cleaned up) and the one pushed under it runs on.
+    // Nothing happens when none was pushed.
+    void popScene();
+    bool hasPushedScene() const { return !pushed_.empty(); }
     Scene* getRunningScene() const { return running_.get(); }
     // The scene a pending or running transition leads to, else the running scene.
     Scene* getTargetScene() const;
@@ -126,6 +136,12 @@ public:
     bool hasEnded() const { return ended_; }
 
     void tick(double dt);
+    // Runs each tick as this many ticks of dt (a replay watched faster; 1 is normal).
+    void setTicksPerFrame(int n) { ticksPerFrame_ = n < 1 ? 1 : n; }
+    int getTicksPerFrame() const { return ticksPerFrame_; }
+    // Called at the start of every tick, before a pending scene change: where touches come that
+    // must arrive exactly as if a host had delivered them before that tick (a replay's).
+    void setBeforeTick(std::function<void()> hook) { beforeTick_ = std::move(hook); }
     void draw(DrawList& out) const;
     // Ticks run while the loop was on (paused ticks count; stopped ones do not).
     uint64_t getFrameCount() const { return frames_; }
@@ -134,6 +150,12 @@ public:
     // --- input -------------------------------------------------------------------------
     // location in scene coordinates (design points, y up).
     void dispatchTouch(TouchPhase phase, int id, const Vec2& location);
+    // Hears every touch the running scene is about to receive and may move it (a recorder puts it
+    // on the grid it keeps); none by default.
+    using TouchObserver = std::function<void(TouchPhase phase, int id, Vec2& location)>;
+    void setTouchObserver(TouchObserver observer) { touchObserver_ = std::move(observer); }
+    // Delivers a touch to the listeners under `root` only (a replayed battle inside a scene of its own).
+    void dispatchTouchTo(Node* root, TouchPhase phase, int id, const Vec2& location);
 
     // --- services ----------------------------------------------------------------------
     Scheduler& getScheduler() { return scheduler_; }
@@ -151,6 +173,7 @@ public:
 
 private:
     void applyPendingScene();
+    void tickOnce(double dt);
 
     StageServices services_;
     std::unique_ptr<Storage> ownStorage_;
@@ -166,6 +189,11 @@ private:
     Size winSize_{kDesignWidth, kDesignHeight};
     Ref<Scene> running_;
     Ref<Scene> pending_;
+    enum class Change { Replace, Push, Pop } change_ = Change::Replace;
+    std::vector<Ref<Scene>> pushed_;
+    std::function<void()> beforeTick_;
+    TouchObserver touchObserver_;
+    int ticksPerFrame_ = 1;
     bool paused_ = false, animating_ = true, ended_ = false;
     uint64_t frames_ = 0;
     double totalTime_ = 0;

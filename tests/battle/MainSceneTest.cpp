@@ -6,6 +6,7 @@
 
 #include "BattleTestSupport.h"
 #include "battlefield/GameScene.h"
+#include "engine/Random.h"
 
 using battletest::Battle;
 using battletest::callIndex;
@@ -87,22 +88,22 @@ TEST(MainSceneTimers, HalfSecondTimerDrawsOnceBeforeItsSpawn) {
     b.freeze();
     auto& small = b.enemies()->enemies1;
     const unsigned seed = 7;
-    std::srand(seed);
+    engine::gameRandom().seed(seed);
     b.enemies()->addEnemy1(1.0f);
     const engine::Vec2 undrawn = small.at(0)->getPosition();
 
-    std::srand(seed);
-    std::rand();
+    engine::gameRandom().seed(seed);
+    engine::gameRandom().next();
     b.enemies()->addEnemy1(1.0f);
     const engine::Vec2 drawn = small.at(1)->getPosition();
-    const int next = std::rand();
+    const int next = engine::gameRandom().next();
     ASSERT_NE(drawn, undrawn) << "the seed must tell the two apart";
 
-    std::srand(seed);
+    engine::gameRandom().seed(seed);
     b.battle->produceGameItem(0.5f);
     ASSERT_EQ(small.size(), 3u);
     EXPECT_EQ(small.at(2)->getPosition(), drawn);
-    EXPECT_EQ(std::rand(), next);
+    EXPECT_EQ(engine::gameRandom().next(), next);
 }
 
 // The 10-s draw: 1-50 a big enemy, 61-80 a bomb carrier, the rest a double-shot carrier.
@@ -119,13 +120,13 @@ TEST(MainSceneTimers, TenSecondDrawPicksBigEnemyOrCarrier) {
     for (const Want& w : wants) {
         unsigned seed = 1;
         for (;; ++seed) {
-            std::srand(seed);
-            int n = std::rand() % 100 + 1;
+            engine::gameRandom().seed(seed);
+            int n = engine::gameRandom().next() % 100 + 1;
             if (n >= w.lo && n <= w.hi) break;
         }
         const size_t big = b.enemies()->enemies3.size(), bomb = b.battle->ufoLayer->bigBoomItems.size(),
                      muti = b.battle->ufoLayer->mutiBulletsItems.size();
-        std::srand(seed);
+        engine::gameRandom().seed(seed);
         b.battle->produceGameItem2(10);
         EXPECT_EQ(b.enemies()->enemies3.size() - big, w.big) << "draw in " << w.lo << ".." << w.hi;
         EXPECT_EQ(b.battle->ufoLayer->bigBoomItems.size() - bomb, w.bomb) << "draw in " << w.lo << ".." << w.hi;

@@ -9,6 +9,7 @@
 
 #include "battlefield/BattlefieldTestSupport.h"
 #include "engine/Animation.h"
+#include "engine/Random.h"
 
 namespace {
 
@@ -100,12 +101,12 @@ TEST_F(EnemyLayerTest, SpawnTakesTheColumnThenTheCrossingTimeFromRand) {
     const float W = win().width, H = win().height;
     for (const Kind& k : kinds) {
         for (unsigned seed : {1u, 7u, 12345u}) {
-            std::srand(seed);
+            engine::gameRandom().seed(seed);
             Enemy* e = spawn(k.kind);
             const engine::Size es = e->getSprite()->getContentSize();
-            std::srand(seed);
-            const int first = std::rand();
-            const int second = std::rand();
+            engine::gameRandom().seed(seed);
+            const int first = engine::gameRandom().next();
+            const int second = engine::gameRandom().next();
             const int minX = int(es.width / 2), maxX = int(W - es.width / 2);
             const int x = first % (maxX - minX) + minX;
             const int t = second % k.range + k.minTime;
@@ -131,11 +132,11 @@ TEST_F(EnemyLayerTest, CrossingEndsJustBelowTheWindowAndTakesTheEnemyAway) {
         int minTime, range;
     };
     for (const Kind& k : {Kind{1, 5, 5}, Kind{2, 5, 5}, Kind{3, 15, 10}}) {
-        std::srand(3);
+        engine::gameRandom().seed(3);
         Enemy* e = spawn(k.kind);
-        std::srand(3);
-        std::rand();
-        const int t = std::rand() % k.range + k.minTime;
+        engine::gameRandom().seed(3);
+        engine::gameRandom().next();
+        const int t = engine::gameRandom().next() % k.range + k.minTime;
         const float eh = e->getSprite()->getContentSize().height;
         engine::Ref<Enemy> keep(e);
         host.step(t * 60 - 1);
@@ -157,7 +158,7 @@ TEST_F(EnemyLayerTest, CrossingTimeFollowsTheCurrentBoundsForLaterSpawnsOnly) {
     d->bigEnemyMinTime = 6;
     d->bigEnemyMaxTime = 12;
     const float H = win().height;
-    std::srand(11);
+    engine::gameRandom().seed(11);
     std::vector<engine::Ref<Enemy>> early[4];
     std::vector<float> startY[4];
     for (int kind = 1; kind <= 3; ++kind)
@@ -212,7 +213,7 @@ TEST_F(EnemyLayerTest, FlightAnimationsAlternateTheKindsTwoFramesEveryTenthOfASe
 
 TEST_F(EnemyLayerTest, ColumnsOfASixtyPointPictureLieFrom30To509) {
     fixtureImage("diji1_1.png", 60, 46);
-    std::srand(99);
+    engine::gameRandom().seed(99);
     int lo = 1000, hi = -1;
     for (int i = 0; i < 400; ++i) {
         Enemy* e = spawn(1);
@@ -408,14 +409,14 @@ TEST_F(EnemyLayerTest, StarsPopUpDropBounceAndFlyToTheScorePanel) {
     Enemy* big = spawn(3);
     big->stopAllActions();
     big->setPosition(300, 500);
-    std::srand(2024);
+    engine::gameRandom().seed(2024);
     layer->enemy3Blowup(big);
-    std::srand(2024);
+    engine::gameRandom().seed(2024);
     ASSERT_EQ(layer->stars.size(), 5u);
     std::vector<engine::Vec2> release;
     for (size_t i = 0; i < 5; ++i) {
-        const int dy = std::rand() % 40 + 80;
-        const int dx = std::rand() % 40 + 30;
+        const int dy = engine::gameRandom().next() % 40 + 80;
+        const int dx = engine::gameRandom().next() % 40 + 30;
         engine::Sprite* s = layer->stars.at(i);
         EXPECT_EQ(s->getPosition(), engine::Vec2(300.f + dx, 500.f + dy)) << i;
         EXPECT_EQ(s->getParent(), layer->starBatch);

@@ -6,6 +6,7 @@
 
 #include "battlefield/BattlefieldTestSupport.h"
 #include "engine/Animation.h"
+#include "engine/Random.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ TEST_F(UFOLayerTest, CarrierDipsBouncesAndFallsAcrossTheWindowIn3_8Seconds) {
 TEST_F(UFOLayerTest, ColumnComesFromTheFirstDraw) {
     fixtureFrame("san1.png", 60, 80);
     fixtureFrame("san2.png", 60, 80);
-    std::srand(11);
+    engine::gameRandom().seed(11);
     int lo = 1000, hi = -1;
     for (int i = 0; i < 300; ++i) {
         drop(i % 2 == 1);
@@ -69,10 +70,10 @@ TEST_F(UFOLayerTest, ColumnComesFromTheFirstDraw) {
     EXPECT_GE(lo, 30);
     EXPECT_LE(hi, 509);
 
-    std::srand(5);
+    engine::gameRandom().seed(5);
     drop(false);
-    std::srand(5);
-    const int x = std::rand() % (510 - 30) + 30;
+    engine::gameRandom().seed(5);
+    const int x = engine::gameRandom().next() % (510 - 30) + 30;
     EXPECT_EQ(layer->mutiBulletsItems.at(layer->mutiBulletsItems.size() - 1)->getPositionX(), float(x));
 }
 

@@ -94,7 +94,8 @@ TEST_F(Packaging, ManPageAgreesWithHelp) {
         EXPECT_TRUE(listed) << option;
     }
     EXPECT_GT(options, 10);
-    for (int code : {exitOk, exitNoDisplayOrWriteFailed, exitBadCommandLine, exitScriptTimedOut, exitNoGameData}) {
+    for (int code : {exitOk, exitNoDisplayOrWriteFailed, exitBadCommandLine, exitScriptTimedOut, exitNoGameData,
+                     exitReplayMismatch}) {
         EXPECT_NE(help.find("  " + std::to_string(code) + "  "), std::string::npos) << code;
         EXPECT_NE(page.find(".B " + std::to_string(code) + "\n"), std::string::npos) << code;
     }

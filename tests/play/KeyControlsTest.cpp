@@ -12,6 +12,7 @@
 #include "battle/BattleLayer.h"
 #include "cli/Driver.h"
 #include "engine/Menu.h"
+#include "engine/Random.h"
 #include "engine/Runner.h"
 #include "engine/Sprite.h"
 #include "platform/headless/HeadlessHost.h"
@@ -27,7 +28,7 @@ class KeyGame : public ::testing::Test {
 protected:
     void SetUp() override {
         Driver::resetGameState();
-        std::srand(1);
+        engine::gameRandom().seed(1);
         platform::headless::HeadlessConfig c;
         c.resources = ZORVANE_RESOURCES;
         host = std::make_unique<platform::headless::HeadlessHost>(c);

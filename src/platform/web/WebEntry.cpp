@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/GameApp.h"
+#include "engine/Random.h"
 #include "engine/ResourceSource.h"
 #include "engine/Runner.h"
 #include "engine/Stage.h"
@@ -136,7 +137,7 @@ EMSCRIPTEN_KEEPALIVE const char* zorvane_frame_costs() {
 
 int main() {
     const unsigned seed = zorvane_seed();
-    std::srand(seed ? seed : static_cast<unsigned>(std::time(nullptr)));
+    engine::gameRandom().seed(seed ? seed : static_cast<unsigned>(std::time(nullptr)));
     g_page = new Page();  // lives as long as the page
     platform::web::CanvasTextRasterizer::loadFont(g_page->resources, [] { g_page->storage.whenReady(launch); });
     return 0;

@@ -1,0 +1,68 @@
+#pragma once
+// A battle as data: its mode, the seed the battle started its draws from, the game's version, the
+// design size it ran at and every touch it received (finger, phase, place in design points, frame
+// counted from the battle's first frame). Seed and touches determine the battle, so replaying them
+// gives it again frame for frame; the recorded result and end frame let a replay check itself.
+//
+// The file form is small and self-checking: a magic word, a format number, the length of the body,
+// the body (the touches packed against a prediction of each finger's next place), a CRC-32 of all
+// that. Reading refuses with one line a file that is cut, damaged, of a newer format, or whose
+// length field asks for more than any battle needs.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/Touch.h"
+#include "engine/Types.h"
+
+struct ReplayTouch {
+    uint32_t frame = 0;  // from the battle's first frame (1 is the earliest a touch can reach it)
+    engine::TouchPhase phase = engine::TouchPhase::Began;
+    int32_t finger = 0;
+    engine::Vec2 at;  // design points, on the 1/16-point grid
+
+    bool operator==(const ReplayTouch& o) const {
+        return frame == o.frame && phase == o.phase && finger == o.finger && at.x == o.at.x && at.y == o.at.y;
+    }
+};
+
+struct Replay {
+    static constexpr uint8_t kFormat = 1;
+    // No battle needs more: ten hours of touches in every frame stay far below it.
+    static constexpr uint32_t kLargestBody = 16u << 20;
+
+    int32_t mode = 0;  // 0 classic, 1 timed
+    uint32_t seed = 0;
+    std::string version;  // the game's version that recorded it
+    int32_t designWidth = 0, designHeight = 0;
+    int64_t when = 0;     // seconds since 1970 (UTC) when the battle ended
+    int32_t result = 0;   // score or distance
+    uint32_t endFrame = 0;  // the frame that ended the battle
+    std::vector<ReplayTouch> touches;
+
+    bool operator==(const Replay& o) const {
+        return mode == o.mode && seed == o.seed && version == o.version && designWidth == o.designWidth &&
+               designHeight == o.designHeight && when == o.when && result == o.result && endFrame == o.endFrame &&
+               touches == o.touches;
+    }
+};
+
+// The grid touches are kept on while a battle records them: what the battle receives is exactly
+// what the file can hold.
+float snapToReplayGrid(float v);
+
+std::string encodeReplay(const Replay& replay);
+
+struct ReplayRead {
+    Replay replay;
+    std::string error;  // empty when the bytes were a whole replay
+    bool ok() const { return error.empty(); }
+};
+ReplayRead decodeReplay(const std::string& bytes);
+
+// The version this build records and replays.
+const char* gameVersion();
+
+// The file extension and media type of a replay file.
+inline constexpr const char* kReplayExtension = ".zrpl";
+inline constexpr const char* kReplayMediaType = "application/x-zorvane-replay";

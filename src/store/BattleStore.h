@@ -1,0 +1,28 @@
+#pragma once
+// The battles kept beside the player record, in a table of their own in the same file: when each
+// ended, its mode, its result and its replay. The ten best of each mode are kept. Every call opens
+// the file, works in one transaction with bound values (a replay is bytes, never SQL text) and
+// closes it again; failures are logged once and answered as nothing stored or nothing found.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+inline constexpr const char* kBattlesTable = "battles";
+inline constexpr int kBattlesKept = 10;
+
+struct StoredBattle {
+    int64_t id = 0;
+    int64_t when = 0;  // seconds since 1970 (UTC)
+    int32_t mode = 0;
+    int32_t result = 0;
+};
+
+class BattleStore {
+public:
+    // Stores one battle and drops those of its mode beyond the ten best. False when it could not.
+    static bool add(int64_t when, int32_t mode, int32_t result, const std::string& replay);
+    // The best battles of a mode, best first (an equal result: the earlier first).
+    static std::vector<StoredBattle> best(int32_t mode);
+    // The replay of a stored battle; empty when there is none.
+    static std::string replayOf(int64_t id);
+};
