@@ -44,6 +44,27 @@
     },
   };
   window.Module = Module;
+  closedScreen(Module);
+
+  // The power button. An installed app's window may close; a tab cannot close itself, so the
+  // page shows its closed screen, and a tap there opens the menu again.
+  function closedScreen(Module) {
+    const screen = document.getElementById('closed');
+    const installed = () => ['standalone', 'fullscreen', 'minimal-ui'].some((m) => window.matchMedia(`(display-mode: ${m})`).matches);
+    Module.closed = () => {
+      screen.style.display = 'flex';
+      if (installed()) window.close();
+    };
+    const reopen = (e) => {
+      e.preventDefault();
+      if (screen.style.display !== 'flex') return;
+      screen.style.display = 'none';
+      if (Module._zorvane_reopen) Module._zorvane_reopen();
+    };
+    screen.addEventListener('pointerup', reopen);
+    screen.addEventListener('touchend', reopen, {passive: false});
+    window.addEventListener('keydown', (e) => { if (e.key === 'Enter' || e.key === ' ') reopen(e); });
+  }
 
   const call = (name, ret, types, args) => (Module.ccall ? Module.ccall(name, ret, types || [], args || []) : null);
   window.zorvane = {

@@ -124,6 +124,9 @@ public:
     bool isAnimating() const { return animating_; }
     void end();
     bool hasEnded() const { return ended_; }
+    // Takes end() back: a host that cannot close its window (a browser tab) opens the game again
+    // in place.
+    void reopen() { ended_ = false; }
 
     void tick(double dt);
     void draw(DrawList& out) const;
