@@ -37,6 +37,7 @@
     started() {
       started = true;
       loading.style.display = 'none';
+      keepForOffline();
     },
     onAbort(what) {
       loading.style.display = 'none';
@@ -90,9 +91,10 @@
   script.onerror = () => { loading.style.display = 'none'; notice('Zorvane could not be downloaded.'); };
   document.body.appendChild(script);
 
-  if ('serviceWorker' in navigator && window.isSecureContext) {
-    window.addEventListener('load', () => {
-      navigator.serviceWorker.register('sw.js', {updateViaCache: 'none'}).catch((e) => console.warn('offline play unavailable: ' + e));
-    });
+  // Registered once the game runs, when every file it downloaded is in the browser's cache for
+  // the worker to keep (see sw.js); not while the page is still downloading them.
+  function keepForOffline() {
+    if (!('serviceWorker' in navigator) || !window.isSecureContext) return;
+    navigator.serviceWorker.register('sw.js', {updateViaCache: 'none'}).catch((e) => console.warn('offline play unavailable: ' + e));
   }
 })();
