@@ -90,8 +90,11 @@ target_link_options(zorvane PRIVATE
   -sEXPORTED_FUNCTIONS=_main,_malloc,_free
   -lidbfs.js
   "SHELL:--preload-file ${ZORVANE_RESOURCE_DIR}@/resources"
-  "SHELL:--exclude-file ${ZORVANE_RESOURCE_DIR}/README.md")
-set_property(TARGET zorvane APPEND PROPERTY LINK_DEPENDS ${ZORVANE_RESOURCE_FILES})
+  "SHELL:--exclude-file ${ZORVANE_RESOURCE_DIR}/README.md"
+  # The font cut to the glyphs the game draws (tools/assets), in the full one's place.
+  "SHELL:--exclude-file ${ZORVANE_RESOURCE_DIR}/fonts/DejaVuSans.ttf"
+  "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/dist/web/DejaVuSans.ttf@/resources/fonts/DejaVuSans.ttf")
+set_property(TARGET zorvane APPEND PROPERTY LINK_DEPENDS ${ZORVANE_RESOURCE_FILES} "${CMAKE_SOURCE_DIR}/dist/web/DejaVuSans.ttf")
 
 # The page around it, copied beside the build output: web/'s page files and the icons that
 # tools/assets makes. (The font comes with the resources: the page hands it to the browser.)

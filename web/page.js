@@ -37,6 +37,7 @@
     started() {
       started = true;
       loading.style.display = 'none';
+      keepForOffline();
     },
     onAbort(what) {
       loading.style.display = 'none';
@@ -44,6 +45,27 @@
     },
   };
   window.Module = Module;
+  closedScreen(Module);
+
+  // The power button. An installed app's window may close; a tab cannot close itself, so the
+  // page shows its closed screen, and a tap there opens the menu again.
+  function closedScreen(Module) {
+    const screen = document.getElementById('closed');
+    const installed = () => ['standalone', 'fullscreen', 'minimal-ui'].some((m) => window.matchMedia(`(display-mode: ${m})`).matches);
+    Module.closed = () => {
+      screen.style.display = 'flex';
+      if (installed()) window.close();
+    };
+    const reopen = (e) => {
+      e.preventDefault();
+      if (screen.style.display !== 'flex') return;
+      screen.style.display = 'none';
+      if (Module._zorvane_reopen) Module._zorvane_reopen();
+    };
+    screen.addEventListener('pointerup', reopen);
+    screen.addEventListener('touchend', reopen, {passive: false});
+    window.addEventListener('keydown', (e) => { if (e.key === 'Enter' || e.key === ' ') reopen(e); });
+  }
 
   const call = (name, ret, types, args) => (Module.ccall ? Module.ccall(name, ret, types || [], args || []) : null);
   window.zorvane = {
@@ -69,9 +91,10 @@
   script.onerror = () => { loading.style.display = 'none'; notice('Zorvane could not be downloaded.'); };
   document.body.appendChild(script);
 
-  if ('serviceWorker' in navigator && window.isSecureContext) {
-    window.addEventListener('load', () => {
-      navigator.serviceWorker.register('sw.js', {updateViaCache: 'none'}).catch((e) => console.warn('offline play unavailable: ' + e));
-    });
+  // Registered once the game runs, when every file it downloaded is in the browser's cache for
+  // the worker to keep (see sw.js); not while the page is still downloading them.
+  function keepForOffline() {
+    if (!('serviceWorker' in navigator) || !window.isSecureContext) return;
+    navigator.serviceWorker.register('sw.js', {updateViaCache: 'none'}).catch((e) => console.warn('offline play unavailable: ' + e));
   }
 })();

@@ -1,6 +1,8 @@
 #include "app/WelcomeLayer.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <initializer_list>
 
 #include "app/setLayer.h"
 #include "battle/GameSpeed.h"
@@ -30,6 +32,21 @@ const char* const kEffects[] = {
     "sound/button.mp3",      "sound/enemy1_down.mp3", "sound/enemy3_down.mp3", "sound/big_spaceship_flying.mp3",
     "sound/game_over.mp3",   "sound/get_bomb.mp3",    "sound/bullet.wav",
 };
+
+// Below the wingmen and the battle buttons' tops, the gap the formation keeps when it has to rise.
+constexpr float kFormationClearance = 12;
+
+// On a 9:16 screen and taller the formation sits at its place, clear of the battle buttons; on a
+// shorter one (a tablet, a browser tab less its bars) the wingmen would cover CLASSIC BATTLE, so
+// the whole formation rises just clear of the highest button, still under the title.
+float formationLift(float H, engine::FrameCache& frames, std::initializer_list<const engine::Node*> buttons) {
+    engine::SpriteFrame* frame = frames.getSpriteFrameByName("plane1.png");
+    const float planeHeight = frame ? frame->getOriginalSize().height : 0;
+    const float wingsBottom = H / 2 - 100 - planeHeight / 2;
+    float buttonsTop = 0;
+    for (const engine::Node* b : buttons) buttonsTop = std::max(buttonsTop, b->getBoundingBox().getMaxY());
+    return wingsBottom > buttonsTop ? 0 : buttonsTop + kFormationClearance - wingsBottom;
+}
 
 }  // namespace
 
@@ -106,9 +123,10 @@ bool WelcomeLayer::init() {
         plane->runAction(engine::Animate::create(animation));
         return plane.get();
     };
-    centerPlane = makePlane(W / 2, H / 2);
-    leftPlane = makePlane(W / 2 - 70, H / 2 - 100);
-    rightPlane = makePlane(W / 2 + 70, H / 2 - 100);
+    const float lift = formationLift(H, frames, {play.get(), play2.get()});
+    centerPlane = makePlane(W / 2, H / 2 + lift);
+    leftPlane = makePlane(W / 2 - 70, H / 2 - 100 + lift);
+    rightPlane = makePlane(W / 2 + 70, H / 2 - 100 + lift);
 
     DBUtil::closeDB();
     return true;

@@ -188,14 +188,52 @@ std::vector<MenuItem*> Menu::getItems() const {
     return out;
 }
 
+namespace {
+
+bool tappable(const MenuItem* item) { return item->isVisible() && item->isEnabled(); }
+
+}  // namespace
+
+Rect Menu::touchArea(const MenuItem* item) const {
+    const Rect p = item->rect();
+    if (!tappable(item)) return p;
+    const float growX = std::max(0.f, (kTouchSide - p.size.width) / 2);
+    const float growY = std::max(0.f, (kTouchSide - p.size.height) / 2);
+    float left = growX, right = growX, below = growY, above = growY;
+    const auto wanted = [](const Rect& r) {
+        const float gx = std::max(0.f, (kTouchSide - r.size.width) / 2), gy = std::max(0.f, (kTouchSide - r.size.height) / 2);
+        return Rect(r.getMinX() - gx, r.getMinY() - gy, r.size.width + 2 * gx, r.size.height + 2 * gy);
+    };
+    const Rect mine = wanted(p);
+    for (const MenuItem* other : getItems()) {
+        if (other == item || !tappable(other)) continue;
+        const Rect q = other->rect();
+        const Rect theirs = wanted(q);
+        if (!mine.intersectsRect(theirs)) continue;
+        // Both items of a pair make the same choice (the axis of the wider gap) and stop half-way
+        // along it, so their areas never overlap.
+        const float gapX = std::max(q.getMinX() - p.getMaxX(), p.getMinX() - q.getMaxX());
+        const float gapY = std::max(q.getMinY() - p.getMaxY(), p.getMinY() - q.getMaxY());
+        const float half = std::max(0.f, std::max(gapX, gapY) / 2);
+        if (gapX >= gapY) {
+            float& side = q.getMidX() >= p.getMidX() ? right : left;
+            side = std::min(side, half);
+        } else {
+            float& side = q.getMidY() >= p.getMidY() ? above : below;
+            side = std::min(side, half);
+        }
+    }
+    return Rect(p.getMinX() - left, p.getMinY() - below, p.size.width + left + right, p.size.height + below + above);
+}
+
 MenuItem* Menu::itemForTouch(const Vec2& worldPoint) const {
     const Vec2 local = convertToNodeSpace(worldPoint);
     const auto& children = getChildren();
-    // The item drawn on top takes the tap.
+    // The item drawn on top takes the tap (pictures that overlap share that part of their areas).
     for (size_t i = children.size(); i > 0; --i) {
         auto* item = dynamic_cast<MenuItem*>(children[i - 1].get());
-        if (!item || !item->isVisible() || !item->isEnabled()) continue;
-        if (item->rect().containsPoint(local)) return item;
+        if (!item || !tappable(item)) continue;
+        if (touchArea(item).containsPoint(local)) return item;
     }
     return nullptr;
 }

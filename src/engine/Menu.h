@@ -97,14 +97,22 @@ protected:
     size_t index_ = 0;
 };
 
+// A menu's items take taps over more than their pictures: each an area of at least kTouchSide
+// points square around its picture (44 CSS pixels on a 360-pixel-wide phone) where the
+// neighbours leave room, else up to half-way to the nearest one, so that no two areas overlap.
 class Menu : public Node {
 public:
+    static constexpr float kTouchSide = 66;
+
     static Ref<Menu> create(std::vector<Ref<MenuItem>> items);
     using Node::init;  // the plain one stays callable beside this one
     bool init(std::vector<Ref<MenuItem>> items);
     void setEnabled(bool e) { enabled_ = e; }
     bool isEnabled() const { return enabled_; }
     std::vector<MenuItem*> getItems() const;
+    // The rectangle that takes taps for this item, in the menu's space (its picture when it is
+    // hidden or disabled).
+    Rect touchArea(const MenuItem* item) const;
 
     Menu();
 

@@ -134,6 +134,9 @@ public:
     bool isAnimating() const { return animating_; }
     void end();
     bool hasEnded() const { return ended_; }
+    // Takes end() back: a host that cannot close its window (a browser tab) opens the game again
+    // in place.
+    void reopen() { ended_ = false; }
 
     void tick(double dt);
     // Runs each tick as this many ticks of dt (a replay watched faster; 1 is normal).

@@ -119,6 +119,7 @@ std::vector<SceneProbe::Button> SceneProbe::buttons(const engine::Stage& stage) 
             Button b;
             b.image = item->getNormalImageName();
             b.rect = worldRect(menu, item->rect());
+            b.touch = worldRect(menu, menu->touchArea(item));
             b.item = item;
             out.push_back(b);
         }
@@ -136,6 +137,8 @@ bool SceneProbe::findButton(const engine::Stage& stage, const std::string& image
     }
     return false;
 }
+
+engine::Node* SceneProbe::layer(const engine::Stage& stage) { return firstChild(stage); }
 
 BattleLayer* SceneProbe::battle(const engine::Stage& stage) { return dynamic_cast<BattleLayer*>(firstChild(stage)); }
 

@@ -21,7 +21,8 @@ class SceneProbe {
 public:
     struct Button {
         std::string image;   // normal face: image file or atlas frame
-        engine::Rect rect;   // in design points (world space)
+        engine::Rect rect;   // its picture, in design points (world space)
+        engine::Rect touch;  // the area that takes its taps, in design points
         engine::MenuItem* item = nullptr;
         engine::Vec2 centre() const { return {rect.getMidX(), rect.getMidY()}; }
     };
@@ -39,6 +40,8 @@ public:
     // The nth (1-based) reachable button whose normal face is `image`; false when there is none.
     static bool findButton(const engine::Stage& stage, const std::string& image, Button& out, int nth = 1);
 
+    // The running scene's first child (the splash, the menu or the battle layer), or null.
+    static engine::Node* layer(const engine::Stage& stage);
     // The running battle layer (MainScene or GameSpeed), or null.
     static BattleLayer* battle(const engine::Stage& stage);
     static GameoverLayer* results(const engine::Stage& stage);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "app/WelcomeLayer.h"
 #include "app/setLayer.h"
 #include "battle/BattleLayer.h"
 #include "battle/ControlLayer.h"
@@ -135,10 +136,23 @@ std::string Snapshot::capture(const std::string& label) {
         j.beginObject().key("image").value(b.image);
         j.key("x").number(b.rect.getMidX()).key("y").number(b.rect.getMidY());
         j.key("w").number(b.rect.size.width).key("h").number(b.rect.size.height);
+        j.key("touch").beginObject().key("x").number(b.touch.getMinX()).key("y").number(b.touch.getMinY());
+        j.key("w").number(b.touch.size.width).key("h").number(b.touch.size.height).endObject();
         j.endObject();
     }
     j.endArray();
 
+    // The main menu's formation of planes, as boxes in design points.
+    if (auto* menu = dynamic_cast<WelcomeLayer*>(SceneProbe::layer(stage_))) {
+        j.key("formation").beginArray();
+        for (engine::Sprite* plane : {menu->centerPlane, menu->leftPlane, menu->rightPlane}) {
+            if (!plane) continue;
+            const engine::Rect r = plane->getBoundingBox();
+            j.beginObject().key("x").number(r.getMidX()).key("y").number(r.getMidY());
+            j.key("w").number(r.size.width).key("h").number(r.size.height).endObject();
+        }
+        j.endArray();
+    }
     if (BattleLayer* b = SceneProbe::battle(stage_)) writeBattle(j, *b);
     if (GameoverLayer* r = SceneProbe::results(stage_)) {
         j.key("results").beginObject().key("value").value(r->resultValue);

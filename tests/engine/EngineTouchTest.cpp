@@ -1,6 +1,8 @@
 // Touch delivery order, claiming and swallowing, and menus inside listening layers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/Layer.h"
 #include "engine/Menu.h"
 #include "engine/Sprite.h"
@@ -186,6 +188,49 @@ TEST_F(EngineTouch, LostReleaseCancelsTheStaleTouch) {
     down({25, 25});
     up({25, 25});
     EXPECT_EQ(presses, 2);
+}
+
+// Small buttons take taps over 66 points square where their neighbours leave room, and stop
+// half-way to a neighbour that is nearer; no two areas overlap, and a tap at an area's edge counts.
+TEST_F(EngineTouch, SmallButtonsTakeTapsOverAFingertipsAreaShortOfTheirNeighbours) {
+    struct Case {
+        const char* what;
+        Rect picture, neighbour;
+        Rect area;  // of `picture`
+    } cases[] = {
+        {"alone", Rect(100, 100, 48, 48), Rect(), Rect(91, 91, 66, 66)},
+        {"large already", Rect(100, 100, 300, 80), Rect(), Rect(100, 100, 300, 80)},
+        {"wide, short", Rect(100, 100, 160, 56), Rect(), Rect(100, 95, 160, 66)},
+        {"neighbour 12 to the right", Rect(100, 100, 48, 48), Rect(160, 100, 48, 48), Rect(91, 91, 63, 66)},
+        {"neighbour 8 above", Rect(100, 100, 64, 32), Rect(100, 140, 64, 32), Rect(99, 83, 66, 53)},
+        {"neighbour far off", Rect(100, 100, 48, 48), Rect(300, 300, 48, 48), Rect(91, 91, 66, 66)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int pressed = 0, other = 0;
+        auto a = Button::make(c.picture, [&](Object*) { ++pressed; });
+        std::vector<Ref<MenuItem>> items{a};
+        Ref<Button> b;
+        if (c.neighbour.size.width > 0) items.push_back(b = Button::make(c.neighbour, [&](Object*) { ++other; }));
+        auto menu = Menu::create(items);
+        scene->addChild(menu);
+        const Rect area = menu->touchArea(a.get());
+        EXPECT_FLOAT_EQ(area.getMinX(), c.area.getMinX());
+        EXPECT_FLOAT_EQ(area.getMinY(), c.area.getMinY());
+        EXPECT_FLOAT_EQ(area.size.width, c.area.size.width);
+        EXPECT_FLOAT_EQ(area.size.height, c.area.size.height);
+        if (b) {
+            const Rect theirs = menu->touchArea(b.get());
+            EXPECT_FALSE(std::max(area.getMinX(), theirs.getMinX()) < std::min(area.getMaxX(), theirs.getMaxX()) &&
+                         std::max(area.getMinY(), theirs.getMinY()) < std::min(area.getMaxY(), theirs.getMaxY()));
+        }
+        env.tap({area.getMinX() + 0.5f, area.getMinY() + 0.5f});
+        EXPECT_EQ(pressed, 1);
+        EXPECT_EQ(other, 0);
+        env.tap({area.getMinX() - 1, area.getMidY()});
+        EXPECT_EQ(pressed, 1);
+        scene->removeChild(menu, true);
+    }
 }
 
 TEST_F(EngineTouch, MenuPositionAndScaleAreHonoured) {

@@ -223,7 +223,8 @@ def welcome_bg():
 
 
 def splash(tmp):
-    """firstload: centred on the window; rows 120..1080 show on a 960-point screen."""
+    """firstload: centred on the window; rows 120..1080 show on a 960-point screen, rows 240..960
+    on a tablet's 720, so everything drawn over the backdrop lies within those."""
     h = 1200
     d, b = space_backdrop(h, 6001)
     td, tb = title_word("ZORVANE", 500, 140, 96, tmp, "t")
@@ -234,6 +235,6 @@ def splash(tmp):
            '<g transform="translate(20,290)">%s</g>' % tb,
            '<g transform="translate(160,500) scale(2.2)">%s</g>' % pb,
            text(270, 470, "GALACTIC  SHOOTER", 24, "#cfe8ff", "#081040", 3),
-           text(270, 1000, "A STARFORGE STUDIO GAME", 20, "#8fb0e0", weight="bold"),
-           '<path d="M150,1016 L390,1016" stroke="#5ab8ff" stroke-width="1.5" opacity="0.5"/>']
+           text(270, 905, "THE ZORVANE PROJECT", 20, "#8fb0e0", weight="bold"),
+           '<path d="M160,921 L380,921" stroke="#5ab8ff" stroke-width="1.5" opacity="0.5"/>']
     return svg(W, h, "".join(out), d + td + pd + glow)

@@ -11,10 +11,13 @@
 #include <string>
 
 #include "app/GameApp.h"
+#include "app/WelcomeLayer.h"
+#include "engine/AudioPlayer.h"
 #include "engine/Random.h"
 #include "engine/ResourceSource.h"
 #include "engine/Runner.h"
 #include "engine/Stage.h"
+#include "engine/Transition.h"
 #include "platform/web/CanvasTextRasterizer.h"
 #include "platform/web/WebAudioPlayer.h"
 #include "platform/web/WebHost.h"
@@ -51,11 +54,22 @@ EM_JS(void, zorvane_notice, (const char* text), {
   if (Module.notice) Module.notice(UTF8ToString(text));
 });
 EM_JS(void, zorvane_started, (), { if (Module.started) Module.started(); });
+EM_JS(void, zorvane_show_closed, (), { if (Module.closed) Module.closed(); });
 EM_JS(unsigned, zorvane_seed, (), {
   var m = /[?&]seed=([0-9]+)/.exec(location.search);
   return m ? Number(m[1]) >>> 0 : 0;
 });
 // clang-format on
+
+// The power button: a tab cannot close itself, so the game falls silent and the page shows its
+// closed screen (an installed app's window tries to close first); a tap there opens the menu again.
+void closed() {
+    engine::AudioPlayer& audio = g_page->stage->getAudioPlayer();
+    audio.stopBackgroundMusic();
+    audio.pauseAllEffects();
+    g_page->storage.commit();
+    zorvane_show_closed();
+}
 
 void launch() {
     Page& p = *g_page;
@@ -91,6 +105,7 @@ void launch() {
         zorvane_notice("The game could not start.");
         return;
     }
+    p.host.setClosedHandler(closed);
     p.host.start(*p.runner, p.storage);
     zorvane_started();
 }
@@ -117,6 +132,12 @@ EMSCRIPTEN_KEEPALIVE void zorvane_speed(int frames) {
 
 EMSCRIPTEN_KEEPALIVE void zorvane_hold(int on) {
     if (g_page) g_page->host.setHold(on != 0);
+}
+
+EMSCRIPTEN_KEEPALIVE void zorvane_reopen() {
+    if (!g_page || !g_page->runner || !g_page->host.isClosed()) return;
+    g_page->host.reopen();
+    g_page->stage->replaceScene(engine::TransitionFade::create(0.5, WelcomeLayer::scene()));
 }
 
 // The recent frame costs in milliseconds, as text ("1.2 0.9 ..."), then forgotten.

@@ -252,6 +252,8 @@ void WebHost::visibility(bool visible) {
         if (storage_) storage_->commit();
         releaseKeys();
     }
+    // A closed game stays silent until the player opens it again.
+    if (closed_) return;
     using T = engine::HostEvent::Type;
     runner_->apply(engine::HostEvent::of(visible ? T::Foreground : T::Background));
 }
@@ -290,8 +292,23 @@ void WebHost::start(engine::Runner& runner, engine::Storage& storage) {
     emscripten_request_animation_frame_loop(onFrame, nullptr);
 }
 
+void WebHost::reopen() {
+    if (!runner_ || !closed_) return;
+    closed_ = false;
+    runner_->stage().reopen();
+}
+
 bool WebHost::frame(double nowMs) {
-    if (!runner_ || !runner_->isRunning()) return false;
+    if (!runner_) return false;
+    if (!runner_->isRunning()) {
+        if (!closedHandler_ || !runner_->stage().hasEnded()) return false;
+        if (!closed_) {
+            closed_ = true;
+            releaseKeys();
+            closedHandler_();
+        }
+        return true;  // idle, so that reopen() finds the loop still going
+    }
     const double begin = emscripten_get_now();
     fitCanvas();
     int frames = 0;

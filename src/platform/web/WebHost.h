@@ -6,6 +6,7 @@
 // steps the game in fixed 1/60 s frames whatever the display's rate), and the page hidden or shown
 // as application background and foreground. Needs a canvas with the id "canvas"; without WebGL
 // the game runs unseen. Knows the engine only.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,6 +38,12 @@ public:
     // Starts the input and the frame loop of this runner; the storage is committed when the page
     // is hidden.
     void start(engine::Runner& runner, engine::Storage& storage);
+
+    // A tab cannot close itself: when the game ends, the loop idles and this runs once (the page
+    // shows its closed screen); reopen() runs the game again from there.
+    void setClosedHandler(std::function<void()> handler) { closedHandler_ = std::move(handler); }
+    bool isClosed() const { return closed_; }
+    void reopen();
 
     // For tests and measurements: fixed frames per display frame (1: as the clock says), holding
     // the game still (frames are drawn, none is stepped), and the cost in milliseconds of the recent
@@ -75,6 +82,8 @@ private:
     bool hold_ = false;
     bool glLost_ = false;  // nothing is drawn until the context comes back
     std::vector<float> costs_;
+    std::function<void()> closedHandler_;
+    bool closed_ = false;
 };
 
 }  // namespace platform::web

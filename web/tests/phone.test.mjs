@@ -1,0 +1,105 @@
+// A phone player's path through the page: the power button leaves a closed screen that opens the
+// game again, every screen shape keeps the menu's buttons clear, controls a fingertip hits.
+import {test, before, after} from 'node:test';
+import assert from 'node:assert/strict';
+import {startServer, launchPhone, openGame, snapshot, waitFor, toMenu, tapButton, tapAt, touch} from './lib.mjs';
+
+let server, url;
+before(async () => ({server, url} = await startServer()));
+after(() => server.close());
+
+const shown = (page, id) => page.evaluate((id) => getComputedStyle(document.getElementById(id)).display !== 'none', id);
+
+test('the power button leaves a silent closed screen; a tap there gives a menu that starts a battle', {timeout: 90000}, async () => {
+  const b = await launchPhone();
+  try {
+    const {page, errors, cdp} = await openGame(b.context, url + '?seed=3');
+    await toMenu(page);
+    await tapButton(page, cdp, 'exit1.png');
+    await page.waitForFunction(() => getComputedStyle(document.getElementById('closed')).display !== 'none', null, {timeout: 5000});
+    const closed = await snapshot(page);
+    assert.equal(closed.audio.music.playing, false, 'the music stops');
+    await touch(cdp, 'touchStart', [{x: 180, y: 320}]);
+    await touch(cdp, 'touchEnd', []);
+    assert.equal(await shown(page, 'closed'), false, 'the closed screen goes');
+    await waitFor(page, 'the menu again', (s) => s.scene === 'WelcomeLayer' && s.buttons.length === 5 && s.audio.music.playing);
+    await tapButton(page, cdp, 'fight1.png');
+    await waitFor(page, 'the classic battle', (s) => s.scene === 'MainScene' && s.battle, 20000);
+    assert.deepEqual(errors, []);
+  } finally {
+    await b.close();
+  }
+});
+
+const meets = (a, b) => a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+const centred = (b) => ({x: b.x - b.w / 2, y: b.y - b.h / 2, w: b.w, h: b.h});
+
+// Browser tabs (a phone's screen less the browser's bars) and a tablet: the formation of planes
+// never covers a button, and every button lies whole on the screen.
+test('short and wide screens keep every menu button clear of the formation', {timeout: 120000}, async () => {
+  for (const phone of [{width: 360, height: 560}, {width: 375, height: 553}, {width: 320, height: 460}, {width: 768, height: 1024}]) {
+    const b = await launchPhone(phone);
+    try {
+      const {page, errors} = await openGame(b.context, url);
+      const s = await toMenu(page);
+      const size = `${phone.width}x${phone.height} (design height ${s.design.h})`;
+      assert.equal(s.formation.length, 3, size);
+      for (const button of s.buttons) {
+        const box = centred(button);
+        assert.ok(box.y >= 0 && box.y + box.h <= s.design.h, `${size}: ${button.image} is whole`);
+        for (const plane of s.formation) assert.ok(!meets(box, centred(plane)), `${size}: a plane covers ${button.image}`);
+      }
+      assert.deepEqual(errors, [], size);
+    } finally {
+      await b.close();
+    }
+  }
+});
+
+// Each control's touch area (66 points square, or up to half-way to a neighbour) takes a tap at
+// its very edge; no two areas of one screen overlap.
+test('every control takes a tap at the edge of a fingertip-sized area', {timeout: 120000}, async () => {
+  const b = await launchPhone({width: 360, height: 640});
+  const areasOf = (s, where) => {
+    const areas = s.buttons.map((x) => x.touch);
+    s.buttons.forEach((x, i) => {
+      const a = areas[i], pic = centred(x);
+      assert.ok(a.x <= pic.x && a.y <= pic.y && a.x + a.w >= pic.x + pic.w && a.y + a.h >= pic.y + pic.h,
+                `${where}: ${x.image}'s area holds its picture`);
+      const reaches = (axis, len) => areas.some((o, j) => j !== i &&
+        (Math.abs(o[axis] - (a[axis] + a[len])) < 0.01 || Math.abs(o[axis] + o[len] - a[axis]) < 0.01));
+      assert.ok(a.w >= 65.99 || reaches('x', 'w'), `${where}: ${x.image} is ${a.w} wide and short of its neighbours`);
+      assert.ok(a.h >= 65.99 || reaches('y', 'h'), `${where}: ${x.image} is ${a.h} high and short of its neighbours`);
+      areas.forEach((o, j) => assert.ok(j === i || !meets(a, o), `${where}: ${x.image} overlaps ${s.buttons[j].image}`));
+    });
+  };
+  // A tap one point inside the bottom-left corner of a button's area.
+  const tapEdge = async (page, cdp, s, button) => tapAt(page, cdp, s, [button.touch.x + 1, button.touch.y + 1]);
+  try {
+    const {page, errors, cdp} = await openGame(b.context, url + '?seed=5');
+    const menu = await toMenu(page);
+    areasOf(menu, 'menu');
+    await tapEdge(page, cdp, menu, menu.buttons.find((x) => x.image === 'set1.png'));
+    const panel = await waitFor(page, 'the settings panel', (s) => s.overlays.includes('setLayer') && s.buttons.length === 4 && s.buttons[0].w === 64);
+    areasOf(panel, 'settings');
+    // The switches in the snapshot's order: music on, music off, effects on, effects off.
+    await tapEdge(page, cdp, panel, panel.buttons[1]);
+    await waitFor(page, 'the music switched off', (s) => s.gameData.bgMusicOn === false);
+    await tapEdge(page, cdp, panel, panel.buttons[3]);
+    await waitFor(page, 'the effects switched off', (s) => s.gameData.effectOn === false);
+    assert.ok((await snapshot(page)).overlays.includes('setLayer'), 'the panel stays open');
+    await tapAt(page, cdp, panel, [270, 60]);
+    await waitFor(page, 'the panel closed', (s) => !s.overlays.includes('setLayer'));
+    await tapButton(page, cdp, 'fight1.png');
+    await page.evaluate(() => window.zorvane.speed(4));
+    const battle = await waitFor(page, 'the battle', (s) => s.scene === 'MainScene' && s.buttons.length > 0, 20000);
+    await page.evaluate(() => window.zorvane.speed(1));
+    areasOf(battle, 'battle');
+    // The pause button, top left.
+    await tapEdge(page, cdp, battle, battle.buttons.reduce((a, x) => (x.y > a.y ? x : a)));
+    await waitFor(page, 'the battle paused', (s) => s.paused);
+    assert.deepEqual(errors, []);
+  } finally {
+    await b.close();
+  }
+});
