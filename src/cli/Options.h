@@ -14,11 +14,16 @@ enum ExitCode : int {
     exitNoGameData = 4,      // no resource directory with the frame atlas
 };
 
+// Which renderer the window draws with (auto: blits where GL rasterises on the CPU).
+enum class RendererOption { Auto, Software, Gpu };
+
 struct Options {
     bool headless = false;
     bool autoplay = false;
     bool fullscreen = false;
     bool verbose = false;
+    RendererOption renderer = RendererOption::Auto;
+    bool rendererGiven = false;
     bool help = false;
     bool version = false;
     std::string dataDir;      // empty: the backend's default (SDL's pref path, or a fresh temporary one)
