@@ -75,6 +75,16 @@ public:
         if (name == "--autoplay") return flag(o_.autoplay);
         if (name == "--fullscreen") return flag(o_.fullscreen);
         if (name == "--verbose") return flag(o_.verbose);
+        if (name == "--renderer") {
+            std::string which;
+            if (!value(which, "auto, software or gpu")) return false;
+            if (which == "auto") o_.renderer = RendererOption::Auto;
+            else if (which == "software") o_.renderer = RendererOption::Software;
+            else if (which == "gpu") o_.renderer = RendererOption::Gpu;
+            else return fail("--renderer: not auto, software or gpu: " + which);
+            o_.rendererGiven = true;
+            return true;
+        }
         if (name == "--data-dir") return value(o_.dataDir, "a directory");
         if (name == "--resources") return value(o_.resources, "a directory");
         if (name == "--seed") {
@@ -113,6 +123,8 @@ public:
             r_.error = headlessOnlyName_ + " needs --headless";
         } else if (o_.headless && o_.fullscreen) {
             r_.error = "--fullscreen needs a window (drop --headless)";
+        } else if (o_.headless && o_.rendererGiven) {
+            r_.error = "--renderer needs a window (drop --headless)";
         } else if (o_.dumpEvery > 0 && o_.dump.empty()) {
             r_.error = "--dump-every needs --dump";
         } else if (o_.verify && o_.replay.empty()) {
@@ -177,7 +189,9 @@ std::string usageText() {
            "  -h, --help           this text\n"
            "  -V, --version        the version\n"
            "  -f, --fullscreen     start in desktop fullscreen (F11 or Alt+Enter toggles)\n"
-           "      --verbose        also print the game's routine log lines\n"
+           "      --verbose        also print the game's routine log lines (and which renderer and why)\n"
+           "      --renderer=WHICH auto (default: SDL's software renderer with blits where GL runs on\n"
+           "                       the CPU, as llvmpipe does; else the accelerated one), software or gpu\n"
            "      --data-dir=DIR   where the player record and the settings live\n"
            "                       (windowed default: the per-user directory; headless: a fresh temporary one)\n"
            "      --resources=DIR  the game's data (default: found beside the installed executable)\n"

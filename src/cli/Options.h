@@ -15,11 +15,16 @@ enum ExitCode : int {
     exitReplayMismatch = 5,  // --verify: the replay did not give its recorded result, or could not be read
 };
 
+// Which renderer the window draws with (auto: blits where GL rasterises on the CPU).
+enum class RendererOption { Auto, Software, Gpu };
+
 struct Options {
     bool headless = false;
     bool autoplay = false;
     bool fullscreen = false;
     bool verbose = false;
+    RendererOption renderer = RendererOption::Auto;
+    bool rendererGiven = false;
     bool help = false;
     bool version = false;
     std::string dataDir;      // empty: the backend's default (SDL's pref path, or a fresh temporary one)

@@ -69,6 +69,9 @@ int main(int argc, char** argv) {
     window.dataDir = options.dataDir;
     window.fullscreen = options.fullscreen;
     window.verbose = options.verbose;
+    window.renderer = options.renderer == RendererOption::Software ? platform::sdl::RendererPath::Software
+                      : options.renderer == RendererOption::Gpu    ? platform::sdl::RendererPath::Gpu
+                                                                   : platform::sdl::RendererPath::Auto;
     if (options.autoplay)
         window.frameHooks.push_back([&autopilot](engine::Runner& runner) { autopilot.beforeFrame(runner); });
     window.frameHooks.push_back([&keys](engine::Runner& runner) { keys.beforeFrame(runner); });

@@ -1,7 +1,8 @@
 #pragma once
 // The render contract a display backend implements. The engine's Renderer does the rest (batching,
 // the upload cache, releasing unused textures, the viewport's mapping), so a device only clears,
-// clips, holds textures and draws triangles. Every call of one frame comes between beginFrame and
+// clips, holds textures and draws triangles, and a device that can copy rectangles of a texture
+// (a blit) says so and gets those as rectangles. Every call of one frame comes between beginFrame and
 // endFrame, on the thread that runs the game.
 #include <cstddef>
 #include <cstdint>
@@ -20,6 +21,15 @@ struct RenderVertex {
     float x, y;     // output pixels, origin top-left, y down
     float u, v;     // texture coordinates, v down from the top row
     Color4B color;  // multiplies the texel (straight alpha)
+};
+
+// An axis-aligned, upright rectangle of a texture (or of none) in one colour.
+struct RenderRect {
+    TextureHandle texture = 0;
+    float u0 = 0, v0 = 0, u1 = 0, v1 = 0;  // source: texture coordinates of the top-left and bottom-right
+    float x = 0, y = 0, w = 0, h = 0;      // destination in output pixels, origin top-left, y down
+    Color4B color;                         // multiplies the texels (straight alpha)
+    bool opaque = false;                   // every pixel opaque: no blending needed
 };
 
 class RenderDevice {
@@ -42,8 +52,26 @@ public:
                                      const uint16_t* indices, size_t indexCount) {
         drawTriangles(texture, vertices, vertexCount, indices, indexCount);
     }
+    // True when the device copies rectangles itself (drawRect); the Renderer then hands it every
+    // rectangle whose edges it has placed on whole pixels, one call each, instead of batching them
+    // as triangles.
+    virtual bool blitsRects() const { return false; }
+    // One rectangle, by default as the two triangles a quad makes (what a device without blits
+    // draws, with the same pixels).
+    virtual void drawRect(const RenderRect& r);
     // The frame is complete (a device may present here, or leave that to its host).
     virtual void endFrame() = 0;
 };
+
+inline void RenderDevice::drawRect(const RenderRect& r) {
+    const float u0 = r.u0, u1 = r.u1, v0 = r.v0, v1 = r.v1;
+    const RenderVertex v[4] = {{r.x, r.y + r.h, u0, v1, r.color},
+                               {r.x + r.w, r.y + r.h, u1, v1, r.color},
+                               {r.x + r.w, r.y, u1, v0, r.color},
+                               {r.x, r.y, u0, v0, r.color}};
+    static constexpr uint16_t kIndices[6] = {0, 1, 2, 0, 2, 3};
+    if (r.opaque) drawOpaqueTriangles(r.texture, v, 4, kIndices, 6);
+    else drawTriangles(r.texture, v, 4, kIndices, 6);
+}
 
 }  // namespace engine

@@ -20,6 +20,21 @@ bool outside(const DrawVertex (&v)[4], Size design) {
     return r.getMaxX() < 0 || r.getMaxY() < 0 || r.getMinX() > design.width || r.getMinY() > design.height;
 }
 
+// Whether the quad is an upright rectangle (not turned, not mirrored) of an upright rectangle of
+// its texture, in one colour: what a device can copy as a blit. A solid quad needs only the first
+// and the colour.
+bool isRect(const DrawQuad& q) {
+    const DrawVertex &bl = q.v[0], &br = q.v[1], &tr = q.v[2], &tl = q.v[3];
+    constexpr float e = 1e-4f;
+    auto same = [](float a, float b) { return std::fabs(a - b) < e; };
+    const bool upright = same(bl.y, br.y) && same(tl.y, tr.y) && same(bl.x, tl.x) && same(br.x, tr.x) &&
+                         bl.x < br.x && bl.y < tl.y;
+    const bool oneColour = sameColour(bl.color, br.color) && sameColour(bl.color, tr.color) && sameColour(bl.color, tl.color);
+    if (!upright || !oneColour) return false;
+    if (!q.texture) return true;
+    return bl.u == tl.u && br.u == tr.u && bl.v == br.v && tl.v == tr.v && bl.u < br.u && tl.v < bl.v;
+}
+
 }  // namespace
 
 Renderer::~Renderer() {
@@ -86,7 +101,27 @@ void Renderer::flush() {
 }
 
 void Renderer::addQuad(const Texture* texture, TextureHandle handle, const DrawVertex (&v)[4], bool opaque,
-                       const Viewport& viewport) {
+                       const Viewport& viewport, bool asRect) {
+    if (asRect) {
+        flush();
+        const DrawVertex &br = v[1], &tl = v[3];
+        const Vec2 a = viewport.toPixels({tl.x, tl.y}), b = viewport.toPixels({br.x, br.y});
+        RenderRect r;
+        r.texture = handle;
+        r.u0 = tl.u;
+        r.v0 = tl.v;
+        r.u1 = br.u;
+        r.v1 = br.v;
+        r.x = a.x;
+        r.y = a.y;
+        r.w = b.x - a.x;
+        r.h = b.y - a.y;
+        r.color = tl.color;
+        r.opaque = opaque || (!texture && tl.color.a == 255);
+        device_.drawRect(r);
+        ++calls_;
+        return;
+    }
     if (texture != batchTexture_ || opaque != batchOpaque_ || vertices_.size() + 4 > kMaxBatchVertices) {
         flush();
         batchTexture_ = texture;
@@ -101,7 +136,7 @@ void Renderer::addQuad(const Texture* texture, TextureHandle handle, const DrawV
     for (uint16_t i : {0, 1, 2, 0, 2, 3}) indices_.push_back(uint16_t(base + i));
 }
 
-void Renderer::addVisibleParts(const DrawQuad& q, const Upload& up, const Viewport& viewport) {
+void Renderer::addVisibleParts(const DrawQuad& q, const Upload& up, const Viewport& viewport, bool asRect) {
     const DrawVertex &bl = q.v[0], &br = q.v[1], &tr = q.v[2], &tl = q.v[3];
     // Only a rectangle of the texture, upright in it, on a parallelogram in one colour can be cut:
     // the picture is then an affine image of its texels.
@@ -110,7 +145,7 @@ void Renderer::addVisibleParts(const DrawQuad& q, const Upload& up, const Viewpo
                           sameColour(bl.color, tl.color) && std::fabs(bl.x + tr.x - br.x - tl.x) < 1e-3f &&
                           std::fabs(bl.y + tr.y - br.y - tl.y) < 1e-3f;
     if (!cuttable) {
-        addQuad(q.texture, up.handle, q.v, false, viewport);
+        addQuad(q.texture, up.handle, q.v, false, viewport, asRect);
         return;
     }
     const float W = float(up.width), H = float(up.height);
@@ -131,7 +166,7 @@ void Renderer::addVisibleParts(const DrawQuad& q, const Upload& up, const Viewpo
         const bool left = ca * kTile <= uLo * W, right = (cb + 1) * kTile >= uHi * W;
         const bool low = ra * kTile <= vLo * H, high = (rb + 1) * kTile >= vHi * H;
         if (left && right && low && high) {  // the whole quad, as it came
-            if (!outside(q.v, design_)) addQuad(q.texture, up.handle, q.v, kind == Tile::Opaque, viewport);
+            if (!outside(q.v, design_)) addQuad(q.texture, up.handle, q.v, kind == Tile::Opaque, viewport, asRect);
             return;
         }
         const float ua = left ? uLo : float(ca * kTile) / W, ub = right ? uHi : float((cb + 1) * kTile) / W;
@@ -145,7 +180,7 @@ void Renderer::addVisibleParts(const DrawQuad& q, const Upload& up, const Viewpo
                               u, v, bl.color};
         };
         const DrawVertex part[4] = {at(uL, vB), at(uR, vB), at(uR, vT), at(uL, vT)};
-        if (!outside(part, design_)) addQuad(q.texture, up.handle, part, kind == Tile::Opaque, viewport);
+        if (!outside(part, design_)) addQuad(q.texture, up.handle, part, kind == Tile::Opaque, viewport, asRect);
     };
 
     // Runs of one kind along each row of tiles, joined with the same run of the rows below.
@@ -189,23 +224,43 @@ void Renderer::render(const DrawList& list, const Viewport& viewport) {
     batchHandle_ = 0;
     batchOpaque_ = false;
     device_.beginFrame(viewport);
-    for (const DrawQuad& q : list.quads()) {
+    const bool blits = device_.blitsRects();
+    for (const DrawQuad& listed : list.quads()) {
         // Nothing of it can show; it is not even uploaded.
-        if (outside(q.v, design_)) continue;
+        if (outside(listed.v, design_)) continue;
+        const bool asRect = blits && isRect(listed);
+        const DrawQuad q = asRect ? snapped(listed, viewport) : listed;
         if (!q.texture) {
-            addQuad(nullptr, 0, q.v, false, viewport);
+            addQuad(nullptr, 0, q.v, false, viewport, asRect);
             continue;
         }
         const Upload* up = uploadFor(q.texture);
         if (!up) continue;
         if (culling_ && !up->tiles.empty())
-            addVisibleParts(q, *up, viewport);
+            addVisibleParts(q, *up, viewport, asRect);
         else
-            addQuad(q.texture, up->handle, q.v, false, viewport);
+            addQuad(q.texture, up->handle, q.v, false, viewport, asRect);
     }
     flush();
     device_.endFrame();
     evictUnused();
+}
+
+DrawQuad Renderer::snapped(const DrawQuad& q, const Viewport& viewport) {
+    // The top-left corner goes to the nearest whole pixel and the rest moves with it, so a
+    // rectangle's size in pixels (and so which texels a scaled copy repeats) never depends on
+    // where it stands: a sprite moving over fractions of a pixel steps whole pixels and never
+    // changes its look, and the parts of a culled picture keep meeting where they did.
+    const float scale = viewport.getScale();
+    if (scale <= 0) return q;
+    const Vec2 p = viewport.toPixels({q.v[3].x, q.v[3].y});
+    const float dx = (std::floor(p.x + 0.5f) - p.x) / scale, dy = (p.y - std::floor(p.y + 0.5f)) / scale;
+    DrawQuad out = q;
+    for (DrawVertex& d : out.v) {
+        d.x += dx;
+        d.y += dy;
+    }
+    return out;
 }
 
 void Renderer::evictUnused() {

@@ -10,6 +10,10 @@
 // window-sized and almost empty), with its opaque parts drawn without blending. The parts meet
 // exactly, but their edges are interpolated anew, so a pixel may differ in its last bit from the
 // quad drawn whole: reference pictures (the headless frames) turn culling off.
+//
+// A device that blits gets every upright, unmirrored rectangle of one texture in one colour as a
+// rectangle of its own, moved to whole pixels (its parts too, when culled), and the rest as
+// triangles; a device that does not gets everything as triangles, exactly as before.
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
@@ -67,10 +71,13 @@ private:
     static void sortTiles(const Texture& texture, Upload& up);
     // Appends one quad (corners in design points) to the batch of its kind; `handle` is the texture's
     // upload, known to the caller, so a flush need not look it up again.
+    // With `asRect` the quad (an upright rectangle) goes to the device as one rectangle instead.
     void addQuad(const Texture* texture, TextureHandle handle, const DrawVertex (&v)[4], bool opaque,
-                 const Viewport& viewport);
+                 const Viewport& viewport, bool asRect);
     // Appends the parts of q that hold pixels.
-    void addVisibleParts(const DrawQuad& q, const Upload& up, const Viewport& viewport);
+    void addVisibleParts(const DrawQuad& q, const Upload& up, const Viewport& viewport, bool asRect);
+    // q moved by less than half a pixel so that its top-left corner is on a whole pixel.
+    static DrawQuad snapped(const DrawQuad& q, const Viewport& viewport);
     void flush();
     void evictUnused();
 

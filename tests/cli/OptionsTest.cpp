@@ -49,6 +49,18 @@ TEST(CliOptions, ParsesEveryOption) {
     EXPECT_TRUE(w.options.fullscreen);
     EXPECT_TRUE(w.options.seedGiven);
     EXPECT_TRUE(parseOptions({"--help"}).options.help);
+
+    EXPECT_EQ(d.options.renderer, RendererOption::Auto);
+    const std::pair<const char*, RendererOption> renderers[] = {
+        {"--renderer=auto", RendererOption::Auto},
+        {"--renderer=software", RendererOption::Software},
+        {"--renderer=gpu", RendererOption::Gpu},
+    };
+    for (const auto& [line, which] : renderers) {
+        auto p = parseOptions({line});
+        ASSERT_TRUE(p.ok()) << line << ": " << p.error;
+        EXPECT_EQ(p.options.renderer, which) << line;
+    }
 }
 
 // The usual forms: --opt=value, short flags (bundled too), -- ending the options.
@@ -90,6 +102,9 @@ TEST(CliOptions, RejectsBadCommandLines) {
         {"--frames 10", "--headless"},
         {"--script a.zs", "--headless"},
         {"--headless --fullscreen", "--fullscreen"},
+        {"--renderer=opengl", "opengl"},
+        {"--renderer", "--renderer"},
+        {"--headless --renderer=software", "--renderer"},
         {"--headless --dump-every 5", "--dump"},
         {"--headless --data-dir", "--data-dir"},
         {"--resources=", "--resources"},

@@ -1,9 +1,11 @@
 // The engine's renderer over a recording device: one draw per run of one texture, each texture
 // uploaded once and released when unused, failed uploads skipped, batches split before 16-bit
-// indices overflow, vertices in the viewport's pixels; what cannot be seen is not drawn.
+// indices overflow, vertices in the viewport's pixels; what cannot be seen is not drawn. A device
+// that blits gets upright rectangles as rectangles on whole pixels, in order with the triangles.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 
 #include "engine/DrawList.h"
@@ -22,6 +24,8 @@ public:
         std::vector<RenderVertex> vertices;
         std::vector<uint16_t> indices;
         bool opaque = false;
+        bool rect = false;
+        RenderRect r{};
     };
     void beginFrame(const Viewport&) override {
         draws.clear();
@@ -41,8 +45,14 @@ public:
         drawTriangles(t, v, n, i, m);
         draws.back().opaque = true;
     }
+    bool blitsRects() const override { return blits; }
+    void drawRect(const RenderRect& r) override {
+        if (!blits) return RenderDevice::drawRect(r);
+        draws.push_back({r.texture, {}, {}, r.opaque, true, r});
+    }
     void endFrame() override { ++ended; }
 
+    bool blits = false;
     std::string failName;
     std::map<TextureHandle, std::string> live;
     std::vector<Draw> draws;
@@ -59,6 +69,8 @@ void addQuad(DrawList& list, const Texture* t, float x = 0, float y = 0) {
 }
 
 const Viewport kView = Viewport::fit(Size(100, 200), Size(50, 100));  // scale 2
+
+Affine moved(float x, float y) { return Affine{1, 0, 0, 1, x, y}; }
 
 TEST(Renderer, OneDrawPerRunAndOneUploadPerTexture) {
     RecordingDevice device;
@@ -178,6 +190,102 @@ TEST(Renderer, APictureIsDrawnAsThePartsThatHoldPixels) {
     RecordingDevice gone = frame(true, 255, 200);
     EXPECT_TRUE(gone.draws.empty()) << "a quad outside the design area is not drawn";
     EXPECT_EQ(gone.uploads, 0) << "nor uploaded";
+}
+
+// Which quads a blitting device gets as rectangles, and where: the top-left corner on the nearest
+// whole pixel, the size in pixels kept. Everything else stays triangles, in the list's order.
+TEST(Renderer, UprightRectanglesReachABlittingDeviceOnWholePixels) {
+    auto a = tex("a");
+    const Color4B white, clear(255, 255, 255, 128);
+    struct Case {
+        const char* what;
+        const Texture* texture;
+        Affine toWorld;
+        Color4B color;
+        bool mirrored;
+        bool rect;
+        float x, y;  // expected top-left pixel (scale 2; design y up, pixels y down)
+        bool opaque;  // the texture is opaque: only a translucent colour needs blending
+    };
+    const Case cases[] = {
+        {"whole point", a.get(), moved(3, 7), white, false, true, 6, 184, true},
+        {"fraction, rounded to the nearest", a.get(), moved(3.3f, 7.6f), white, false, true, 7, 183, true},
+        {"half a pixel goes up", a.get(), moved(3.25f, 7.25f), white, false, true, 7, 184, true},
+        {"translucent tint", a.get(), moved(3, 7), clear, false, true, 6, 184, false},
+        {"solid", nullptr, moved(3, 7), white, false, true, 6, 184, true},
+        {"turned", a.get(), Affine{0.8775826f, 0.4794255f, -0.4794255f, 0.8775826f, 0, 0}, white, false, false, 0, 0, false},
+        {"mirrored", a.get(), moved(3, 7), white, true, false, 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        DrawList list;
+        const Vec2 corners[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+        const float u[4] = {0, 1, 1, 0}, mu[4] = {1, 0, 0, 1}, v[4] = {1, 1, 0, 0};
+        list.addQuad(c.texture, c.toWorld, c.color, corners, c.mirrored ? mu : u, v);
+        addQuad(list, a.get(), 20, 20);  // a neighbour of the same texture: not batched with a rect
+        RecordingDevice device;
+        device.blits = true;
+        Renderer renderer(device);
+        renderer.render(list, kView);
+        ASSERT_EQ(device.draws.size(), 2u) << c.what;
+        EXPECT_TRUE(device.draws[1].rect);
+        const auto& d = device.draws[0];
+        EXPECT_EQ(d.rect, c.rect) << c.what;
+        if (!c.rect) continue;
+        EXPECT_NEAR(d.r.x, c.x, 1e-3) << c.what;
+        EXPECT_NEAR(d.r.y, c.y, 1e-3) << c.what;
+        EXPECT_NEAR(d.r.w, 2, 1e-3) << c.what;
+        EXPECT_NEAR(d.r.h, 2, 1e-3) << c.what;
+        EXPECT_EQ(d.r.color, c.color) << c.what;
+        EXPECT_EQ(d.r.opaque, c.opaque) << c.what;
+        if (c.texture) EXPECT_EQ((std::vector<float>{d.r.u0, d.r.v0, d.r.u1, d.r.v1}), (std::vector<float>{0, 0, 1, 1}));
+    }
+
+    // A device without blits gets the same two triangles from a rectangle as from the quad.
+    DrawList list;
+    addQuad(list, a.get(), 3, 7);
+    RecordingDevice triangles, blits;
+    blits.blits = true;
+    Renderer(triangles).render(list, kView);
+    Renderer(blits).render(list, kView);
+    ASSERT_EQ(blits.draws.size(), 1u);
+    RecordingDevice fallback;
+    fallback.RenderDevice::drawRect(blits.draws[0].r);
+    ASSERT_EQ(fallback.draws.size(), 1u);
+    ASSERT_EQ(triangles.draws[0].vertices.size(), 4u);
+    for (int i = 0; i < 4; ++i) {
+        const RenderVertex &p = triangles.draws[0].vertices[size_t(i)], &q = fallback.draws[0].vertices[size_t(i)];
+        EXPECT_EQ((std::vector<float>{p.x, p.y, p.u, p.v}), (std::vector<float>{q.x, q.y, q.u, q.v})) << i;
+    }
+    EXPECT_EQ(fallback.draws[0].indices, triangles.draws[0].indices);
+}
+
+// The culled parts of a picture at a fraction of a pixel: every part on whole pixels, meeting
+// its neighbours, covering what the whole would.
+TEST(Renderer, CulledPartsOfABlitMeetOnWholePixels) {
+    std::vector<uint8_t> px(64 * 64 * 4, 0);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 32; x < 64; ++x) px[size_t(y * 64 + x) * 4 + 3] = y < 32 ? 255 : 128;
+    auto picture = Texture::createWithPixels(64, 64, px, "half");
+    DrawList list;
+    const Vec2 corners[4] = {{0, 0}, {64, 0}, {64, 64}, {0, 64}};
+    const float u[4] = {0, 1, 1, 0}, v[4] = {1, 1, 0, 0};
+    list.addQuad(picture.get(), moved(10.3f, 20.6f), Color4B(), corners, u, v);
+    RecordingDevice device;
+    device.blits = true;
+    Renderer renderer(device);
+    renderer.render(list, Viewport::fit(Size(128, 128), Size(128, 128)));
+    float area = 0;
+    bool anyOpaque = false;
+    for (const auto& d : device.draws) {
+        ASSERT_TRUE(d.rect);
+        for (float e : {d.r.x, d.r.y, d.r.w, d.r.h}) EXPECT_NEAR(e, std::round(e), 1e-3);
+        EXPECT_NEAR(d.r.x - 10, 64 * d.r.u0, 1e-3) << "one texel a pixel, from the snapped corner";
+        EXPECT_NEAR(d.r.w, 64 * (d.r.u1 - d.r.u0), 1e-3);
+        area += d.r.w * d.r.h;
+        anyOpaque = anyOpaque || d.r.opaque;
+    }
+    EXPECT_NEAR(area, (64.f - Renderer::kTile) * 64.f, 1e-2);
+    EXPECT_TRUE(anyOpaque);
 }
 
 }  // namespace

@@ -53,8 +53,8 @@ bool videoDriverIsReal(const char* driver) {
 // The platform the stage asks for its view: opens the window on first request.
 class WindowPlatform : public engine::Platform {
 public:
-    WindowPlatform(bool fullscreen, const engine::ResourceSource& resources)
-        : fullscreen_(fullscreen), resources_(resources) {}
+    WindowPlatform(bool fullscreen, bool software, const engine::ResourceSource& resources)
+        : fullscreen_(fullscreen), software_(software), resources_(resources) {}
     ~WindowPlatform() override {
         renderer_.reset();
         device_.reset();
@@ -124,11 +124,11 @@ private:
         setIcon();
         if (coverAtStart) cover();
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
-        sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-        if (!sdlRenderer_) {
-            engine::log("no hardware renderer (%s); using the software renderer", SDL_GetError());
-            sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+        if (!software_) {
+            sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+            if (!sdlRenderer_) engine::log("no hardware renderer (%s); using the software renderer", SDL_GetError());
         }
+        if (!sdlRenderer_) sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
         if (!sdlRenderer_) {
             engine::logError("cannot create a renderer: %s", SDL_GetError());
             SDL_DestroyWindow(window_);
@@ -137,7 +137,11 @@ private:
         }
         // Set only now: a window recreated for the renderer has lost the size hints given before.
         SDL_SetWindowMinimumSize(window_, kMinimumWidth, kMinimumHeight);
-        device_ = std::make_unique<SdlRenderer>(sdlRenderer_);
+        SDL_RendererInfo info{};
+        SDL_GetRendererInfo(sdlRenderer_, &info);
+        const bool blits = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+        engine::log("drawing with SDL's %s renderer%s", info.name ? info.name : "?", blits ? ", by blits" : "");
+        device_ = std::make_unique<SdlRenderer>(sdlRenderer_, blits, SDL_GetWindowPixelFormat(window_));
         renderer_ = std::make_unique<engine::Renderer>(*device_);
         // Making the renderer may hide and show the window again (a GL window is recreated); those
         // are not the user's doing and must not reach the game as background and foreground.
@@ -179,7 +183,7 @@ private:
         covering_ = false;
     }
 
-    bool fullscreen_;
+    bool fullscreen_, software_;
     const engine::ResourceSource& resources_;
     bool covering_ = false;
     SDL_Rect restore_{};
@@ -286,6 +290,9 @@ std::string userDataDirectory() {
 int runWindowed(engine::Application& app, const WindowOptions& options) {
     // The mouse makes no finger events; the mouse events SDL makes from fingers are dropped below.
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    const RendererDecision path = chooseRenderer(options.renderer);
+    // The window's own framebuffer, not a GL texture standing in for it: no GL driver is loaded.
+    if (path.software) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         std::fprintf(stderr, "zorvane: no display available (%s); run with --headless for a window-free run\n",
                      SDL_GetError());
@@ -321,7 +328,8 @@ int runWindowed(engine::Application& app, const WindowOptions& options) {
             }
         }
 
-        WindowPlatform platform(options.fullscreen, resources);
+        engine::log("renderer: %s: %s", path.software ? "software, blits" : "accelerated", path.why.c_str());
+        WindowPlatform platform(options.fullscreen, path.software, resources);
         engine::DirectoryStorage storage(dataDir);
         engine::StageServices services;
         services.platform = &platform;

@@ -7,6 +7,7 @@
 
 #include "engine/Application.h"
 #include "engine/Runner.h"
+#include "platform/sdl/RendererChoice.h"
 
 namespace platform::sdl {
 
@@ -15,6 +16,7 @@ struct WindowOptions {
     std::string dataDir;      // empty: SDL's pref path
     bool fullscreen = false;  // desktop fullscreen
     bool verbose = false;     // let the audio library's own messages through
+    RendererPath renderer = RendererPath::Auto;
     // The runner's frame hooks (the autopilot is one).
     std::vector<engine::Runner::FrameHook> frameHooks;
     // Hears what keys and game controllers ask for (none: they do nothing but fullscreen).

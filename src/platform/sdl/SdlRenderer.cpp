@@ -1,8 +1,10 @@
 // The render device over SDL. Needs an SDL_Renderer (any driver, including the software one on a
-// plain surface); it cannot draw anything but triangles of one texture or none, blended or opaque.
+// plain surface); it cannot draw anything but triangles and rectangles of one texture or none,
+// blended or opaque.
 #include "platform/sdl/SdlRenderer.h"
 
 #include <cmath>
+#include <vector>
 
 #include "engine/Log.h"
 #include "engine/Viewport.h"
@@ -12,8 +14,32 @@ namespace platform::sdl {
 // The vertex is handed to SDL as it is: its colour must have SDL_Color's layout.
 static_assert(sizeof(engine::Color4B) == sizeof(SDL_Color), "Color4B and SDL_Color differ");
 
+namespace {
+
+// The output's format with an alpha channel: the blitter's plain copy and its fast blend want the
+// texture's colour channels where the output has them.
+Uint32 withAlpha(Uint32 format) {
+    switch (format) {
+        case SDL_PIXELFORMAT_RGB888: return SDL_PIXELFORMAT_ARGB8888;
+        case SDL_PIXELFORMAT_BGR888: return SDL_PIXELFORMAT_ABGR8888;
+        case SDL_PIXELFORMAT_ARGB8888:
+        case SDL_PIXELFORMAT_ABGR8888:
+        case SDL_PIXELFORMAT_RGBA8888:
+        case SDL_PIXELFORMAT_BGRA8888: return format;
+        default: return SDL_PIXELFORMAT_ARGB8888;
+    }
+}
+
+// Nearest whole pixel, halves up, the same for every edge, so rectangles that share an edge meet.
+float whole(float v) { return std::floor(v + 0.5f); }
+
+}  // namespace
+
+SdlRenderer::SdlRenderer(SDL_Renderer* renderer, bool blits, Uint32 outputFormat)
+    : renderer_(renderer), blits_(blits), textureFormat_(blits ? withAlpha(outputFormat) : Uint32(SDL_PIXELFORMAT_RGBA32)) {}
+
 SdlRenderer::~SdlRenderer() {
-    for (auto& [handle, texture] : textures_) SDL_DestroyTexture(texture);
+    for (auto& [handle, held] : textures_) SDL_DestroyTexture(held.texture);
 }
 
 engine::Size SdlRenderer::outputSize() const {
@@ -34,32 +60,45 @@ void SdlRenderer::beginFrame(const engine::Viewport& viewport) {
 }
 
 engine::TextureHandle SdlRenderer::uploadTexture(int width, int height, const uint8_t* rgba, const std::string& name) {
-    SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, width, height);
+    SDL_Texture* t = SDL_CreateTexture(renderer_, textureFormat_, SDL_TEXTUREACCESS_STATIC, width, height);
     if (!t) {
         engine::logError("cannot upload texture '%s' (%dx%d): %s", name.c_str(), width, height, SDL_GetError());
         return 0;
     }
-    SDL_UpdateTexture(t, nullptr, rgba, width * 4);
+    if (textureFormat_ == SDL_PIXELFORMAT_RGBA32) {
+        SDL_UpdateTexture(t, nullptr, rgba, width * 4);
+    } else {
+        // Only for the upload: the texture holds the converted picture, nothing else keeps it.
+        std::vector<uint8_t> converted(size_t(width) * size_t(height) * 4);
+        SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_RGBA32, rgba, width * 4, textureFormat_, converted.data(),
+                          width * 4);
+        SDL_UpdateTexture(t, nullptr, converted.data(), width * 4);
+    }
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
     const engine::TextureHandle handle = next_++;
-    textures_[handle] = t;
+    textures_[handle] = Held{t, width, height};
     return handle;
 }
 
 void SdlRenderer::releaseTexture(engine::TextureHandle handle) {
     auto it = textures_.find(handle);
     if (it == textures_.end()) return;
-    SDL_DestroyTexture(it->second);
+    SDL_DestroyTexture(it->second.texture);
     textures_.erase(it);
+}
+
+const SdlRenderer::Held* SdlRenderer::find(engine::TextureHandle handle) const {
+    auto it = textures_.find(handle);
+    return it == textures_.end() ? nullptr : &it->second;
 }
 
 bool SdlRenderer::lookUp(engine::TextureHandle handle, SDL_Texture*& out) const {
     out = nullptr;
     if (!handle) return true;
-    auto it = textures_.find(handle);
-    if (it == textures_.end()) return false;
-    out = it->second;
+    const Held* held = find(handle);
+    if (!held) return false;
+    out = held->texture;
     return true;
 }
 
@@ -85,6 +124,41 @@ void SdlRenderer::drawOpaqueTriangles(engine::TextureHandle handle, const engine
     geometry(t, v, vertexCount, indices, indexCount);
     if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     else SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+}
+
+void SdlRenderer::drawRect(const engine::RenderRect& r) {
+    const float x0 = whole(r.x), y0 = whole(r.y), x1 = whole(r.x + r.w), y1 = whole(r.y + r.h);
+    if (x1 <= x0 || y1 <= y0) return;
+    const SDL_FRect dst{x0, y0, x1 - x0, y1 - y0};
+    const SDL_BlendMode mode = r.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
+    if (!r.texture) {
+        SDL_SetRenderDrawBlendMode(renderer_, mode);
+        SDL_SetRenderDrawColor(renderer_, r.color.r, r.color.g, r.color.b, r.color.a);
+        SDL_RenderFillRectF(renderer_, &dst);
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+        return;
+    }
+    const Held* held = find(r.texture);
+    if (!held) return;
+    const float w = float(held->width), h = float(held->height);
+    const int sx0 = int(whole(r.u0 * w)), sy0 = int(whole(r.v0 * h)), sx1 = int(whole(r.u1 * w)),
+              sy1 = int(whole(r.v1 * h));
+    if (sx1 <= sx0 || sy1 <= sy0) return;
+    const SDL_Rect src{sx0, sy0, sx1 - sx0, sy1 - sy0};
+    SDL_Texture* t = held->texture;
+    // A tint or a fade is the texture's modulation for this copy only (triangles carry their own).
+    const bool tinted = !(r.color == engine::Color4B());
+    if (tinted) {
+        SDL_SetTextureColorMod(t, r.color.r, r.color.g, r.color.b);
+        SDL_SetTextureAlphaMod(t, r.color.a);
+    }
+    if (r.opaque) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
+    SDL_RenderCopyF(renderer_, t, &src, &dst);
+    if (r.opaque) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    if (tinted) {
+        SDL_SetTextureColorMod(t, 255, 255, 255);
+        SDL_SetTextureAlphaMod(t, 255);
+    }
 }
 
 void SdlRenderer::endFrame() { SDL_RenderSetClipRect(renderer_, nullptr); }

@@ -1,9 +1,10 @@
 #pragma once
 // The render device over an SDL_Renderer: textures are SDL textures, triangles go through
 // SDL_RenderGeometryRaw, the viewport's design area is the clip rectangle. Needs SDL 2.0.18 or
-// later (geometry) and any renderer driver, the software one on a plain surface included. It cannot
-// draw anything but textured or coloured triangles, blended or opaque; it does not present (its
-// host does).
+// later (geometry) and any renderer driver, the software one on a plain surface included. Made to
+// blit (the software renderer), it copies rectangles with SDL_RenderCopyF from textures kept in the
+// output's own pixel format, so an opaque copy is a plain copy of rows. It cannot draw anything but
+// triangles and rectangles, blended or opaque; it does not present (its host does).
 #include <SDL.h>
 
 #include <unordered_map>
@@ -15,7 +16,9 @@ namespace platform::sdl {
 class SdlRenderer final : public engine::RenderDevice {
 public:
     // Does not own the renderer; the textures made through it are destroyed with this object.
-    explicit SdlRenderer(SDL_Renderer* renderer) : renderer_(renderer) {}
+    // With `blits`, rectangles are copied and textures are kept in `outputFormat` (with an alpha
+    // channel added when it has none); without, everything is drawn as triangles over RGBA textures.
+    explicit SdlRenderer(SDL_Renderer* renderer, bool blits = false, Uint32 outputFormat = SDL_PIXELFORMAT_UNKNOWN);
     ~SdlRenderer() override;
     SdlRenderer(const SdlRenderer&) = delete;
     SdlRenderer& operator=(const SdlRenderer&) = delete;
@@ -27,20 +30,32 @@ public:
                        const uint16_t* indices, size_t indexCount) override;
     void drawOpaqueTriangles(engine::TextureHandle texture, const engine::RenderVertex* vertices, size_t vertexCount,
                              const uint16_t* indices, size_t indexCount) override;
+    bool blitsRects() const override { return blits_; }
+    void drawRect(const engine::RenderRect& r) override;
     void endFrame() override;
 
     // The renderer's output in pixels.
     engine::Size outputSize() const;
 
+    // The pixel format textures are kept in.
+    Uint32 textureFormat() const { return textureFormat_; }
+
 private:
+    struct Held {
+        SDL_Texture* texture;
+        int width, height;
+    };
     // False for a handle this device did not make; 0 gives a null texture (vertex colour only).
     bool lookUp(engine::TextureHandle handle, SDL_Texture*& out) const;
+    const Held* find(engine::TextureHandle handle) const;
     // The geometry call itself, on a texture already looked up.
     void geometry(SDL_Texture* texture, const engine::RenderVertex* vertices, size_t vertexCount,
                   const uint16_t* indices, size_t indexCount);
 
     SDL_Renderer* renderer_;
-    std::unordered_map<engine::TextureHandle, SDL_Texture*> textures_;
+    bool blits_;
+    Uint32 textureFormat_;
+    std::unordered_map<engine::TextureHandle, Held> textures_;
     engine::TextureHandle next_ = 1;
 };
 
