@@ -1,11 +1,13 @@
 #include "app/GameApp.h"
 
+#include "app/WelcomeLayer.h"
 #include "app/logo.h"
 #include "battlefield/GameData.h"
 #include "engine/AudioPlayer.h"
 #include "engine/Layer.h"
 #include "engine/Log.h"
 #include "engine/Stage.h"
+#include "engine/Transition.h"
 
 bool GameApp::applicationDidFinishLaunching() {
     engine::Stage* stage = engine::Stage::current();
@@ -51,4 +53,8 @@ void GameApp::wake(bool rewind) {
         }
     }
     audio.resumeAllEffects();
+}
+
+void GameApp::reopenMenu() {
+    engine::Stage::current()->replaceScene(engine::TransitionFade::create(0.5, WelcomeLayer::scene()));
 }

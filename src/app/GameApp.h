@@ -15,6 +15,9 @@ public:
     // goes on from where it stopped when the focus comes back.
     void applicationDidLoseFocus() override;
     void applicationDidGainFocus() override;
+    // Where the player ended the game but the host stays (a page cannot close its tab): its next
+    // tap opens the main menu again.
+    void reopenMenu();
 
 private:
     // Back in front: the loop runs again, and the sound too unless the player paused the battle

@@ -3,7 +3,7 @@
 #include <ctime>
 #include <memory>
 
-#include "app/GameData.h"
+#include "battlefield/GameData.h"
 #include "battle/BattleLayer.h"
 #include "engine/Log.h"
 #include "engine/Random.h"

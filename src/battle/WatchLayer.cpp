@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/GameData.h"
+#include "battlefield/GameData.h"
 #include "battle/BattleLayer.h"
 #include "battle/GameSpeed.h"
 #include "battle/MainScene.h"

@@ -67,13 +67,16 @@ int writeOnce(const std::string& path, const std::string& bytes, std::string& te
         if (fd < 0 && errno != EEXIST) return errno;
     }
     if (fd < 0) return EEXIST;
-    // Held until closed: the start-up clean-up of another copy leaves a save in progress alone.
+    // Held until closed: the start-up clean-up of another copy leaves a save being written alone.
     ::flock(fd, LOCK_EX);
     int err = 0;
     if (!writeAll(fd, bytes)) err = errno;
     if (!err && ::fsync(fd) != 0) err = errno;
-    if (!err && std::rename(temp.c_str(), path.c_str()) != 0) err = errno;
+    // Closed before the rename: a close that reports a lost write must keep the old file. (A copy
+    // starting up may take the unlocked file for stale before the rename: ENOENT, and the caller
+    // tries again.)
     if (::close(fd) != 0 && !err) err = errno;
+    if (!err && std::rename(temp.c_str(), path.c_str()) != 0) err = errno;
     if (err) std::remove(temp.c_str());
     return err;
 }

@@ -1,5 +1,5 @@
 // The durable replacement of a file, watched at the calls that make it durable: this test program
-// stands in for fsync and fclose (passing every call on to the C library) so a case can see where the
+// stands in for fsync, fclose and close (passing every call on to the C library) so a case can see where the
 // temporary file was synced and make one of those calls fail as a failing disk would.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
@@ -23,8 +23,12 @@ namespace {
 
 struct Calls {
     std::vector<std::string> synced;    // files synced, in order, with what the file held then
-    std::string failFsyncOf, failCloseOf;  // a file whose fsync / fclose fails with EIO
+    std::string failFsyncOf, failCloseOf;  // files whose path starts so fail fsync / fclose with EIO
 } calls;
+
+bool startsWith(const std::string& s, const std::string& prefix) {
+    return !prefix.empty() && s.compare(0, prefix.size(), prefix) == 0;
+}
 
 std::string pathOf(int fd) {
     char link[64], target[PATH_MAX];
@@ -43,7 +47,7 @@ std::string readAll(const std::string& file) {
 extern "C" int fsync(int fd) {
     static auto real = reinterpret_cast<int (*)(int)>(dlsym(RTLD_NEXT, "fsync"));
     const std::string path = pathOf(fd);
-    if (!path.empty() && !calls.failFsyncOf.empty() && path == calls.failFsyncOf) {
+    if (startsWith(path, calls.failFsyncOf)) {
         errno = EIO;
         return -1;
     }
@@ -54,11 +58,20 @@ extern "C" int fsync(int fd) {
 
 extern "C" int fclose(FILE* f) {
     static auto real = reinterpret_cast<int (*)(FILE*)>(dlsym(RTLD_NEXT, "fclose"));
-    const bool fail = !calls.failCloseOf.empty() && pathOf(fileno(f)) == calls.failCloseOf;
+    const bool fail = startsWith(pathOf(fileno(f)), calls.failCloseOf);
     const int rc = real(f);
     if (!fail) return rc;
     errno = EIO;  // the stream is gone either way, as after a close that reports a lost write
     return EOF;
+}
+
+extern "C" int close(int fd) {
+    static auto real = reinterpret_cast<int (*)(int)>(dlsym(RTLD_NEXT, "close"));
+    const bool fail = startsWith(pathOf(fd), calls.failCloseOf);
+    const int rc = real(fd);
+    if (!fail) return rc;
+    errno = EIO;
+    return -1;
 }
 
 namespace {
@@ -78,6 +91,12 @@ protected:
         calls = {};
         fs::remove_all(dir);
     }
+    // Temporary files (each write names its own) still in the directory.
+    bool temporaryLeft() const {
+        for (const auto& e : fs::directory_iterator(dir))
+            if (startsWith(e.path().string(), file + ".tmp")) return true;
+        return false;
+    }
     std::string dir, file;
 };
 
@@ -89,8 +108,9 @@ TEST_F(DurableWrite, TheNewContentIsSyncedBeforeItReplacesTheFile) {
     ASSERT_TRUE(engine::writeFileAtomically(file, "new content"));
     EXPECT_EQ(readAll(file), "new content");
     ASSERT_FALSE(calls.synced.empty());
-    EXPECT_EQ(calls.synced.front(), "settings.xml.tmp=new content")
-        << "the first sync must be the temporary file, whole, before the rename";
+    const std::string& first = calls.synced.front();
+    EXPECT_TRUE(startsWith(first, "settings.xml.tmp") && first.substr(first.find('=')) == "=new content")
+        << first << ": the first sync must be the temporary file, whole, before the rename";
 }
 
 // A sync or a close that fails on a sick disk: the write says so (false and one error line naming the
@@ -119,7 +139,7 @@ TEST_F(DurableWrite, AFailedStepIsReportedAndKeepsTheOldFile) {
         EXPECT_FALSE(c.write());
         calls = {};
         EXPECT_EQ(readAll(file), "old");
-        EXPECT_FALSE(fs::exists(file + ".tmp"));
+        EXPECT_FALSE(temporaryLeft());
         const auto lines = engine::Log::take();
         ASSERT_EQ(lines.size(), 1u);
         EXPECT_NE(lines[0].find("settings.xml"), std::string::npos) << lines[0];
@@ -131,7 +151,7 @@ TEST_F(DurableWrite, AFailedRenameIsReportedAsNotSaved) {
     fs::create_directories(file + "/inside");
     EXPECT_FALSE(engine::writeFileAtomically(file, "new"));
     EXPECT_TRUE(fs::is_directory(file));
-    EXPECT_FALSE(fs::exists(file + ".tmp"));
+    EXPECT_FALSE(temporaryLeft());
     const auto lines = engine::Log::take();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find("settings.xml"), std::string::npos) << lines[0];

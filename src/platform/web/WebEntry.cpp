@@ -11,7 +11,6 @@
 #include <string>
 
 #include "app/GameApp.h"
-#include "app/WelcomeLayer.h"
 #include "engine/AudioPlayer.h"
 #include "engine/Random.h"
 #include "engine/ResourceSource.h"
@@ -137,7 +136,7 @@ EMSCRIPTEN_KEEPALIVE void zorvane_hold(int on) {
 EMSCRIPTEN_KEEPALIVE void zorvane_reopen() {
     if (!g_page || !g_page->runner || !g_page->host.isClosed()) return;
     g_page->host.reopen();
-    g_page->stage->replaceScene(engine::TransitionFade::create(0.5, WelcomeLayer::scene()));
+    g_page->app.reopenMenu();
 }
 
 // The recent frame costs in milliseconds, as text ("1.2 0.9 ..."), then forgotten.
