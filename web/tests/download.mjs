@@ -5,13 +5,11 @@ import fs from 'node:fs';
 import path from 'node:path';
 import zlib from 'node:zlib';
 import {fileURLToPath} from 'node:url';
-import {serve} from '../serve.mjs';
+import {serve, shippedPaths} from '../serve.mjs';
 
-// The worker's list of files, read from the worker itself, with the worker and the build's identity.
+// The page's files, as the server and the worker know them (shipped.js), by their names in the build.
 export function shippedFiles(build) {
-  const sw = fs.readFileSync(path.join(build, 'sw.js'), 'utf8');
-  const list = /const FILES = \[([^\]]*)\]/.exec(sw)[1].match(/'[^']*'/g).map((q) => q.slice(1, -1));
-  return [...new Set(list.map((f) => (f === './' ? 'index.html' : f)).concat(['sw.js', 'build-id.js']))];
+  return [...shippedPaths(build).values()].map((f) => path.relative(build, f));
 }
 
 // Gzip level 9, as the server sends them.
