@@ -79,7 +79,8 @@ public:
             eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
             eglDestroyContext(display_, context_);
         }
-        if (display_ != EGL_NO_DISPLAY) eglTerminate(display_);
+        // The display is left initialised: eglTerminate unloads Mesa's driver, whose few start-up
+        // allocations LeakSanitizer then reports as leaks from an unknown module.
     }
     Pixels read() const {
         Pixels p(size_t(width_) * size_t(height_) * 4);
