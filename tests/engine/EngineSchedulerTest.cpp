@@ -2,6 +2,8 @@
 // reached exactly, repeat n gives n + 1 calls, re-scheduling only sets the interval, pause.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/Layer.h"
 #include "support/EngineProbe.h"
 #include "support/EngineStage.h"
@@ -102,6 +104,67 @@ TEST_F(EngineScheduler, TimerCancellingItselfAndSchedulingAnother) {
     EXPECT_EQ(p->timerFrames, (Frames{2}));
     // Scheduled during frame 2's timers: frame 3 starts its count.
     EXPECT_EQ(p->otherFrames, (Frames{4, 5}));
+}
+
+// In frame 2 a call-back (a timer's, or a step's) stops a timer or step and starts
+// it again at once: the old entry died in that frame, the new one runs from the next frame on, as
+// one freshly scheduled does.
+TEST_F(EngineScheduler, StoppedAndStartedAgainInOneFrameRunsOn) {
+    struct Case {
+        const char* what;
+        bool fromStep;
+        std::function<void(Probe& self, Probe& other)> again;
+        std::function<const Frames&(Probe& self, Probe& other)> runs;
+        Frames expected;
+    } cases[] = {
+        {"another node's timer", false,
+         [](Probe&, Probe& o) {
+             o.unschedule(&Probe::otherTimer);
+             o.schedule(&Probe::otherTimer, 0.f);
+         },
+         [](Probe&, Probe& o) -> const Frames& { return o.otherFrames; }, Frames{2, 4, 5, 6}},
+        {"all of another node's timers", false,
+         [](Probe&, Probe& o) {
+             o.unscheduleAllCallbacks();
+             o.schedule(&Probe::otherTimer, 0.f);
+         },
+         [](Probe&, Probe& o) -> const Frames& { return o.otherFrames; }, Frames{2, 4, 5, 6}},
+        {"its own timer", false,
+         [](Probe& s, Probe&) {
+             s.unschedule(&Probe::onTimer);
+             s.schedule(&Probe::onTimer, 0.f);
+         },
+         [](Probe& s, Probe&) -> const Frames& { return s.timerFrames; }, Frames{2, 4, 5, 6}},
+        {"another node's step, from a step", true,
+         [](Probe&, Probe& o) {
+             o.unscheduleUpdate();
+             o.scheduleUpdate();
+         },
+         [](Probe&, Probe& o) -> const Frames& { return o.updateFrames; }, Frames{1, 3, 4, 5, 6}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto self = Probe::make();
+        auto other = Probe::make();
+        scene->addChild(self);
+        scene->addChild(other);
+        Probe *s = self.get(), *o = other.get();
+        const uint64_t before = env.stage().getFrameCount();  // frames of this case count from 1
+        auto inFrameTwo = [&c, s, o, before] {
+            if (Probe::frame() == before + 2) c.again(*s, *o);
+        };
+        (c.fromStep ? s->onUpdateCall : s->onTimerCall) = inFrameTwo;
+        other->schedule(&Probe::otherTimer, 0.f);
+        self->schedule(&Probe::onTimer, 0.f);
+        self->scheduleUpdate();
+        other->scheduleUpdate();
+        env.step(6);
+        Frames ran = c.runs(*s, *o);
+        for (uint64_t& f : ran) f -= before;
+        EXPECT_EQ(ran, c.expected);
+        self->removeFromParent();
+        other->removeFromParent();
+    }
 }
 
 TEST_F(EngineScheduler, CallBackDestroyingItsOwnTargetAndAnother) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "engine/FrameCache.h"
 #include "engine/Log.h"
@@ -102,6 +103,44 @@ TEST_F(FrameCacheTest, BothFormatsGiveTheSameFramesAndTurnedOrTrimmedOnesComeUpr
     // Format 3 aliases name the same frame.
     EXPECT_EQ(frames().getSpriteFrameByName("plain_alias.png"), frames().getSpriteFrameByName("plain.png"));
     EXPECT_EQ(frames().size(), 4u);
+}
+
+// More moved frames than one row of the strip holds: a trimmed one, one trimmed only in height (too
+// wide for the rest of the first row) and a turned one. Each comes upright and whole, and keeps a
+// transparent pixel to every side, to the next row and to the picture's edges alike.
+TEST_F(FrameCacheTest, TheUprightStripPadsEveryFrameAcrossItsRows) {
+    const std::string text =
+        plist(frame3("trim.png", "{{10,0},{8,6}}", "{8,6}", "{1,-2}", false, "{12,12}") +
+                  frame3("short.png", "{{0,10},{18,6}}", "{18,6}", "{0,0}", false, "{18,10}") +
+                  frame3("rot.png", "{{20,0},{6,4}}", "{6,4}", "{0,0}", true, "{6,4}"),
+              "<key>format</key><integer>3</integer><key>textureFileName</key><string>sheet.png</string>");
+    ASSERT_TRUE(frames().addSpriteFramesWithData(text, texture));
+    const char* names[] = {"trim.png", "short.png", "rot.png"};
+    const Texture* grown = frames().getSpriteFrameByName("trim.png")->getTexture();
+    std::vector<Rect> placed;
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        SpriteFrame* f = frames().getSpriteFrameByName(name);
+        ASSERT_NE(f, nullptr);
+        EXPECT_FALSE(f->isRotated());
+        EXPECT_EQ(f->getOffset(), Vec2(0, 0));
+        EXPECT_EQ(f->getRect().size, f->getOriginalSize()) << "whole, as the frame was before its trim";
+        EXPECT_EQ(f->getTexture(), grown);
+        const Rect r = f->getRect();
+        EXPECT_GE(r.getMinX(), 1.f);
+        EXPECT_GE(r.getMinY(), float(texture->getHeight() + 1)) << "below the picture's own pixels";
+        EXPECT_LE(r.getMaxX(), float(grown->getWidth() - 1));
+        EXPECT_LE(r.getMaxY(), float(grown->getHeight() - 1));
+        placed.push_back(r);
+    }
+    for (size_t i = 0; i < placed.size(); ++i)
+        for (size_t j = i + 1; j < placed.size(); ++j) {
+            const Rect &a = placed[i], &b = placed[j];
+            const float gap = std::max(std::max(a.getMinX() - b.getMaxX(), b.getMinX() - a.getMaxX()),
+                                       std::max(a.getMinY() - b.getMaxY(), b.getMinY() - a.getMaxY()));
+            EXPECT_GE(gap, 1.f) << names[i] << " and " << names[j];
+        }
+    EXPECT_NE(placed[0].getMinY(), placed[1].getMinY()) << "the strip took a second row";
 }
 
 TEST_F(FrameCacheTest, RefusesBrokenAtlasesWithALogLine) {

@@ -24,10 +24,13 @@ public:
         if (onTimerCall) onTimerCall();
     }
     void otherTimer() { otherFrames.push_back(frame()); }
-    void update(float) override { updateFrames.push_back(frame()); }
+    void update(float) override {
+        updateFrames.push_back(frame());
+        if (onUpdateCall) onUpdateCall();
+    }
 
     std::vector<uint64_t> timerFrames, otherFrames, updateFrames;
-    std::function<void()> onTimerCall;
+    std::function<void()> onTimerCall, onUpdateCall;
     bool* destroyed = nullptr;
 };
 

@@ -26,14 +26,15 @@ export async function startServer() {
   return {server, url: `http://127.0.0.1:${server.address().port}/`};
 }
 
-function phoneOptions(phone) {
-  return {viewport: phone, isMobile: true, hasTouch: true, deviceScaleFactor: DPR};
+function phoneOptions(phone, dpr = DPR) {
+  return {viewport: phone, isMobile: true, hasTouch: true, deviceScaleFactor: dpr};
 }
 
-// `init` runs in the page before its own scripts (to take a browser feature away).
-export async function launchPhone(phone = PHONES[0], init = null) {
+// `init` runs in the page before its own scripts (to take a browser feature away); `dpr` is the
+// phone's device pixel ratio.
+export async function launchPhone(phone = PHONES[0], init = null, dpr = DPR) {
   const browser = await chromium.launch(LAUNCH);
-  const context = await browser.newContext(phoneOptions(phone));
+  const context = await browser.newContext(phoneOptions(phone, dpr));
   if (init) await context.addInitScript(init);
   return {browser, context, close: () => browser.close()};
 }

@@ -1,6 +1,7 @@
 // The game on a phone: the page loads clean, the splash gives way to the menu, a tap on CLASSIC
 // BATTLE starts the battle, a drag from the plane moves it, the audio context runs after the first
-// touch, and a battle goes to its results panel and back to the menu.
+// touch, and a battle goes to its results panel and back to the menu; the mouse, the keys and a game
+// controller steer; the canvas follows the device pixel ratio, and fingers never share the mouse's touch.
 import {test, before, after} from 'node:test';
 import assert from 'node:assert/strict';
 import {PHONES, startServer, launchPhone, launchDesktop, toCss, touch, openGame, snapshot, waitFor, toMenu, tapButton, drag,
@@ -179,6 +180,45 @@ test('a game controller: A starts the battle, the stick steers', {timeout: 12000
     await page.evaluate(() => { window.pad.axes = [0, 0]; });
     const after = (await snapshot(page)).battle.plane;
     assert.ok(after.x < before.x - 40, `the stick steers left: ${before.x} to ${after.x}`);
+    // The browser's stick is y down: pushed away from the player, the plane flies up the screen.
+    await page.evaluate(() => { window.pad.axes = [0, -1]; });
+    await page.waitForTimeout(300);
+    await page.evaluate(() => { window.pad.axes = [0, 0]; });
+    const up = (await snapshot(page)).battle.plane;
+    assert.ok(up.y > after.y + 40, `the stick steers up: ${after.y} to ${up.y}`);
+    assert.deepEqual(errors, [], 'no console errors');
+  } finally {
+    await b.close();
+  }
+});
+
+test('a phone at pixel ratio 3: the canvas has 3 pixels to each CSS pixel, and a finger beside a held mouse press is a touch of its own', {timeout: 120000}, async () => {
+  const b = await launchPhone(PHONES[0], null, 3);
+  try {
+    const {page, errors, cdp} = await openGame(b.context, url + '?seed=1');
+    const canvas = await page.evaluate(() => {
+      const c = document.getElementById('canvas'), r = c.getBoundingClientRect();
+      return {w: c.width, h: c.height, cssW: r.width, cssH: r.height};
+    });
+    assert.equal(canvas.cssW, PHONES[0].width, 'the canvas fills the page');
+    assert.deepEqual([canvas.w, canvas.h], [Math.round(canvas.cssW * 3), Math.round(canvas.cssH * 3)],
+                     `the canvas's pixels: ${canvas.w}x${canvas.h} for ${canvas.cssW}x${canvas.cssH} CSS pixels`);
+
+    // The mouse holds CLASSIC BATTLE down while a finger taps an empty spot; the finger must not take
+    // over the mouse's press, so the mouse's release still presses the button.
+    const menu = await toMenu(page);
+    const fight = menu.buttons.find((x) => x.image === 'fight1.png');
+    const on = await toCss(page, menu, [fight.x, fight.y]), blank = await toCss(page, menu, [menu.design.w / 2, 40]);
+    await page.mouse.move(on.x, on.y);
+    await page.mouse.down();
+    await page.waitForTimeout(60);
+    await touch(cdp, 'touchStart', [{...blank, id: 5}]);
+    await page.waitForTimeout(60);
+    await touch(cdp, 'touchEnd', []);
+    await page.waitForTimeout(60);
+    await page.mouse.up();
+    await page.evaluate(() => window.zorvane.speed(4));
+    await waitFor(page, 'the classic battle', (s) => s.scene === 'MainScene', 15000);
     assert.deepEqual(errors, [], 'no console errors');
   } finally {
     await b.close();

@@ -1,9 +1,10 @@
 // What the player keeps: the sound settings switched off by touch and the best score stay after a
-// reload and after the browser is closed and opened again with the same profile (IndexedDB).
+// reload and after the browser is closed and opened again with the same profile (IndexedDB), and
+// no commit is dropped while a save runs.
 import {test, before, after} from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
-import {startServer, launchProfile, openGame, snapshot, waitFor, toMenu, tapAt, tapButton, storageSaved,
+import {startServer, launchPhone, launchProfile, openGame, snapshot, waitFor, toMenu, tapAt, tapButton, storageSaved,
         battleToResults, tempDir} from './lib.mjs';
 
 let server, url;
@@ -71,5 +72,33 @@ test('settings and the best score survive a reload and a browser restart', {time
     }
   } finally {
     fs.rmSync(profile, {recursive: true, force: true});
+  }
+});
+
+// Every commit is saved: one asked for while a save to IndexedDB runs is not dropped but leads to
+// one more save once that one is over (two hidings of the page in a row commit twice).
+test('a commit during a running save leads to one more save', {timeout: 60000}, async () => {
+  const b = await launchPhone();
+  try {
+    const {page, errors} = await openGame(b.context, url);
+    await toMenu(page);
+    await storageSaved(page);
+    const saves = await page.evaluate(() => {
+      const before = window.zorvane.storage().syncs;
+      for (let i = 0; i < 2; i++) {
+        Object.defineProperty(document, 'visibilityState', {value: 'hidden', configurable: true});
+        document.dispatchEvent(new Event('visibilitychange'));
+      }
+      return {before, busy: window.zorvane.storage().busy};
+    });
+    assert.equal(saves.busy, true, 'the first hiding started a save');
+    await page.waitForFunction((n) => { const s = window.zorvane.storage(); return !s.busy && s.syncs >= n + 2; },
+                               saves.before, {timeout: 10000});
+    await page.waitForTimeout(200);
+    const s = await page.evaluate(() => window.zorvane.storage());
+    assert.deepEqual([s.syncs - saves.before, s.failures, s.busy], [2, 0, false], 'two saves, no more');
+    assert.deepEqual(errors, [], 'no console errors');
+  } finally {
+    await b.close();
   }
 });
