@@ -6,6 +6,21 @@
   const noticeLine = document.getElementById('notice');
   const canvas = document.getElementById('canvas');
 
+  // The loading screen: the share of the download, or, when it failed, one line and a retry.
+  const fill = loading.querySelector('.fill'), percent = loading.querySelector('.percent');
+  function progress(share) {
+    const p = Math.max(0, Math.min(100, Math.floor(100 * share)));
+    fill.style.width = p + '%';
+    percent.textContent = `Loading… ${p}%`;
+  }
+  function downloadFailed() {
+    for (const e of loading.querySelectorAll('.bar, .percent')) e.style.display = 'none';
+    loading.querySelector('.failed').style.display = 'block';
+    const retry = loading.querySelector('button');
+    retry.style.display = 'block';
+    retry.onclick = () => location.reload();
+  }
+
   function notice(text) {
     noticeLine.textContent = text;
     noticeLine.style.display = 'block';
@@ -17,7 +32,7 @@
   document.addEventListener('gesturestart', (e) => e.preventDefault());
 
   if (typeof WebAssembly !== 'object') {
-    loading.textContent = '';
+    loading.style.display = 'none';
     notice('This browser cannot run WebAssembly, which Zorvane needs.');
     return;
   }
@@ -32,7 +47,7 @@
     setStatus(text) {
       if (started) return;
       const m = /\((\d+(?:\.\d+)?)\/(\d+)\)/.exec(text || '');
-      loading.textContent = m ? `Loading Zorvane… ${Math.floor(100 * Number(m[1]) / Number(m[2]))}%` : 'Loading Zorvane…';
+      if (m) progress(Number(m[1]) / Number(m[2]));
     },
     started() {
       started = true;
@@ -40,11 +55,15 @@
       keepForOffline();
     },
     onAbort(what) {
-      loading.style.display = 'none';
+      // Before the game runs, an abort is a download that did not arrive whole.
+      if (!started) return downloadFailed();
       notice('Zorvane stopped: ' + what);
     },
   };
   window.Module = Module;
+  // The loader throws where a file did not arrive (the data package's request failing).
+  window.addEventListener('error', () => { if (!started) downloadFailed(); });
+  window.addEventListener('unhandledrejection', () => { if (!started) downloadFailed(); });
   closedScreen(Module);
 
   // The power button. An installed app's window may close; a tab cannot close itself, so the
@@ -88,7 +107,7 @@
 
   const script = document.createElement('script');
   script.src = 'zorvane.js';
-  script.onerror = () => { loading.style.display = 'none'; notice('Zorvane could not be downloaded.'); };
+  script.onerror = downloadFailed;
   document.body.appendChild(script);
 
   // Registered once the game runs, when every file it downloaded is in the browser's cache for

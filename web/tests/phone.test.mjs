@@ -103,3 +103,22 @@ test('every control takes a tap at the edge of a fingertip-sized area', {timeout
     await b.close();
   }
 });
+
+// The loading screen in the game's look: a bar with the share downloaded; a download that fails
+// says so in one line with a retry button, which loads the game.
+test('a failed download says so and its retry loads the game', {timeout: 90000}, async () => {
+  const b = await launchPhone();
+  try {
+    const page = await b.context.newPage();
+    await page.route('**/zorvane.data', (r) => r.abort());
+    await page.goto(url);
+    await page.waitForFunction(() => getComputedStyle(document.querySelector('#loading button')).display !== 'none', null, {timeout: 20000});
+    assert.match(await page.textContent('#loading .failed'), /could not be downloaded/);
+    await page.unroute('**/zorvane.data');
+    await page.tap('#loading button');
+    await page.waitForFunction(() => window.zorvane && window.zorvane.ready(), null, {timeout: 30000});
+    assert.equal(await shown(page, 'loading'), false, 'the loading screen goes once the game runs');
+  } finally {
+    await b.close();
+  }
+});
