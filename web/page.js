@@ -52,6 +52,7 @@
     started() {
       started = true;
       loading.style.display = 'none';
+      if (Module.phoneStarted) Module.phoneStarted();
       keepForOffline();
     },
     onAbort(what) {
@@ -65,6 +66,7 @@
   window.addEventListener('error', () => { if (!started) downloadFailed(); });
   window.addEventListener('unhandledrejection', () => { if (!started) downloadFailed(); });
   closedScreen(Module);
+  phone(Module);
 
   // The power button. An installed app's window may close; a tab cannot close itself, so the
   // page shows its closed screen, and a tap there opens the menu again.
@@ -84,6 +86,46 @@
     screen.addEventListener('pointerup', reopen);
     screen.addEventListener('touchend', reopen, {passive: false});
     window.addEventListener('keydown', (e) => { if (e.key === 'Enter' || e.key === ' ') reopen(e); });
+  }
+
+  // What a phone adds: held sideways, a notice over the game (the battle under it pauses); the
+  // screen kept awake while a battle runs; a short vibration when the game asks. An installed
+  // app keeps itself upright where the browser lets it.
+  function phone(Module) {
+    const touchScreen = window.matchMedia('(pointer: coarse)').matches;
+    const upright = document.getElementById('upright');
+    const follow = () => {
+      const sideways = touchScreen && window.innerWidth > window.innerHeight;
+      upright.style.display = sideways ? 'flex' : 'none';
+      // The game hears it once it runs (phoneStarted); its exports do not exist before.
+      if (started) Module._zorvane_sideways(sideways ? 1 : 0);
+    };
+    window.addEventListener('resize', follow);
+    window.addEventListener('orientationchange', follow);
+    Module.phoneStarted = follow;
+    follow();
+    if (window.matchMedia('(display-mode: fullscreen), (display-mode: standalone)').matches && screen.orientation &&
+        screen.orientation.lock) screen.orientation.lock('portrait').catch(() => {});
+
+    let wanted = false, lock = null, asking = false;
+    const take = () => {
+      if (!navigator.wakeLock || lock || asking || !wanted || document.visibilityState !== 'visible') return;
+      asking = true;
+      navigator.wakeLock.request('screen').then((l) => {
+        asking = false;
+        lock = l;
+        if (l.addEventListener) l.addEventListener('release', () => { if (lock === l) lock = null; });
+        if (!wanted) release();
+      }, () => { asking = false; });
+    };
+    const release = () => {
+      const l = lock;
+      lock = null;
+      if (l) l.release().catch(() => {});
+    };
+    Module.wakeLock = (on) => { wanted = on; if (on) take(); else release(); };
+    document.addEventListener('visibilitychange', () => (document.visibilityState === 'visible' ? take() : release()));
+    Module.vibrate = (ms) => { if (navigator.vibrate) navigator.vibrate(ms); };
   }
 
   const call = (name, ret, types, args) => (Module.ccall ? Module.ccall(name, ret, types || [], args || []) : null);

@@ -36,7 +36,6 @@ EM_BOOL onTouch(int type, const EmscriptenTouchEvent* e, void*) {
                                                                     : engine::TouchPhase::Cancelled;
     for (int i = 0; i < e->numTouches; ++i) {
         const EmscriptenTouchPoint& t = e->touches[i];
-        // The canvas fills the page from its top-left, so client coordinates are the canvas's.
         if (t.isChanged) g_host->pointer(phase, int(t.identifier), false, float(t.clientX), float(t.clientY));
     }
     return EM_TRUE;
@@ -153,6 +152,16 @@ EM_JS(int, zorvane_share, (const char* textPtr), {
   return ok ? 1 : 0;
 });
 
+// A phone or a tablet (its main pointer is a finger), not a desktop with a touch screen.
+EM_JS(int, zorvane_touch_screen, (), { return window.matchMedia('(pointer: coarse)').matches ? 1 : 0; });
+
+// Where the canvas starts on the page, in CSS pixels: inside the safe area (notches, the home bar).
+EM_JS(void, zorvane_canvas_origin, (float* xy), {
+  var r = document.querySelector('#canvas').getBoundingClientRect();
+  HEAPF32[xy >> 2] = r.left;
+  HEAPF32[(xy >> 2) + 1] = r.top;
+});
+
 EM_JS(void, zorvane_watch_page, (), {
   var report = function(visible) { Module._zorvane_page_visible(visible ? 1 : 0); };
   document.addEventListener('visibilitychange', function() { report(document.visibilityState === 'visible'); });
@@ -185,12 +194,20 @@ void WebHost::fitCanvas() {
     if (canvas != canvas_) emscripten_set_canvas_element_size(kCanvas, int(canvas.width), int(canvas.height));
     canvas_ = canvas;
     css_ = css;
+    float origin[2] = {0, 0};
+    zorvane_canvas_origin(origin);
+    origin_ = engine::Vec2(origin[0], origin[1]);
     if (view_) view_->setFrameSize(engine::Viewport::layoutFrame(canvas_));
     if (runner_) runner_->setOutput(canvas_, css_);
 }
 
 engine::Ref<engine::View> WebHost::createView(const std::string& name) {
-    if (!view_) view_ = engine::Ref<engine::View>(new engine::View(name, engine::Viewport::layoutFrame(canvas_)));
+    // The design height comes from this frame once, at launch. A phone started sideways lays the
+    // game out for its upright shape, so that turned upright it fits as a fresh upright load; a
+    // desktop's wide window shows the portrait game between bars.
+    engine::Size frame = canvas_;
+    if (zorvane_touch_screen() && frame.width > frame.height) std::swap(frame.width, frame.height);
+    if (!view_) view_ = engine::Ref<engine::View>(new engine::View(name, engine::Viewport::layoutFrame(frame)));
     return view_;
 }
 
@@ -228,7 +245,8 @@ void WebHost::pointer(engine::TouchPhase phase, int browserId, bool mouse, float
     }
     // What keys held is let go before a finger or the mouse presses.
     if (phase == engine::TouchPhase::Began) runner_->post(engine::HostEvent::press(engine::Control::Pointer, true));
-    runner_->post(engine::HostEvent::touch(phase, id, runner_->viewport().windowToDesign({cssX, cssY})));
+    const engine::Vec2 onCanvas(cssX - origin_.x, cssY - origin_.y);
+    runner_->post(engine::HostEvent::touch(phase, id, runner_->viewport().windowToDesign(onCanvas)));
 }
 
 void WebHost::control(engine::Control c, bool down) {

@@ -79,6 +79,7 @@ private:
     int pad_ = 0;  // the game controller's buttons at the last look
     engine::Vec2 stick_;
     engine::Size canvas_, css_;
+    engine::Vec2 origin_;  // the canvas's top-left on the page, in CSS pixels
     int speed_ = 1;
     bool hold_ = false;
     bool glLost_ = false;  // nothing is drawn until the context comes back
