@@ -2,7 +2,7 @@
 // game again, every screen shape keeps the menu's buttons clear, controls a fingertip hits.
 import {test, before, after} from 'node:test';
 import assert from 'node:assert/strict';
-import {startServer, launchPhone, launchDesktop, openGame, snapshot, waitFor, toMenu, tapButton, tapAt, touch,
+import {startServer, launchPhone, launchDesktop, openGame, snapshot, waitFor, toMenu, tapButton, tapAt, touch, toCss,
         battleToResults} from './lib.mjs';
 
 let server, url;
@@ -228,6 +228,49 @@ test('the screen stays awake in a battle, not when paused; vibration only with t
     await tapButton(page, cdp, 'fight1.png');
     await battleToResults(page);
     assert.equal((await cues(page)).vibrations.length, before, 'no vibration with the effects off');
+    assert.deepEqual(errors, []);
+  } finally {
+    await b.close();
+  }
+});
+
+// A swipe faster than the display: the browser folds its samples into one touch move, at the last
+// one. The samples the pointer event keeps reach the game as moves of their own, so the plane
+// follows a finger that jumped too far for one move (a synthetic pointer event stands for the
+// browser's folded one, which the DevTools protocol does not make).
+test('a fast swipe steers through every sample the browser folded', {timeout: 90000}, async () => {
+  const b = await launchPhone();
+  try {
+    const {page, errors, cdp} = await openGame(b.context, url + '?seed=13');
+    await toMenu(page);
+    await tapButton(page, cdp, 'fight1.png');
+    const battle = await waitFor(page, 'the battle', (s) => s.scene === 'MainScene' && s.battle && s.battle.plane, 20000);
+    await page.evaluate(() => window.zorvane.speed(4));
+    await waitFor(page, 'the plane\'s entry', (s) => s.time > battle.time + 2);
+    await page.evaluate(() => window.zorvane.speed(1));
+    await page.evaluate(() => window.zorvane.hold(true));
+    const s = await snapshot(page);
+    const p0 = s.battle.plane;
+    const at = async (dx) => toCss(page, s, [p0.x + dx, p0.y]);
+    const start = await at(0);
+    await touch(cdp, 'touchStart', [start]);
+    await page.waitForTimeout(50);
+    const samples = [];
+    for (let dx = 10; dx < 90; dx += 10) samples.push(await at(dx));
+    const end = await at(90);
+    await page.evaluate(({samples, end}) => {
+      const make = (p) => new PointerEvent('pointermove', {pointerType: 'touch', pointerId: 7, clientX: p.x, clientY: p.y, bubbles: true});
+      const folded = new PointerEvent('pointermove', {pointerType: 'touch', pointerId: 7, clientX: end.x, clientY: end.y,
+                                                      bubbles: true, coalescedEvents: [...samples, end].map(make)});
+      document.getElementById('canvas').dispatchEvent(folded);
+    }, {samples, end});
+    await touch(cdp, 'touchMove', [end]);
+    await page.evaluate(() => window.zorvane.hold(false));
+    await page.waitForTimeout(100);
+    await touch(cdp, 'touchEnd', []);
+    await page.waitForTimeout(50);
+    const p1 = (await snapshot(page)).battle.plane;
+    assert.ok(Math.abs(p1.x - (p0.x + 90)) < 3, `the plane followed the whole swipe: from ${p0.x} to ${p1.x}`);
     assert.deepEqual(errors, []);
   } finally {
     await b.close();

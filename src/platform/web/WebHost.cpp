@@ -102,6 +102,11 @@ EM_BOOL onFrame(double nowMs, void*) { return g_host && g_host->frame(nowMs) ? E
 
 }  // namespace platform::web
 
+// A finger's samples that the browser folded into one touch move (see zorvane_watch_samples).
+extern "C" EMSCRIPTEN_KEEPALIVE void zorvane_touch_sample(float cssX, float cssY) {
+    if (platform::web::g_host) platform::web::g_host->touchSample(cssX, cssY);
+}
+
 extern "C" EMSCRIPTEN_KEEPALIVE void zorvane_page_visible(int visible) {
     if (platform::web::g_host) platform::web::g_host->visibility(visible != 0);
 }
@@ -160,6 +165,18 @@ EM_JS(void, zorvane_canvas_origin, (float* xy), {
   var r = document.querySelector('#canvas').getBoundingClientRect();
   HEAPF32[xy >> 2] = r.left;
   HEAPF32[(xy >> 2) + 1] = r.top;
+});
+
+// A fast swipe moves a finger several times between two display frames; the browser sends one
+// touch move for them all, at the last position. The pointer event before it keeps the samples
+// in between: they go to the game first, each a move of its own, in order.
+EM_JS(void, zorvane_watch_samples, (), {
+  var canvas = document.querySelector('#canvas');
+  canvas.addEventListener('pointermove', function(e) {
+    if (e.pointerType !== 'touch' || !e.getCoalescedEvents) return;
+    var list = e.getCoalescedEvents();
+    for (var i = 0; i + 1 < list.length; i++) Module._zorvane_touch_sample(list[i].clientX, list[i].clientY);
+  });
 });
 
 EM_JS(void, zorvane_watch_page, (), {
@@ -243,10 +260,34 @@ void WebHost::pointer(engine::TouchPhase phase, int browserId, bool mouse, float
     } else if ((id = touchId(browserId, phase)) < 0) {
         return;
     }
+    if (!mouse) fingerAt(id, phase, {cssX, cssY});
     // What keys held is let go before a finger or the mouse presses.
     if (phase == engine::TouchPhase::Began) runner_->post(engine::HostEvent::press(engine::Control::Pointer, true));
     const engine::Vec2 onCanvas(cssX - origin_.x, cssY - origin_.y);
     runner_->post(engine::HostEvent::touch(phase, id, runner_->viewport().windowToDesign(onCanvas)));
+}
+
+void WebHost::fingerAt(int id, engine::TouchPhase phase, engine::Vec2 css) {
+    auto it = std::find_if(fingers_.begin(), fingers_.end(), [id](auto& f) { return f.first == id; });
+    if (phase == engine::TouchPhase::Ended || phase == engine::TouchPhase::Cancelled) {
+        if (it != fingers_.end()) fingers_.erase(it);
+    } else if (it != fingers_.end()) {
+        it->second = css;
+    } else {
+        fingers_.emplace_back(id, css);
+    }
+}
+
+void WebHost::touchSample(float cssX, float cssY) {
+    if (!runner_ || fingers_.empty()) return;
+    // The pointer's id is not the touch's: the sample belongs to the finger it lies nearest.
+    auto nearest = std::min_element(fingers_.begin(), fingers_.end(), [&](auto& a, auto& b) {
+        return std::hypot(a.second.x - cssX, a.second.y - cssY) < std::hypot(b.second.x - cssX, b.second.y - cssY);
+    });
+    nearest->second = engine::Vec2(cssX, cssY);
+    const engine::Vec2 onCanvas(cssX - origin_.x, cssY - origin_.y);
+    runner_->post(engine::HostEvent::touch(engine::TouchPhase::Moved, nearest->first,
+                                           runner_->viewport().windowToDesign(onCanvas)));
 }
 
 void WebHost::control(engine::Control c, bool down) {
@@ -326,6 +367,7 @@ void WebHost::start(engine::Runner& runner, engine::Storage& storage) {
     emscripten_set_webglcontextlost_callback(kCanvas, nullptr, EM_TRUE, onContextLost);
     emscripten_set_webglcontextrestored_callback(kCanvas, nullptr, EM_TRUE, onContextRestored);
     zorvane_watch_page();
+    zorvane_watch_samples();
     emscripten_request_animation_frame_loop(onFrame, nullptr);
 }
 

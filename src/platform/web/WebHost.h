@@ -55,6 +55,8 @@ public:
 
     // From the page's event handlers.
     void pointer(engine::TouchPhase phase, int browserId, bool mouse, float cssX, float cssY);
+    // A finger's position the browser folded into its next touch move.
+    void touchSample(float cssX, float cssY);
     void control(engine::Control control, bool down);
     // Lets go of the held directions (the page lost the keyboard).
     void releaseKeys();
@@ -67,6 +69,7 @@ private:
     void fitCanvas();
     void pollGamepad();
     int touchId(int browserId, engine::TouchPhase phase);
+    void fingerAt(int id, engine::TouchPhase phase, engine::Vec2 css);
 
     std::unique_ptr<WebGlDevice> device_;
     std::unique_ptr<engine::Renderer> renderer_;
@@ -75,6 +78,7 @@ private:
     engine::Runner* runner_ = nullptr;
     engine::Storage* storage_ = nullptr;
     std::vector<std::pair<int, int>> touches_;  // browser touch identifier -> touch id (1, 2, ...)
+    std::vector<std::pair<int, engine::Vec2>> fingers_;  // touch id -> its last position, CSS pixels
     bool mouseDown_ = false;
     int pad_ = 0;  // the game controller's buttons at the last look
     engine::Vec2 stick_;
