@@ -276,3 +276,27 @@ test('a fast swipe steers through every sample the browser folded', {timeout: 90
     await b.close();
   }
 });
+
+// A phone with a notch and a home bar: the game lies in the safe area between them, laid out for
+// that shape, and a tap on its buttons lands where they are drawn.
+test('the game keeps out of the notch and the home bar', {timeout: 90000}, async () => {
+  const b = await launchPhone({width: 390, height: 844});
+  try {
+    const page = await b.context.newPage();
+    const cdp = await b.context.newCDPSession(page);
+    await cdp.send('Emulation.setSafeAreaInsetsOverride', {insets: {top: 47, bottom: 34, left: 0, right: 0}});
+    const {errors} = await openGame(b.context, url);
+    const box = await page.evaluate(() => {
+      const r = document.getElementById('canvas').getBoundingClientRect();
+      return [r.left, r.top, r.width, r.height];
+    });
+    assert.deepEqual(box, [0, 47, 390, 844 - 47 - 34], 'the canvas fills the safe area');
+    const menu = await toMenu(page);
+    assert.equal(menu.design.h, Math.ceil(763 * 540 / 390), 'laid out for the safe area');
+    await tapButton(page, cdp, 'fight1.png');
+    await waitFor(page, 'the classic battle', (s) => s.scene === 'MainScene' && s.battle, 20000);
+    assert.deepEqual(errors, []);
+  } finally {
+    await b.close();
+  }
+});
