@@ -6,6 +6,21 @@
   const noticeLine = document.getElementById('notice');
   const canvas = document.getElementById('canvas');
 
+  // The loading screen: the share of the download, or, when it failed, one line and a retry.
+  const fill = loading.querySelector('.fill'), percent = loading.querySelector('.percent');
+  function progress(share) {
+    const p = Math.max(0, Math.min(100, Math.floor(100 * share)));
+    fill.style.width = p + '%';
+    percent.textContent = `Loading… ${p}%`;
+  }
+  function downloadFailed() {
+    for (const e of loading.querySelectorAll('.bar, .percent')) e.style.display = 'none';
+    loading.querySelector('.failed').style.display = 'block';
+    const retry = loading.querySelector('button');
+    retry.style.display = 'block';
+    retry.onclick = () => location.reload();
+  }
+
   function notice(text) {
     noticeLine.textContent = text;
     noticeLine.style.display = 'block';
@@ -17,7 +32,7 @@
   document.addEventListener('gesturestart', (e) => e.preventDefault());
 
   if (typeof WebAssembly !== 'object') {
-    loading.textContent = '';
+    loading.style.display = 'none';
     notice('This browser cannot run WebAssembly, which Zorvane needs.');
     return;
   }
@@ -32,20 +47,26 @@
     setStatus(text) {
       if (started) return;
       const m = /\((\d+(?:\.\d+)?)\/(\d+)\)/.exec(text || '');
-      loading.textContent = m ? `Loading Zorvane… ${Math.floor(100 * Number(m[1]) / Number(m[2]))}%` : 'Loading Zorvane…';
+      if (m) progress(Number(m[1]) / Number(m[2]));
     },
     started() {
       started = true;
       loading.style.display = 'none';
+      if (Module.phoneStarted) Module.phoneStarted();
       keepForOffline();
     },
     onAbort(what) {
-      loading.style.display = 'none';
+      // Before the game runs, an abort is a download that did not arrive whole.
+      if (!started) return downloadFailed();
       notice('Zorvane stopped: ' + what);
     },
   };
   window.Module = Module;
+  // The loader throws where a file did not arrive (the data package's request failing).
+  window.addEventListener('error', () => { if (!started) downloadFailed(); });
+  window.addEventListener('unhandledrejection', () => { if (!started) downloadFailed(); });
   closedScreen(Module);
+  phone(Module);
 
   // The power button. An installed app's window may close; a tab cannot close itself, so the
   // page shows its closed screen, and a tap there opens the menu again.
@@ -65,6 +86,46 @@
     screen.addEventListener('pointerup', reopen);
     screen.addEventListener('touchend', reopen, {passive: false});
     window.addEventListener('keydown', (e) => { if (e.key === 'Enter' || e.key === ' ') reopen(e); });
+  }
+
+  // What a phone adds: held sideways, a notice over the game (the battle under it pauses); the
+  // screen kept awake while a battle runs; a short vibration when the game asks. An installed
+  // app keeps itself upright where the browser lets it.
+  function phone(Module) {
+    const touchScreen = window.matchMedia('(pointer: coarse)').matches;
+    const upright = document.getElementById('upright');
+    const follow = () => {
+      const sideways = touchScreen && window.innerWidth > window.innerHeight;
+      upright.style.display = sideways ? 'flex' : 'none';
+      // The game hears it once it runs (phoneStarted); its exports do not exist before.
+      if (started) Module._zorvane_sideways(sideways ? 1 : 0);
+    };
+    window.addEventListener('resize', follow);
+    window.addEventListener('orientationchange', follow);
+    Module.phoneStarted = follow;
+    follow();
+    if (window.matchMedia('(display-mode: fullscreen), (display-mode: standalone)').matches && screen.orientation &&
+        screen.orientation.lock) screen.orientation.lock('portrait').catch(() => {});
+
+    let wanted = false, lock = null, asking = false;
+    const take = () => {
+      if (!navigator.wakeLock || lock || asking || !wanted || document.visibilityState !== 'visible') return;
+      asking = true;
+      navigator.wakeLock.request('screen').then((l) => {
+        asking = false;
+        lock = l;
+        if (l.addEventListener) l.addEventListener('release', () => { if (lock === l) lock = null; });
+        if (!wanted) release();
+      }, () => { asking = false; });
+    };
+    const release = () => {
+      const l = lock;
+      lock = null;
+      if (l) l.release().catch(() => {});
+    };
+    Module.wakeLock = (on) => { wanted = on; if (on) take(); else release(); };
+    document.addEventListener('visibilitychange', () => (document.visibilityState === 'visible' ? take() : release()));
+    Module.vibrate = (ms) => { if (navigator.vibrate) navigator.vibrate(ms); };
   }
 
   const call = (name, ret, types, args) => (Module.ccall ? Module.ccall(name, ret, types || [], args || []) : null);
@@ -88,7 +149,7 @@
 
   const script = document.createElement('script');
   script.src = 'zorvane.js';
-  script.onerror = () => { loading.style.display = 'none'; notice('Zorvane could not be downloaded.'); };
+  script.onerror = downloadFailed;
   document.body.appendChild(script);
 
   // Registered once the game runs, when every file it downloaded is in the browser's cache for

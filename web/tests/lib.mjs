@@ -90,14 +90,17 @@ export async function toMenu(page) {
   return s;
 }
 
-// Design point (y up) to CSS pixels of the page, through the same letterbox the game uses.
+// Design point (y up) to CSS pixels of the page, through the same letterbox the game uses, on the
+// canvas where it lies (inside the page's safe area).
 export async function toCss(page, s, point) {
-  const vp = page.viewportSize();
-  const dpr = await page.evaluate(() => window.devicePixelRatio);
-  const out = {w: Math.round(vp.width * dpr), h: Math.round(vp.height * dpr)};
+  const {dpr, box} = await page.evaluate(() => {
+    const r = document.getElementById('canvas').getBoundingClientRect();
+    return {dpr: window.devicePixelRatio, box: {x: r.left, y: r.top, w: r.width, h: r.height}};
+  });
+  const out = {w: Math.round(box.w * dpr), h: Math.round(box.h * dpr)};
   const scale = Math.min(out.w / s.design.w, out.h / s.design.h);
   const left = Math.floor((out.w - s.design.w * scale) / 2), top = Math.floor((out.h - s.design.h * scale) / 2);
-  return {x: (left + point[0] * scale) / dpr, y: (top + (s.design.h - point[1]) * scale) / dpr};
+  return {x: box.x + (left + point[0] * scale) / dpr, y: box.y + (top + (s.design.h - point[1]) * scale) / dpr};
 }
 
 // One touch event; `points` are all the fingers down after it (each {x, y, id}).

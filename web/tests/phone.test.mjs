@@ -2,7 +2,8 @@
 // game again, every screen shape keeps the menu's buttons clear, controls a fingertip hits.
 import {test, before, after} from 'node:test';
 import assert from 'node:assert/strict';
-import {startServer, launchPhone, openGame, snapshot, waitFor, toMenu, tapButton, tapAt, touch} from './lib.mjs';
+import {startServer, launchPhone, launchDesktop, openGame, snapshot, waitFor, toMenu, tapButton, tapAt, touch, toCss,
+        battleToResults} from './lib.mjs';
 
 let server, url;
 before(async () => ({server, url} = await startServer()));
@@ -22,7 +23,9 @@ test('the power button leaves a silent closed screen; a tap there gives a menu t
     await touch(cdp, 'touchStart', [{x: 180, y: 320}]);
     await touch(cdp, 'touchEnd', []);
     assert.equal(await shown(page, 'closed'), false, 'the closed screen goes');
-    await waitFor(page, 'the menu again', (s) => s.scene === 'WelcomeLayer' && s.buttons.length === 5 && s.audio.music.playing);
+    // Past the 0.5 s fade: until the next frame the menu that was closed is still the running scene.
+    await waitFor(page, 'the menu again', (s) => s.scene === 'WelcomeLayer' && s.buttons.length === 5 && s.audio.music.playing &&
+                  s.time > closed.time + 0.6);
     await tapButton(page, cdp, 'fight1.png');
     await waitFor(page, 'the classic battle', (s) => s.scene === 'MainScene' && s.battle, 20000);
     assert.deepEqual(errors, []);
@@ -98,6 +101,200 @@ test('every control takes a tap at the edge of a fingertip-sized area', {timeout
     // The pause button, top left.
     await tapEdge(page, cdp, battle, battle.buttons.reduce((a, x) => (x.y > a.y ? x : a)));
     await waitFor(page, 'the battle paused', (s) => s.paused);
+    assert.deepEqual(errors, []);
+  } finally {
+    await b.close();
+  }
+});
+
+// The loading screen in the game's look: a bar with the share downloaded; a download that fails
+// says so in one line with a retry button, which loads the game.
+test('a failed download says so and its retry loads the game', {timeout: 90000}, async () => {
+  const b = await launchPhone();
+  try {
+    const page = await b.context.newPage();
+    await page.route('**/zorvane.data', (r) => r.abort());
+    await page.goto(url);
+    await page.waitForFunction(() => getComputedStyle(document.querySelector('#loading button')).display !== 'none', null, {timeout: 20000});
+    assert.match(await page.textContent('#loading .failed'), /could not be downloaded/);
+    await page.unroute('**/zorvane.data');
+    await page.tap('#loading button');
+    await page.waitForFunction(() => window.zorvane && window.zorvane.ready(), null, {timeout: 30000});
+    assert.equal(await shown(page, 'loading'), false, 'the loading screen goes once the game runs');
+  } finally {
+    await b.close();
+  }
+});
+
+// The design size and its scale on the canvas, as the game lays itself out.
+const layout = async (page) => {
+  const s = await snapshot(page);
+  const canvas = await page.evaluate(() => ({w: document.getElementById('canvas').width, h: document.getElementById('canvas').height}));
+  return {design: s.design, scale: Math.min(canvas.w / s.design.w, canvas.h / s.design.h)};
+};
+
+// A phone started sideways lays the game out for its upright shape and asks to be turned; a battle
+// held sideways pauses under the notice; a desktop's wide window letterboxes with no notice.
+test('a phone turned sideways and back, and a wide desktop window', {timeout: 120000}, async () => {
+  const upright = {width: 360, height: 640}, sideways = {width: 640, height: 360};
+  const fresh = await launchPhone(upright);
+  let expected;
+  try {
+    const {page} = await openGame(fresh.context, url);
+    expected = await layout(page);
+  } finally {
+    await fresh.close();
+  }
+  const b = await launchPhone(sideways);
+  try {
+    const {page, errors, cdp} = await openGame(b.context, url + '?seed=7');
+    assert.equal(await shown(page, 'upright'), true, 'sideways: the notice asks to turn the phone');
+    await page.setViewportSize(upright);
+    await page.waitForFunction(() => getComputedStyle(document.getElementById('upright')).display === 'none');
+    // The canvas follows the window at the next display frame.
+    let now;
+    for (let i = 0; i < 30 && JSON.stringify(now = await layout(page)) !== JSON.stringify(expected); i++) await page.waitForTimeout(100);
+    assert.deepEqual(now, expected, 'turned upright, as a fresh upright load');
+
+    await toMenu(page);
+    await tapButton(page, cdp, 'fight1.png');
+    await waitFor(page, 'the battle', (s) => s.scene === 'MainScene' && s.battle && !s.paused, 20000);
+    await page.setViewportSize(sideways);
+    await waitFor(page, 'the battle paused under the notice', (s) => s.paused);
+    assert.equal(await shown(page, 'upright'), true);
+    await page.setViewportSize(upright);
+    await page.waitForFunction(() => getComputedStyle(document.getElementById('upright')).display === 'none');
+    assert.equal((await snapshot(page)).paused, true, 'upright again: paused until the player resumes');
+    assert.deepEqual(errors, []);
+  } finally {
+    await b.close();
+  }
+  const d = await launchDesktop();
+  try {
+    const {page} = await openGame(d.context, url);
+    assert.equal(await shown(page, 'upright'), false, 'a desktop window has no notice');
+    assert.equal((await snapshot(page)).design.h, 960, 'and letterboxes the 9:16 design');
+  } finally {
+    await d.close();
+  }
+});
+
+// Headless chromium has no Screen Wake Lock: a stand-in records what the page asks of it, as
+// does navigator.vibrate.
+const phoneApis = () => {
+  window.cues = {held: false, requests: 0, vibrations: []};
+  Object.defineProperty(navigator, 'wakeLock', {configurable: true, value: {
+    request: async () => {
+      window.cues.held = true;
+      window.cues.requests++;
+      return {addEventListener() {}, release: async () => { window.cues.held = false; }};
+    },
+  }});
+  navigator.vibrate = (ms) => { window.cues.vibrations.push(ms); return true; };
+};
+const cues = (page) => page.evaluate(() => window.cues);
+
+test('the screen stays awake in a battle, not when paused; vibration only with the effects on', {timeout: 240000}, async () => {
+  const b = await launchPhone(undefined, phoneApis);
+  try {
+    const {page, errors, cdp} = await openGame(b.context, url + '?seed=11');
+    await toMenu(page);
+    assert.equal((await cues(page)).held, false, 'the menu lets the screen sleep');
+    await tapButton(page, cdp, 'fight1.png');
+    await waitFor(page, 'the battle', (s) => s.scene === 'MainScene' && s.battle && s.buttons.length > 0, 20000);
+    await page.waitForFunction(() => window.cues.held, null, {timeout: 5000});
+    const battle = await snapshot(page);
+    const pause = battle.buttons.reduce((a, x) => (x.y > a.y ? x : a));
+    await tapAt(page, cdp, battle, [pause.x, pause.y]);
+    await page.waitForFunction(() => !window.cues.held, null, {timeout: 5000});
+    await tapAt(page, cdp, battle, [pause.x, pause.y]);
+    await page.waitForFunction(() => window.cues.held, null, {timeout: 5000});
+
+    // Effects on: the plane's destruction asks for a vibration.
+    await battleToResults(page);
+    assert.ok((await cues(page)).vibrations.length >= 1, 'a vibration when the plane is destroyed');
+    assert.equal((await cues(page)).held, false, 'the results panel lets the screen sleep');
+
+    // Effects off: none.
+    await tapButton(page, cdp, 'btnback1.png');
+    await toMenu(page);
+    await tapButton(page, cdp, 'set1.png');
+    const panel = await waitFor(page, 'the settings panel', (s) => s.overlays.includes('setLayer') && s.buttons.length === 4 && s.buttons[0].w === 64);
+    await tapAt(page, cdp, panel, [panel.buttons[3].x, panel.buttons[3].y]);
+    await waitFor(page, 'the effects off', (s) => s.gameData.effectOn === false);
+    await tapAt(page, cdp, panel, [270, 60]);
+    await waitFor(page, 'the panel closed', (s) => !s.overlays.includes('setLayer'));
+    const before = (await cues(page)).vibrations.length;
+    await tapButton(page, cdp, 'fight1.png');
+    await battleToResults(page);
+    assert.equal((await cues(page)).vibrations.length, before, 'no vibration with the effects off');
+    assert.deepEqual(errors, []);
+  } finally {
+    await b.close();
+  }
+});
+
+// A swipe faster than the display: the browser folds its samples into one touch move, at the last
+// one. The samples the pointer event keeps reach the game as moves of their own, so the plane
+// follows a finger that jumped too far for one move (a synthetic pointer event stands for the
+// browser's folded one, which the DevTools protocol does not make).
+test('a fast swipe steers through every sample the browser folded', {timeout: 90000}, async () => {
+  const b = await launchPhone();
+  try {
+    const {page, errors, cdp} = await openGame(b.context, url + '?seed=13');
+    await toMenu(page);
+    await tapButton(page, cdp, 'fight1.png');
+    const battle = await waitFor(page, 'the battle', (s) => s.scene === 'MainScene' && s.battle && s.battle.plane, 20000);
+    await page.evaluate(() => window.zorvane.speed(4));
+    await waitFor(page, 'the plane\'s entry', (s) => s.time > battle.time + 2);
+    await page.evaluate(() => window.zorvane.speed(1));
+    await page.evaluate(() => window.zorvane.hold(true));
+    const s = await snapshot(page);
+    const p0 = s.battle.plane;
+    const at = async (dx) => toCss(page, s, [p0.x + dx, p0.y]);
+    const start = await at(0);
+    await touch(cdp, 'touchStart', [start]);
+    await page.waitForTimeout(50);
+    const samples = [];
+    for (let dx = 10; dx < 90; dx += 10) samples.push(await at(dx));
+    const end = await at(90);
+    await page.evaluate(({samples, end}) => {
+      const make = (p) => new PointerEvent('pointermove', {pointerType: 'touch', pointerId: 7, clientX: p.x, clientY: p.y, bubbles: true});
+      const folded = new PointerEvent('pointermove', {pointerType: 'touch', pointerId: 7, clientX: end.x, clientY: end.y,
+                                                      bubbles: true, coalescedEvents: [...samples, end].map(make)});
+      document.getElementById('canvas').dispatchEvent(folded);
+    }, {samples, end});
+    await touch(cdp, 'touchMove', [end]);
+    await page.evaluate(() => window.zorvane.hold(false));
+    await page.waitForTimeout(100);
+    await touch(cdp, 'touchEnd', []);
+    await page.waitForTimeout(50);
+    const p1 = (await snapshot(page)).battle.plane;
+    assert.ok(Math.abs(p1.x - (p0.x + 90)) < 3, `the plane followed the whole swipe: from ${p0.x} to ${p1.x}`);
+    assert.deepEqual(errors, []);
+  } finally {
+    await b.close();
+  }
+});
+
+// A phone with a notch and a home bar: the game lies in the safe area between them, laid out for
+// that shape, and a tap on its buttons lands where they are drawn.
+test('the game keeps out of the notch and the home bar', {timeout: 90000}, async () => {
+  const b = await launchPhone({width: 390, height: 844});
+  try {
+    const page = await b.context.newPage();
+    const cdp = await b.context.newCDPSession(page);
+    await cdp.send('Emulation.setSafeAreaInsetsOverride', {insets: {top: 47, bottom: 34, left: 0, right: 0}});
+    const {errors} = await openGame(b.context, url);
+    const box = await page.evaluate(() => {
+      const r = document.getElementById('canvas').getBoundingClientRect();
+      return [r.left, r.top, r.width, r.height];
+    });
+    assert.deepEqual(box, [0, 47, 390, 844 - 47 - 34], 'the canvas fills the safe area');
+    const menu = await toMenu(page);
+    assert.equal(menu.design.h, Math.ceil(763 * 540 / 390), 'laid out for the safe area');
+    await tapButton(page, cdp, 'fight1.png');
+    await waitFor(page, 'the classic battle', (s) => s.scene === 'MainScene' && s.battle, 20000);
     assert.deepEqual(errors, []);
   } finally {
     await b.close();

@@ -11,6 +11,10 @@
 #include <string>
 
 #include "app/GameApp.h"
+#include "battle/BattleLayer.h"
+#include "battlefield/GameData.h"
+#include "battlefield/PlaneLayer.h"
+#include "play/SceneProbe.h"
 #include "engine/AudioPlayer.h"
 #include "engine/Random.h"
 #include "engine/ResourceSource.h"
@@ -44,6 +48,11 @@ struct Page {
     KeyControls keys;
     bool autoplay = false;
     std::string lastSnapshot;
+    // A phone's cues (below).
+    bool sideways = false, awake = false, planeAlive = false;
+    int bombs = 0;
+    unsigned sceneSeen = ~0u;
+    long long pauseAskedAt = -100;
 };
 
 Page* g_page = nullptr;
@@ -59,6 +68,41 @@ EM_JS(unsigned, zorvane_seed, (), {
   return m ? Number(m[1]) >>> 0 : 0;
 });
 // clang-format on
+
+// clang-format off
+EM_JS(void, zorvane_wake_lock, (int on), { if (Module.wakeLock) Module.wakeLock(!!on); });
+EM_JS(void, zorvane_vibrate, (int ms), { if (Module.vibrate) Module.vibrate(ms); });
+// clang-format on
+
+// What a phone adds around a battle: the screen kept awake while it runs (not when paused, over,
+// or on the menu; the page lets go when hidden), a short vibration when the plane is destroyed
+// and when a bomb goes off (only with the effects on, like their sounds), and the battle paused
+// while the phone is held sideways, as its pause button pauses it.
+void phoneCues(engine::Runner& runner) {
+    Page& p = *g_page;
+    engine::Stage& stage = runner.stage();
+    BattleLayer* battle = SceneProbe::battle(stage);
+    const bool running = battle && !SceneProbe::results(stage) && !stage.isPaused();
+    // The pause button's tap takes a frame or two to land: asked again only if it did not.
+    const long long frame = static_cast<long long>(stage.getFrameCount());
+    if (p.sideways && running && frame > p.pauseAskedAt + 10) {
+        p.pauseAskedAt = frame;
+        runner.post(engine::HostEvent::press(engine::Control::Pause, true));
+        runner.post(engine::HostEvent::press(engine::Control::Pause, false));
+    }
+    if (running != p.awake) zorvane_wake_lock(running);
+    p.awake = running;
+
+    const bool alive = battle && battle->planeLayer && battle->planeLayer->isAlive;
+    const int bombs = battle ? battle->bigBoomCount : 0;
+    if (stage.getSceneChangeCount() == p.sceneSeen && GameData::Inst()->effectOn) {
+        if (p.planeAlive && !alive) zorvane_vibrate(250);
+        else if (bombs < p.bombs) zorvane_vibrate(120);
+    }
+    p.sceneSeen = stage.getSceneChangeCount();
+    p.planeAlive = alive;
+    p.bombs = bombs;
+}
 
 // The power button: a tab cannot close itself, so the game falls silent and the page shows its
 // closed screen (an installed app's window tries to close first); a tap there opens the menu again.
@@ -100,6 +144,7 @@ void launch() {
         if (g_page->autoplay) g_page->autopilot.beforeFrame(runner);
     });
     p.keys.attach(*p.runner);
+    p.runner->addFrameHook(phoneCues);
     if (!p.app.applicationDidFinishLaunching()) {
         zorvane_notice("The game could not start.");
         return;
@@ -131,6 +176,11 @@ EMSCRIPTEN_KEEPALIVE void zorvane_speed(int frames) {
 
 EMSCRIPTEN_KEEPALIVE void zorvane_hold(int on) {
     if (g_page) g_page->host.setHold(on != 0);
+}
+
+// The page: the phone is held sideways (1) or upright (0).
+EMSCRIPTEN_KEEPALIVE void zorvane_sideways(int sideways) {
+    if (g_page) g_page->sideways = sideways != 0;
 }
 
 EMSCRIPTEN_KEEPALIVE void zorvane_reopen() {

@@ -36,7 +36,6 @@ EM_BOOL onTouch(int type, const EmscriptenTouchEvent* e, void*) {
                                                                     : engine::TouchPhase::Cancelled;
     for (int i = 0; i < e->numTouches; ++i) {
         const EmscriptenTouchPoint& t = e->touches[i];
-        // The canvas fills the page from its top-left, so client coordinates are the canvas's.
         if (t.isChanged) g_host->touch(phase, int(t.identifier), float(t.clientX), float(t.clientY));
     }
     return EM_TRUE;
@@ -104,6 +103,11 @@ EM_BOOL onFrame(double nowMs, void*) { return g_host && g_host->frame(nowMs) ? E
 
 }  // namespace platform::web
 
+// A finger's samples that the browser folded into one touch move (see zorvane_watch_samples).
+extern "C" EMSCRIPTEN_KEEPALIVE void zorvane_touch_sample(float cssX, float cssY) {
+    if (platform::web::g_host) platform::web::g_host->touchSample(cssX, cssY);
+}
+
 extern "C" EMSCRIPTEN_KEEPALIVE void zorvane_page_visible(int visible) {
     if (platform::web::g_host) platform::web::g_host->visibility(visible != 0);
 }
@@ -154,6 +158,28 @@ EM_JS(int, zorvane_share, (const char* textPtr), {
   return ok ? 1 : 0;
 });
 
+// A phone or a tablet (its main pointer is a finger), not a desktop with a touch screen.
+EM_JS(int, zorvane_touch_screen, (), { return window.matchMedia('(pointer: coarse)').matches ? 1 : 0; });
+
+// Where the canvas starts on the page, in CSS pixels: inside the safe area (notches, the home bar).
+EM_JS(void, zorvane_canvas_origin, (float* xy), {
+  var r = document.querySelector('#canvas').getBoundingClientRect();
+  HEAPF32[xy >> 2] = r.left;
+  HEAPF32[(xy >> 2) + 1] = r.top;
+});
+
+// A fast swipe moves a finger several times between two display frames; the browser sends one
+// touch move for them all, at the last position. The pointer event before it keeps the samples
+// in between: they go to the game first, each a move of its own, in order.
+EM_JS(void, zorvane_watch_samples, (), {
+  var canvas = document.querySelector('#canvas');
+  canvas.addEventListener('pointermove', function(e) {
+    if (e.pointerType !== 'touch' || !e.getCoalescedEvents) return;
+    var list = e.getCoalescedEvents();
+    for (var i = 0; i + 1 < list.length; i++) Module._zorvane_touch_sample(list[i].clientX, list[i].clientY);
+  });
+});
+
 EM_JS(void, zorvane_watch_page, (), {
   var report = function(visible) { Module._zorvane_page_visible(visible ? 1 : 0); };
   document.addEventListener('visibilitychange', function() { report(document.visibilityState === 'visible'); });
@@ -186,12 +212,20 @@ void WebHost::fitCanvas() {
     if (canvas != canvas_) emscripten_set_canvas_element_size(kCanvas, int(canvas.width), int(canvas.height));
     canvas_ = canvas;
     css_ = css;
+    float origin[2] = {0, 0};
+    zorvane_canvas_origin(origin);
+    origin_ = engine::Vec2(origin[0], origin[1]);
     if (view_) view_->setFrameSize(engine::Viewport::layoutFrame(canvas_));
     if (runner_) runner_->setOutput(canvas_, css_);
 }
 
 engine::Ref<engine::View> WebHost::createView(const std::string& name) {
-    if (!view_) view_ = engine::Ref<engine::View>(new engine::View(name, engine::Viewport::layoutFrame(canvas_)));
+    // The design height comes from this frame once, at launch. A phone started sideways lays the
+    // game out for its upright shape, so that turned upright it fits as a fresh upright load; a
+    // desktop's wide window shows the portrait game between bars.
+    engine::Size frame = canvas_;
+    if (zorvane_touch_screen() && frame.width > frame.height) std::swap(frame.width, frame.height);
+    if (!view_) view_ = engine::Ref<engine::View>(new engine::View(name, engine::Viewport::layoutFrame(frame)));
     return view_;
 }
 
@@ -204,11 +238,35 @@ engine::ShareResult WebHost::share(const std::string& text) {
 }
 
 void WebHost::touch(engine::TouchPhase phase, int browserId, float cssX, float cssY) {
-    if (pointer_) pointer_->finger(phase, browserId, {cssX, cssY});
+    if (!pointer_) return;
+    fingerAt(browserId, phase, {cssX, cssY});
+    // Positions on the canvas, which may sit inside the page's safe area.
+    pointer_->finger(phase, browserId, engine::Vec2(cssX - origin_.x, cssY - origin_.y));
 }
 
 void WebHost::mouse(engine::TouchPhase phase, bool leftButton, float cssX, float cssY) {
-    if (pointer_) pointer_->mouse(phase, leftButton, {cssX, cssY});
+    if (pointer_) pointer_->mouse(phase, leftButton, engine::Vec2(cssX - origin_.x, cssY - origin_.y));
+}
+
+void WebHost::fingerAt(int browserId, engine::TouchPhase phase, engine::Vec2 css) {
+    auto it = std::find_if(fingers_.begin(), fingers_.end(), [browserId](auto& f) { return f.first == browserId; });
+    if (phase == engine::TouchPhase::Ended || phase == engine::TouchPhase::Cancelled) {
+        if (it != fingers_.end()) fingers_.erase(it);
+    } else if (it != fingers_.end()) {
+        it->second = css;
+    } else if (phase == engine::TouchPhase::Began) {
+        fingers_.emplace_back(browserId, css);
+    }
+}
+
+void WebHost::touchSample(float cssX, float cssY) {
+    if (!pointer_ || fingers_.empty()) return;
+    // The pointer's id is not the touch's: the sample belongs to the finger it lies nearest.
+    auto nearest = std::min_element(fingers_.begin(), fingers_.end(), [&](auto& a, auto& b) {
+        return std::hypot(a.second.x - cssX, a.second.y - cssY) < std::hypot(b.second.x - cssX, b.second.y - cssY);
+    });
+    nearest->second = engine::Vec2(cssX, cssY);
+    pointer_->finger(engine::TouchPhase::Moved, nearest->first, engine::Vec2(cssX - origin_.x, cssY - origin_.y));
 }
 
 void WebHost::control(engine::Control c, bool down) {
@@ -289,6 +347,7 @@ void WebHost::start(engine::Runner& runner, engine::Storage& storage) {
     emscripten_set_webglcontextlost_callback(kCanvas, nullptr, EM_TRUE, onContextLost);
     emscripten_set_webglcontextrestored_callback(kCanvas, nullptr, EM_TRUE, onContextRestored);
     zorvane_watch_page();
+    zorvane_watch_samples();
     emscripten_request_animation_frame_loop(onFrame, nullptr);
 }
 

@@ -56,6 +56,8 @@ public:
     // From the page's event handlers.
     void touch(engine::TouchPhase phase, int browserId, float cssX, float cssY);
     void mouse(engine::TouchPhase phase, bool leftButton, float cssX, float cssY);
+    // A finger's position the browser folded into its next touch move.
+    void touchSample(float cssX, float cssY);
     void control(engine::Control control, bool down);
     // Lets go of the held directions (the page lost the keyboard).
     void releaseKeys();
@@ -67,6 +69,7 @@ public:
 private:
     void fitCanvas();
     void pollGamepad();
+    void fingerAt(int browserId, engine::TouchPhase phase, engine::Vec2 css);
 
     std::unique_ptr<WebGlContext> gl_;
     std::unique_ptr<engine::Renderer> renderer_;
@@ -75,9 +78,11 @@ private:
     engine::Runner* runner_ = nullptr;
     engine::Storage* storage_ = nullptr;
     std::unique_ptr<engine::PointerInput> pointer_;
+    std::vector<std::pair<int, engine::Vec2>> fingers_;  // browser touch id -> its last position, CSS pixels
     int pad_ = 0;  // the game controller's buttons at the last look
     engine::Vec2 stick_;
     engine::Size canvas_, css_;
+    engine::Vec2 origin_;  // the canvas's top-left on the page, in CSS pixels
     int speed_ = 1;
     bool hold_ = false;
     bool glLost_ = false;  // nothing is drawn until the context comes back
