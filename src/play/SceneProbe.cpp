@@ -10,6 +10,8 @@
 #include "battle/BattleLayer.h"
 #include "battle/GameSpeed.h"
 #include "battle/MainScene.h"
+#include "battlefield/GameData.h"
+#include "battlefield/PlaneLayer.h"
 #include "engine/Layer.h"
 #include "engine/Menu.h"
 #include "engine/Stage.h"
@@ -152,4 +154,15 @@ engine::Vec2 SceneProbe::planeGrip(const engine::Node& plane) {
 
 bool SceneProbe::stillHolds(const engine::Vec2& finger, const engine::Vec2& grip) {
     return std::fabs(finger.x - grip.x) <= 6 && std::fabs(finger.y - grip.y) <= 6;
+}
+
+SceneProbe::BattleCues SceneProbe::battleCues(const engine::Stage& stage) {
+    BattleCues cues;
+    cues.effectsOn = GameData::Inst()->effectOn;
+    const BattleLayer* b = battle(stage);
+    if (!b) return cues;
+    cues.running = !results(stage) && !stage.isPaused();
+    cues.planeAlive = b->planeLayer && b->planeLayer->isAlive;
+    cues.bombs = b->bigBoomCount;
+    return cues;
 }

@@ -11,10 +11,6 @@
 #include <string>
 
 #include "app/GameApp.h"
-#include "battle/BattleLayer.h"
-#include "battlefield/GameData.h"
-#include "battlefield/PlaneLayer.h"
-#include "play/SceneProbe.h"
 #include "engine/AudioPlayer.h"
 #include "engine/Random.h"
 #include "engine/ResourceSource.h"
@@ -27,6 +23,7 @@
 #include "platform/web/WebStorage.h"
 #include "play/Autopilot.h"
 #include "play/KeyControls.h"
+#include "play/SceneProbe.h"
 #include "play/Snapshot.h"
 
 namespace {
@@ -81,8 +78,8 @@ EM_JS(void, zorvane_vibrate, (int ms), { if (Module.vibrate) Module.vibrate(ms);
 void phoneCues(engine::Runner& runner) {
     Page& p = *g_page;
     engine::Stage& stage = runner.stage();
-    BattleLayer* battle = SceneProbe::battle(stage);
-    const bool running = battle && !SceneProbe::results(stage) && !stage.isPaused();
+    const SceneProbe::BattleCues cues = SceneProbe::battleCues(stage);
+    const bool running = cues.running;
     // The pause button's tap takes a frame or two to land: asked again only if it did not.
     const long long frame = static_cast<long long>(stage.getFrameCount());
     if (p.sideways && running && frame > p.pauseAskedAt + 10) {
@@ -93,9 +90,9 @@ void phoneCues(engine::Runner& runner) {
     if (running != p.awake) zorvane_wake_lock(running);
     p.awake = running;
 
-    const bool alive = battle && battle->planeLayer && battle->planeLayer->isAlive;
-    const int bombs = battle ? battle->bigBoomCount : 0;
-    if (stage.getSceneChangeCount() == p.sceneSeen && GameData::Inst()->effectOn) {
+    const bool alive = cues.planeAlive;
+    const int bombs = cues.bombs;
+    if (stage.getSceneChangeCount() == p.sceneSeen && cues.effectsOn) {
         if (p.planeAlive && !alive) zorvane_vibrate(250);
         else if (bombs < p.bombs) zorvane_vibrate(120);
     }
