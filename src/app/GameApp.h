@@ -15,6 +15,9 @@ public:
     // goes on from where it stopped when the focus comes back.
     void applicationDidLoseFocus() override;
     void applicationDidGainFocus() override;
+    // The settings or the record were replaced by another copy of the game (another browser tab):
+    // the sound switches and the bests are taken up from them, the music follows its switch.
+    static void storedStateChanged();
 
 private:
     // Back in front: the loop runs again, and the sound too unless the player paused the battle

@@ -21,6 +21,7 @@
 #include "platform/web/WebAudioPlayer.h"
 #include "platform/web/WebHost.h"
 #include "platform/web/WebStorage.h"
+#include "store/DBUtil.h"
 
 namespace {
 
@@ -139,6 +140,12 @@ int main() {
     const unsigned seed = zorvane_seed();
     std::srand(seed ? seed : static_cast<unsigned>(std::time(nullptr)));
     g_page = new Page();  // lives as long as the page
+    // Tabs that saved at once: the record is merged (the better best of each mode kept), and the other
+    // tabs take up what was saved.
+    g_page->storage.setMerge(kUserInfoFile, DBUtil::mergeRecord);
+    g_page->storage.setChanged([] {
+        if (g_page->stage) GameApp::storedStateChanged();
+    });
     platform::web::CanvasTextRasterizer::loadFont(g_page->resources, [] { g_page->storage.whenReady(launch); });
     return 0;
 }
