@@ -17,6 +17,8 @@ public:
     bool isFileExist(const std::string& name) const { return source_->exists(name); }
     // Reads a resource; false (nothing logged) when it cannot be read.
     bool getContents(const std::string& name, std::string& out) const { return source_->read(name, out); }
+    // Why getContents answered false, in a few words ("missing", "70 MiB, larger than ...").
+    std::string whyUnreadable(const std::string& name) const { return source_->whyUnreadable(name); }
     const ResourceSource& getResourceSource() const { return *source_; }
     const std::string& getResourceRoot() const { return root_; }
     // Always ends with '/' (the Storage behind it creates the directory).
