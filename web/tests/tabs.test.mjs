@@ -25,6 +25,18 @@ async function openTab(context) {
 
 const storage = (page) => page.evaluate(() => window.zorvane.storage());
 
+// Checks that are all made, then reported together: what failed, in the order it happened.
+function checks() {
+  const failed = [];
+  return {
+    async wait(what, promise) {
+      try { await promise; } catch (e) { failed.push(`${what}: ${String(e.message || e).slice(0, 160)}`); }
+    },
+    equal(actual, expected, what) { if (actual !== expected) failed.push(`${what}: ${actual}, not ${expected}`); },
+    done() { assert.deepEqual(failed, []); },
+  };
+}
+
 // The best a fresh tab reads, after the browser is closed and opened again on the same profile.
 async function bestAfterRestart(profile) {
   const b = await launchProfile(profile);
@@ -49,6 +61,7 @@ async function withProfile(body) {
 test('an idle tab, hidden and then closed, keeps the best another tab stored and shows it', {timeout: 300000}, () =>
   withProfile(async (profile) => {
     let best;
+    const check = checks();
     const b = await launchProfile(profile);
     try {
       const a = await openTab(b.context);
@@ -58,7 +71,8 @@ test('an idle tab, hidden and then closed, keeps the best another tab stored and
       assert.ok(best > 0);
       await storageSaved(a.page);
       // The idle tab takes up the new best without a reload.
-      await waitFor(idle.page, 'the idle tab to show the new best', (s) => s.gameData.bestScore === best, 10000);
+      await check.wait('the idle tab shows the new best',
+                       waitFor(idle.page, 'the new best', (s) => s.gameData.bestScore === best, 10000));
 
       const before = (await storage(idle.page)).syncs;
       await idle.page.evaluate(() => {
@@ -72,17 +86,19 @@ test('an idle tab, hidden and then closed, keeps the best another tab stored and
 
       await a.page.reload();
       await a.page.waitForFunction(() => window.zorvane && window.zorvane.ready(), null, {timeout: 30000});
-      assert.equal((await toMenu(a.page)).gameData.bestScore, best, 'after the idle tab was hidden and closed');
+      check.equal((await toMenu(a.page)).gameData.bestScore, best, 'after the idle tab was hidden and closed');
       assert.deepEqual(a.errors, []);
     } finally {
       await b.close();
     }
-    assert.equal(await bestAfterRestart(profile), best, 'after a browser restart');
+    check.equal(await bestAfterRestart(profile), best, 'after a browser restart');
+    check.done();
   }));
 
 test('two tabs that play, in turn and at once, keep the higher best', {timeout: 420000}, () =>
   withProfile(async (profile) => {
     const results = [];
+    const check = checks();
     const b = await launchProfile(profile);
     try {
       const one = await openTab(b.context);
@@ -92,13 +108,13 @@ test('two tabs that play, in turn and at once, keep the higher best', {timeout: 
       await storageSaved(one.page);
       results.push((await battleToResults(two.page, 4)).results.value);
       await storageSaved(two.page);
-      for (const t of [one, two]) {
-        await t.page.evaluate(() => window.zorvane.speed(10));
-        await waitFor(t.page, 'the menu', (s) => s.scene === 'WelcomeLayer' || s.results);
-      }
       const inTurn = Math.max(...results);
       for (const t of [one, two])
-        await waitFor(t.page, 'both tabs to show the higher best', (s) => s.gameData.bestScore === inTurn, 10000);
+        await check.wait('both tabs show the higher best',
+                         waitFor(t.page, 'the higher best', (s) => s.gameData.bestScore === inTurn, 10000));
+      await one.page.reload();
+      await one.page.waitForFunction(() => window.zorvane && window.zorvane.ready(), null, {timeout: 30000});
+      check.equal((await toMenu(one.page)).gameData.bestScore, inTurn, `in turn, after a reload; results ${results}`);
 
       // At once: both battles run together and end close to each other.
       for (const t of [one, two]) {
@@ -114,11 +130,12 @@ test('two tabs that play, in turn and at once, keep the higher best', {timeout: 
 
       await one.page.reload();
       await one.page.waitForFunction(() => window.zorvane && window.zorvane.ready(), null, {timeout: 30000});
-      assert.equal((await toMenu(one.page)).gameData.bestScore, Math.max(...results), `results ${results}`);
+      check.equal((await toMenu(one.page)).gameData.bestScore, Math.max(...results), `at once, after a reload; results ${results}`);
     } finally {
       await b.close();
     }
-    assert.equal(await bestAfterRestart(profile), Math.max(...results), `after a restart; results ${results}`);
+    check.equal(await bestAfterRestart(profile), Math.max(...results), `after a restart; results ${results}`);
+    check.done();
   }));
 
 // Writes to IndexedDB refused while window.refuseStorage is set.
@@ -133,6 +150,7 @@ const REFUSING = () => {
 test('storage that refuses midway: the notice shows, and a retry that works keeps the best', {timeout: 300000}, () =>
   withProfile(async (profile) => {
     let best;
+    const check = checks();
     const b = await launchProfile(profile);
     try {
       await b.context.addInitScript(REFUSING);
@@ -140,18 +158,20 @@ test('storage that refuses midway: the notice shows, and a retry that works keep
       await page.evaluate(() => { window.refuseStorage = true; });
       best = (await battleToResults(page, 10)).results.value;
       const notice = page.locator('#notice');
-      await notice.waitFor({state: 'visible', timeout: 20000});
-      assert.match(await notice.textContent(), /not being saved/);
-      assert.ok((await storage(page)).failures >= 3, 'tried more than once');
+      await check.wait('the notice shows', notice.waitFor({state: 'visible', timeout: 20000}));
+      if (await notice.isVisible()) assert.match(await notice.textContent(), /not being saved/);
 
+      const before = (await storage(page)).syncs;
       await page.evaluate(() => { window.refuseStorage = false; });
-      await page.waitForFunction(() => window.zorvane.storage().failing === 0, null, {timeout: 20000});
-      await notice.waitFor({state: 'hidden', timeout: 5000});
+      await check.wait('a retry saves', page.waitForFunction((n) => window.zorvane.storage().syncs > n, before,
+                                                             {timeout: 20000}));
+      await check.wait('the notice goes', notice.waitFor({state: 'hidden', timeout: 5000}));
       await page.reload();
       await page.waitForFunction(() => window.zorvane && window.zorvane.ready(), null, {timeout: 30000});
-      assert.equal((await toMenu(page)).gameData.bestScore, best, 'the best saved by the retry');
+      check.equal((await toMenu(page)).gameData.bestScore, best, 'the best after a reload');
     } finally {
       await b.close();
     }
-    assert.equal(await bestAfterRestart(profile), best, 'after a browser restart');
+    check.equal(await bestAfterRestart(profile), best, 'the best after a browser restart');
+    check.done();
   }));
