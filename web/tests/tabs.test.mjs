@@ -5,7 +5,7 @@
 import {test, before, after} from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
-import {startServer, launchProfile, snapshot, waitFor, toMenu, storageSaved, battleToResults,
+import {startServer, launchProfile, snapshot, waitFor, toMenu, storageSaved, battleToResults, tapAt, tapButton,
         tempDir} from './lib.mjs';
 
 let server, url;
@@ -66,6 +66,19 @@ test('an idle tab, hidden and then closed, keeps the best another tab stored and
     try {
       const a = await openTab(b.context);
       const idle = await openTab(b.context);
+      // The music switched off in one tab goes off in the other (taps go to the tab in front).
+      await a.page.bringToFront();
+      const cdp = await b.context.newCDPSession(a.page);
+      await tapButton(a.page, cdp, 'set1.png');
+      await waitFor(a.page, 'the settings panel', (s) => s.overlays.includes('setLayer'));
+      await a.page.waitForTimeout(500);
+      const panel = await snapshot(a.page);
+      const musicOff = panel.buttons.filter((x) => x.image === 'fr_set.png')[1];
+      await tapAt(a.page, cdp, panel, [musicOff.x, musicOff.y]);
+      await tapAt(a.page, cdp, panel, [270, 60]);
+      await waitFor(a.page, 'the panel to close', (s) => !s.overlays.includes('setLayer'));
+      await check.wait('the idle tab takes up the music switch',
+                       waitFor(idle.page, 'the music off', (s) => !s.gameData.bgMusicOn && !s.audio.music.playing, 10000));
       const results = await battleToResults(a.page, 10);
       best = results.results.value;
       assert.ok(best > 0);
