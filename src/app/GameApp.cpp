@@ -87,7 +87,5 @@ void GameApp::storedStateChanged() {
         data->bestScore = user.bestscore;
         data->bestKm = user.bestkm;
     }
-    // Closed without a commit: nothing was written, and the sync it would start is not wanted.
-    sqlite3_close(DBUtil::pDB);
-    DBUtil::pDB = nullptr;
+    DBUtil::closeDB();
 }
