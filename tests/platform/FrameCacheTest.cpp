@@ -149,10 +149,14 @@ TEST_F(FrameCacheTest, PictureNamedOutsideTheResourcesIsRefused) {
         int refused = 0;
         for (const auto& l : lines) refused += l.find("outside the game's resources") != std::string::npos;
         EXPECT_EQ(refused, c.refused ? 1 : 0);
-        if (c.refused) EXPECT_EQ(lines.size(), 1u);
+        if (c.refused) {
+            EXPECT_EQ(lines.size(), 1u);
+        }
         SpriteFrame* f = frames().getSpriteFrameByName("f.png");
         ASSERT_NE(f, nullptr);
-        if (c.refused) EXPECT_TRUE(f->getTexture()->isPlaceholder());
+        if (c.refused) {
+            EXPECT_TRUE(f->getTexture()->isPlaceholder());
+        }
         frames().removeAll();
     }
 }
