@@ -26,6 +26,13 @@
     noticeLine.style.display = 'block';
   }
 
+  // Takes the notice away when it still says `text` (a storage failure that has mended).
+  function clearNotice(text) {
+    if (noticeLine.textContent !== text) return;
+    noticeLine.textContent = '';
+    noticeLine.style.display = 'none';
+  }
+
   canvas.addEventListener('contextmenu', (e) => e.preventDefault());
   // Nothing on the page scrolls or zooms, not even a pinch that starts outside the canvas.
   document.addEventListener('touchmove', (e) => e.preventDefault(), {passive: false});
@@ -44,6 +51,7 @@
     print: (text) => console.log(text),
     printErr: (text) => console.error(text),
     notice,
+    clearNotice,
     setStatus(text) {
       if (started) return;
       const m = /\((\d+(?:\.\d+)?)\/(\d+)\)/.exec(text || '');
@@ -142,7 +150,8 @@
     frameCosts: () => (call('zorvane_frame_costs', 'string') || '').trim().split(/\s+/).filter(Boolean).map(Number),
     storage: () => {
       const s = Module.zorvaneStorage;
-      return s ? {persistent: s.persistent, busy: s.busy, syncs: s.syncs, failures: s.failures} : null;
+      return s ? {persistent: s.persistent, busy: s.busy, syncs: s.syncs, failures: s.failures, pulls: s.pulls,
+                  retries: s.retries, failing: s.failing} : null;
     },
     audioState: () => (Module.zorvaneAudio && Module.zorvaneAudio.ctx ? Module.zorvaneAudio.ctx.state : 'none'),
   };

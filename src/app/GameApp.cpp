@@ -4,10 +4,12 @@
 #include "app/logo.h"
 #include "battlefield/GameData.h"
 #include "engine/AudioPlayer.h"
+#include "engine/KeyValueStore.h"
 #include "engine/Layer.h"
 #include "engine/Log.h"
 #include "engine/Stage.h"
 #include "engine/Transition.h"
+#include "store/DBUtil.h"
 
 bool GameApp::applicationDidFinishLaunching() {
     engine::Stage* stage = engine::Stage::current();
@@ -57,4 +59,45 @@ void GameApp::wake(bool rewind) {
 
 void GameApp::reopenMenu() {
     engine::Stage::current()->replaceScene(engine::TransitionFade::create(0.5, WelcomeLayer::scene()));
+}
+
+void GameApp::storedStateChanged() {
+    engine::Stage* stage = engine::Stage::current();
+    if (!stage) return;
+    GameData* data = GameData::Inst();
+    engine::KeyValueStore& store = stage->getKeyValueStore();
+    store.reload();
+    // Before the first run is settled (the splash does it) there is nothing to take up.
+    if (store.getBoolForKey(kKeyHaveSaveFile)) {
+        auto& audio = stage->getAudioPlayer();
+        const bool music = store.getBoolForKey(kKeyBgMusic), effects = store.getBoolForKey(kKeyEffectMusic);
+        if (music != data->bgMusicOn) {
+            data->bgMusicOn = music;
+            if (!music) {
+                audio.pauseBackgroundMusic();
+            } else if (!audio.isBackgroundMusicPlaying()) {
+                audio.playBackgroundMusic("sound/game_music.mp3", true);
+            }
+        }
+        if (effects != data->effectOn) {
+            data->effectOn = effects;
+            if (!effects) audio.pauseAllEffects();
+        }
+    }
+    // Never while a user of the record has it open (they close it within one call).
+    if (DBUtil::pDB) return;
+    DBUtil::initDB(userInfoPath().c_str());
+    UserVO user;
+    if (DBUtil::readRecord(&user)) {
+        data->recordUnread = false;
+        data->bestScore = user.bestscore;
+        data->bestKm = user.bestkm;
+    }
+    DBUtil::closeDB();
+}
+
+const char* GameApp::sharedRecordFile() { return kUserInfoFile; }
+
+bool GameApp::mergeSharedRecord(const std::string& mine, const std::string& stored, const std::string& base) {
+    return DBUtil::mergeRecord(mine, stored, base);
 }

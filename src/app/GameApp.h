@@ -1,6 +1,8 @@
 #pragma once
 // The application object: sets up the view and design size at launch, runs the splash, and
 // quiets or wakes the loop and the sound when the app leaves or regains the foreground.
+#include <string>
+
 #include "engine/Application.h"
 
 class GameApp : public engine::Application {
@@ -18,6 +20,13 @@ public:
     // Where the player ended the game but the host stays (a page cannot close its tab): its next
     // tap opens the main menu again.
     void reopenMenu();
+    // The settings or the record were replaced by another copy of the game (another browser tab):
+    // the sound switches and the bests are taken up from them, the music follows its switch.
+    static void storedStateChanged();
+    // The record file that other copies (tabs) may store too, and how two stored copies of it merge:
+    // each mode's best is the higher one (see DBUtil::mergeRecord).
+    static const char* sharedRecordFile();
+    static bool mergeSharedRecord(const std::string& mine, const std::string& stored, const std::string& base);
 
 private:
     // Back in front: the loop runs again, and the sound too unless the player paused the battle

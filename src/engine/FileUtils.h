@@ -16,6 +16,8 @@ public:
     bool isFileExist(const std::string& name) const { return source_->exists(name); }
     // Reads a resource; false (nothing logged) when it cannot be read.
     bool getContents(const std::string& name, std::string& out) const { return source_->read(name, out); }
+    // Why getContents answered false, in a few words ("missing", "70 MiB, larger than ...").
+    std::string whyUnreadable(const std::string& name) const { return source_->whyUnreadable(name); }
     const ResourceSource& getResourceSource() const { return *source_; }
     // Always ends with '/' (the Storage behind it creates the directory).
     const std::string& getWritablePath() const { return writable_; }

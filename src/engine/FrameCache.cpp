@@ -370,10 +370,28 @@ bool FrameCache::addSpriteFramesWithData(const std::string& plistText, Texture* 
     return true;
 }
 
+namespace {
+
+// An absolute name, a drive or a ".." step: the name would leave the resources.
+bool climbsOut(const std::string& name) {
+    if (name.empty()) return false;
+    if (name.front() == '/' || name.front() == '\\' || name.find(':') != std::string::npos) return true;
+    size_t start = 0;
+    while (start <= name.size()) {
+        size_t end = name.find_first_of("/\\", start);
+        if (end == std::string::npos) end = name.size();
+        if (name.compare(start, end - start, "..") == 0) return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+}  // namespace
+
 bool FrameCache::addSpriteFramesWithFile(const std::string& plistName) {
     std::string text;
     if (!files_.getContents(plistName, text)) {
-        logError("cannot load sprite atlas '%s' (missing or unreadable)", plistName.c_str());
+        logError("cannot load sprite atlas '%s' (%s)", plistName.c_str(), files_.whyUnreadable(plistName).c_str());
         return false;
     }
     std::vector<ParsedFrame> frames;
@@ -391,7 +409,15 @@ bool FrameCache::addSpriteFramesWithFile(const std::string& plistName) {
         if (slash != std::string::npos && textureFile.find('/') == std::string::npos)
             textureFile = plistName.substr(0, slash + 1) + textureFile;
     }
-    Texture* texture = textures_.addImage(textureFile);
+    Texture* texture = nullptr;
+    if (climbsOut(textureFile)) {
+        // An atlas names its picture beside itself, never a file elsewhere on the machine.
+        logError("sprite atlas '%s' names its picture '%s', outside the game's resources; refused, showing a "
+                 "placeholder", plistName.c_str(), textureFile.c_str());
+        texture = textures_.addTexture(Texture::placeholder(plistName + "#refused"));
+    } else {
+        texture = textures_.addImage(textureFile);
+    }
     dropBadFrames(frames, texture, plistName);
     if (Ref<Texture> upright = uprightAtlas(frames, texture, &textureFile, upright_)) texture = textures_.addTexture(upright);
     storeFrames(frames_, frames, texture);

@@ -23,6 +23,8 @@ public:
     bool hasKey(const std::string& key) const { return values_.count(key) != 0; }
     // Writes the values to the file; false, with a log line, when it could not.
     bool flush();
+    // Reads the file again (another program replaced it); unsaved changes are dropped.
+    void reload() { load(); }
     // A few words for the player on why the last flush failed; empty after a success.
     const std::string& lastFailure() const { return failure_; }
     const std::string& getFilePath() const { return path_; }

@@ -32,4 +32,16 @@ bool DirectorySource::read(const std::string& name, std::string& out) const {
     return true;
 }
 
+std::string DirectorySource::whyUnreadable(const std::string& name) const {
+    std::error_code ec;
+    const auto status = std::filesystem::status(locate(name), ec);
+    if (ec || !std::filesystem::exists(status)) return "missing";
+    if (!std::filesystem::is_regular_file(status)) return "not a regular file";
+    const auto size = std::filesystem::file_size(locate(name), ec);
+    if (!ec && size > kMaxBytes)
+        return std::to_string(size >> 20) + " MiB, larger than the " + std::to_string(kMaxBytes >> 20) +
+               " MiB a resource may have";
+    return "unreadable";
+}
+
 }  // namespace engine

@@ -15,6 +15,10 @@ public:
     virtual bool exists(const std::string& name) const = 0;
     // Where the name is found, for messages (a full path on a desktop).
     virtual std::string locate(const std::string& name) const = 0;
+    // Why read() answered false, in a few words for a log line.
+    virtual std::string whyUnreadable(const std::string& name) const {
+        return exists(name) ? "unreadable" : "missing";
+    }
 };
 
 // Resources as regular files under a root directory; absolute names are taken as they are.
@@ -27,6 +31,7 @@ public:
     bool read(const std::string& name, std::string& out) const override;
     bool exists(const std::string& name) const override;
     std::string locate(const std::string& name) const override;
+    std::string whyUnreadable(const std::string& name) const override;
     const std::string& getRoot() const { return root_; }
 
 private:

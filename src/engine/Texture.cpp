@@ -125,7 +125,7 @@ Texture* TextureCache::addImage(const std::string& name) {
     Ref<Texture> tex;
     std::string bytes;
     if (!files_.getContents(name, bytes)) {
-        logError("cannot load image '%s' (missing or unreadable); showing a placeholder", name.c_str());
+        logError("cannot load image '%s' (%s); showing a placeholder", name.c_str(), files_.whyUnreadable(name).c_str());
     } else {
         std::string why;
         tex = Texture::decode(bytes, name, &why);

@@ -1,5 +1,6 @@
 #include "store/DBUtil.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -330,6 +331,50 @@ StoredResult DBUtil::storeResult(bool classic, int32_t value) {
     }
     out.stored = true;
     return out;
+}
+
+namespace {
+
+// The row of the record at `file` through a connection of its own; false when it cannot be read.
+bool readRowOf(const std::string& file, int flags, sqlite3** keep, UserVO* user) {
+    sqlite3* db = nullptr;
+    bool ok = sqlite3_open_v2(file.c_str(), &db, flags, nullptr) == SQLITE_OK;
+    CountedLoad load{user, 0, true};
+    if (ok) ok = sqlite3_exec(db, kSelectUserInfo, loadCounted, &load, nullptr) == SQLITE_OK && load.rows > 0;
+    if (ok && keep) {
+        *keep = db;
+        return true;
+    }
+    sqlite3_close(db);
+    return ok;
+}
+
+}  // namespace
+
+bool DBUtil::mergeRecord(const std::string& mine, const std::string& stored, const std::string& base) {
+    UserVO theirs, start, own;
+    if (!readRowOf(stored, SQLITE_OPEN_READONLY, nullptr, &theirs)) {
+        engine::logError("cannot read the stored player record to merge with; this one is kept as it is");
+        return false;
+    }
+    const bool hasBase = !base.empty() && readRowOf(base, SQLITE_OPEN_READONLY, nullptr, &start);
+    sqlite3* db = nullptr;
+    if (!readRowOf(mine, SQLITE_OPEN_READWRITE, &db, &own)) {
+        engine::logError("cannot read the player record %s to merge into", mine.c_str());
+        return false;
+    }
+    const int32_t lastscore = !hasBase || own.lastscore != start.lastscore ? own.lastscore : theirs.lastscore;
+    const int32_t lastkm = !hasBase || own.lastkm != start.lastkm ? own.lastkm : theirs.lastkm;
+    std::ostringstream sql;
+    sql.imbue(std::locale::classic());
+    sql << "update userInfo set lastscore=" << lastscore << ",bestscore=" << std::max(own.bestscore, theirs.bestscore)
+        << ",lastkm=" << lastkm << ",bestkm=" << std::max(own.bestkm, theirs.bestkm) << ";";
+    char* err = nullptr;
+    const int rc = sqlite3_exec(db, sql.str().c_str(), nullptr, nullptr, &err);
+    if (rc != SQLITE_OK) engine::logError("cannot merge into the player record %s: %s", mine.c_str(), err ? err : "");
+    sqlite3_free(err);
+    sqlite3_close(db);
+    return rc == SQLITE_OK;
 }
 
 bool DBUtil::readRecord(UserVO* user) {

@@ -81,6 +81,12 @@ public:
     // or 6 (classic), 7 or 8 (timed), then commit. So the best on record never goes down, whatever
     // another copy of the game wrote since the menu read it. On any failure nothing is changed.
     static StoredResult storeResult(bool classic, int32_t value);
+    // Merges the record another writer stored (`stored`) into the one at `mine`, against the record
+    // both started from (`base`, empty or unreadable when there was none): each mode's best is the
+    // higher of the two, each last result the one this writer changed (else the stored one). Works on
+    // connections of its own, so the module state is left alone. False (mine left as it was, with a
+    // log line) when either record cannot be read or mine cannot be written.
+    static bool mergeRecord(const std::string& mine, const std::string& stored, const std::string& base);
     // Statement 4 into *user; false (the record left as it was) when no row could be read.
     static bool readRecord(UserVO* user);
     // Closes pDB (when open) and releases the last error text.

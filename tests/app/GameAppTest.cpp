@@ -13,6 +13,7 @@
 #include "engine/ResourceSource.h"
 #include "engine/Runner.h"
 #include "engine/Stage.h"
+#include "store/DBUtil.h"
 
 using apptest::countCalls;
 using platform::headless::HeadlessHost;
@@ -193,6 +194,37 @@ TEST(GameAppEvents, ForegroundDoesNotLiftAGamePause) {
     EXPECT_TRUE(host.stage().isPaused());
     EXPECT_FALSE(host.audio().isBackgroundMusicPlaying()) << "no music over a paused battle";
     EXPECT_TRUE(host.audio().effectsPaused());
+}
+
+}  // namespace
+
+namespace {
+
+// Another copy (a browser tab) saved the settings and the record: the switches, the music and the
+// bests are taken up from them.
+TEST(GameAppStoredState, TakesUpWhatAnotherCopySaved) {
+    apptest::resetGameData(true, true);
+    HeadlessHost host(apptest::config());
+    host.audio().playBackgroundMusic("sound/game_music.mp3", true);
+    {
+        engine::KeyValueStore other(host.stage().getKeyValueStore().getFilePath());
+        other.setBoolForKey(kKeyHaveSaveFile, true);
+        other.setBoolForKey(kKeyBgMusic, false);
+        other.setBoolForKey(kKeyEffectMusic, true);
+        ASSERT_TRUE(other.flush());
+        DBUtil::initDB(userInfoPath().c_str());
+        ASSERT_TRUE(DBUtil::makeRecordWhole());
+        DBUtil::updateData("update userInfo set bestscore=55,bestkm=7;");
+        DBUtil::closeDB();
+    }
+    GameApp::storedStateChanged();
+    const GameData* d = GameData::Inst();
+    EXPECT_FALSE(d->bgMusicOn);
+    EXPECT_TRUE(d->effectOn);
+    EXPECT_FALSE(host.audio().isBackgroundMusicPlaying());
+    EXPECT_EQ(d->bestScore, 55);
+    EXPECT_EQ(d->bestKm, 7);
+    EXPECT_EQ(DBUtil::pDB, nullptr);
 }
 
 }  // namespace

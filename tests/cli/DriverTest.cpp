@@ -7,6 +7,9 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <atomic>
+#include <fstream>
+#include <iterator>
 #include <vector>
 
 #include "scenarios/ZorvaneRun.h"
@@ -209,10 +212,24 @@ TEST_F(CliDriver, TwoCopiesOnOneDataDirectoryKeepTheHigherBestAndWholeSettings) 
               "tap-button fr_set.png 2\nwait 1\ntap-button fr_set.png 1\nwait 1\nquit\n");
     constexpr int kRaces = 24;
     int lowered = 0, broken = 0, failedSaves = 0;
+    std::atomic<int> partialReads{0}, reads{0};
     for (int race = 0; race < kRaces; ++race) {
         SCOPED_TRACE("race " + std::to_string(race));
         const std::string data = dir + "/data" + std::to_string(race);
         int results[2] = {-1, -1};
+        std::atomic<bool> racing{true};
+        // A reader beside them: settings.xml, whenever it exists, is a whole file.
+        std::thread reader([&] {
+            while (racing) {
+                std::ifstream in(data + "/settings.xml", std::ios::binary);
+                if (in) {
+                    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+                    ++reads;
+                    if (text.find("</settings>") == std::string::npos) ++partialReads;
+                }
+                std::this_thread::yield();
+            }
+        });
         std::vector<std::thread> copies;
         for (int copy = 0; copy < 2; ++copy) {
             copies.emplace_back([&, copy] {
@@ -229,6 +246,8 @@ TEST_F(CliDriver, TwoCopiesOnOneDataDirectoryKeepTheHigherBestAndWholeSettings) 
             });
         }
         for (auto& t : copies) t.join();
+        racing = false;
+        reader.join();
         ASSERT_GE(results[0], 0);
         ASSERT_GE(results[1], 0);
         const std::string db = data + "/userInfo.db";
@@ -250,6 +269,7 @@ TEST_F(CliDriver, TwoCopiesOnOneDataDirectoryKeepTheHigherBestAndWholeSettings) 
     EXPECT_EQ(lowered, 0) << "races whose stored best went below the higher result";
     EXPECT_EQ(broken, 0) << "races that left settings.xml unreadable";
     EXPECT_EQ(failedSaves, 0) << "copies that could not save their settings";
+    EXPECT_EQ(partialReads, 0) << "reads of settings.xml, of " << reads << ", that found it empty or cut";
 }
 
 }  // namespace

@@ -21,8 +21,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (whole && !read) std::abort();
     const int32_t r = int32_t(size);
     if (read) {
-        DBUtil::updateData(r > user.bestscore ? updateBestScoreSql(r) : updateLastScoreSql(r));
-        DBUtil::updateData(r > user.bestkm ? updateBestKmSql(r) : updateLastKmSql(r));
+        // The panel's store, in both modes: a result it says it stored never leaves the best below it.
+        for (bool classic : {true, false}) {
+            const StoredResult stored = DBUtil::storeResult(classic, r);
+            UserVO after;
+            if (stored.stored && DBUtil::readRecord(&after) && (classic ? after.bestscore : after.bestkm) < r)
+                std::abort();
+        }
     }
     DBUtil::closeDB();
     engine::Log::clear();

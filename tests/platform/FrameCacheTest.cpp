@@ -2,6 +2,8 @@
 // original sizes), aliases resolve, and broken input is refused with a log line.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <algorithm>
 #include <vector>
 
@@ -162,6 +164,40 @@ TEST_F(FrameCacheTest, RefusesBrokenAtlasesWithALogLine) {
     // Every sprite made of a missing frame asks again: the name is reported once, not once a sprite.
     for (int i = 0; i < 3; ++i) EXPECT_EQ(frames().getSpriteFrameByName("nothing.png"), nullptr);
     EXPECT_EQ(media_test::logLinesNaming("'nothing.png'"), 1);
+}
+
+// An atlas's picture must be one of the game's resources: a name that climbs out of them, or an
+// absolute one, is refused with one line (the file is never opened) and the frames use a placeholder.
+TEST_F(FrameCacheTest, PictureNamedOutsideTheResourcesIsRefused) {
+    std::ofstream(res.path() + "/inside.png") << "x";  // not a picture: refused later, for that reason
+    const struct {
+        const char* name;
+        bool refused;
+    } cases[] = {{"../../../../etc/passwd", true}, {"/dev/zero", true},      {"sub/../../x.png", true},
+                 {"..\\..\\x.png", true},            {"C:/x.png", true},       {"inside.png", false},
+                 {"dir/in..side.png", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(res.path() + "/a.plist")
+            << plist(frame2("f.png", "{{0,0},{4,4}}", "{0,0}", false, "{4,4}"),
+                     std::string("<key>format</key><integer>2</integer><key>textureFileName</key><string>") + c.name +
+                         "</string>");
+        engine::Log::take();
+        EXPECT_TRUE(frames().addSpriteFramesWithFile("a.plist"));
+        const auto lines = engine::Log::take();
+        int refused = 0;
+        for (const auto& l : lines) refused += l.find("outside the game's resources") != std::string::npos;
+        EXPECT_EQ(refused, c.refused ? 1 : 0);
+        if (c.refused) {
+            EXPECT_EQ(lines.size(), 1u);
+        }
+        SpriteFrame* f = frames().getSpriteFrameByName("f.png");
+        ASSERT_NE(f, nullptr);
+        if (c.refused) {
+            EXPECT_TRUE(f->getTexture()->isPlaceholder());
+        }
+        frames().removeAll();
+    }
 }
 
 // Frames no picture could hold are logged by name and left out; the good ones next to them stay.

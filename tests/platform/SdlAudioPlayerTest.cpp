@@ -98,6 +98,35 @@ TEST_F(SdlAudioPlayerTest, MissingFilesAreSilentWithOneLogLineEach) {
     EXPECT_EQ(media_test::logLinesNaming("'sound/nomusic.mp3'"), 1);
 }
 
+// WAV files whose chunks claim more bytes than the file has (or than any file could) are refused like
+// every other bad sound: silent, one line naming the file and why, whether asked as effect or music.
+TEST_F(SdlAudioPlayerTest, WavWithImpossibleChunkSizesIsOneLine) {
+    const std::string good = silentWav();
+    auto patched = [&](size_t at, uint32_t v) {
+        std::string w = good;
+        std::memcpy(&w[at], &v, 4);
+        return w;
+    };
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"sound/fmt_huge.wav", patched(16, 0xfffffff0u)},   // the fmt chunk's size
+        {"sound/data_huge.wav", patched(40, 0x7ffffff0u)},  // the data chunk's size
+        {"sound/riff_huge.wav", patched(4, 0xfffffff8u)},   // the whole file's size
+        {"sound/cut.wav", good.substr(0, 30)},               // the fmt chunk cut short
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        media_test::writeFile(res.file(c.name), c.bytes);
+        engine::Log::take();
+        EXPECT_EQ(player->playEffect(c.name, false, 1, 0, 1), 0u);
+        player->playBackgroundMusic(c.name, false);
+        EXPECT_FALSE(player->isBackgroundMusicPlaying());
+        EXPECT_EQ(media_test::logLinesNaming(std::string("'") + c.name + "' (not a WAV sound"), 1);
+    }
+}
+
 TEST_F(SdlAudioPlayerTest, MusicPlaysPausesResumesRewindsAndStops) {
     player->setBackgroundMusicVolume(0.25f);
     EXPECT_FLOAT_EQ(player->getBackgroundMusicVolume(), 0.25f);

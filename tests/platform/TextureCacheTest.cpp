@@ -10,6 +10,9 @@
 #include "engine/Stage.h"
 #include "engine/Texture.h"
 #include "platform/MediaFixtures.h"
+#include "engine/ResourceSource.h"
+#include <filesystem>
+#include <unistd.h>
 #include "platform/headless/HeadlessHost.h"
 
 using namespace engine;
@@ -77,6 +80,25 @@ TEST_F(TextureCacheTest, MissingOrUndecodableGivesPlaceholderAndOneLogLine) {
         // Cached under the name: asking again neither reloads nor logs.
         EXPECT_EQ(cache().addImage(name), t);
         EXPECT_EQ(media_test::logLinesNaming(name), 0);
+    }
+}
+
+// A refusal before decoding names its reason: missing, not a file, or too large to be read at all.
+TEST_F(TextureCacheTest, UnreadablePictureSaysWhy) {
+    const std::string big = res.file("big.png");
+    media_test::writeFile(big, "x");
+    ASSERT_EQ(::truncate(big.c_str(), off_t(engine::DirectorySource::kMaxBytes) + (1 << 20)), 0);  // sparse
+    std::filesystem::create_directories(res.file("folder.png"));
+    const struct {
+        const char* name;
+        const char* why;
+    } cases[] = {{"big.png", "65 MiB, larger than the 64 MiB a resource may have"},
+                 {"folder.png", "not a regular file"},
+                 {"nowhere.png", "missing"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(cache().addImage(c.name)->isPlaceholder());
+        EXPECT_EQ(media_test::logLinesNaming(std::string("'") + c.name + "' (" + c.why + ")"), 1);
     }
 }
 

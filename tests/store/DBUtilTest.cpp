@@ -495,3 +495,53 @@ TEST_F(DBUtilTest, AFailedCommitIsRolledBackAndReported) {
     sqlite3_close(reader);
     EXPECT_TRUE(rawRows(file(), "select * from userInfo").empty());
 }
+
+namespace {
+
+// A record file with this row, made through the store as the menu makes it.
+void recordWith(const std::string& file, int lastscore, int bestscore, int lastkm, int bestkm) {
+    DBUtil::initDB(file.c_str());
+    DBUtil::makeRecordWhole();
+    DBUtil::updateData("update userInfo set lastscore=" + std::to_string(lastscore) + ",bestscore=" +
+                       std::to_string(bestscore) + ",lastkm=" + std::to_string(lastkm) + ",bestkm=" +
+                       std::to_string(bestkm) + ";");
+    DBUtil::closeDB();
+}
+
+// Two browser tabs saved the record: the bests are the higher of the two, the last results those this
+// tab changed since the record both started from, else the stored one's.
+TEST_F(DBUtilTest, MergeKeepsTheHigherBestsAndTheLastResultsThisWriterChanged) {
+    struct Case {
+        const char* what;
+        int mine[4], stored[4], base[4];  // lastscore, bestscore, lastkm, bestkm
+        bool hasBase;
+        const char* want;
+    };
+    const Case cases[] = {
+        {"an idle tab merges another's best", {0, 0, 0, 0}, {48, 48, 0, 0}, {0, 0, 0, 0}, true, "48|48|0|0"},
+        {"both played the classic battle", {146, 146, 0, 0}, {168, 168, 0, 0}, {0, 0, 0, 0}, true, "146|168|0|0"},
+        {"one classic, one timed", {30, 30, 5, 40}, {5, 60, 12, 40}, {5, 60, 5, 40}, true, "30|60|12|40"},
+        {"no record read before", {7, 7, 0, 0}, {3, 90, 4, 9}, {0, 0, 0, 0}, false, "7|90|0|9"},
+    };
+    const std::string dir = fs::path(userInfoPath()).parent_path().string();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string mine = dir + "/mine.db", stored = dir + "/stored.db", base = dir + "/base.db";
+        for (const auto& f : {mine, stored, base}) std::remove(f.c_str());
+        recordWith(mine, c.mine[0], c.mine[1], c.mine[2], c.mine[3]);
+        recordWith(stored, c.stored[0], c.stored[1], c.stored[2], c.stored[3]);
+        if (c.hasBase) recordWith(base, c.base[0], c.base[1], c.base[2], c.base[3]);
+        ASSERT_TRUE(DBUtil::mergeRecord(mine, stored, c.hasBase ? base : ""));
+        EXPECT_EQ(rawRows(mine, "select lastscore,bestscore,lastkm,bestkm from userInfo"),
+                  std::vector<std::string>{c.want});
+        EXPECT_EQ(rawRows(mine, "select count(*) from userInfo"), std::vector<std::string>{"1"});
+    }
+    // A stored file that is no record leaves mine as it was.
+    const std::string mine = dir + "/mine.db", junk = dir + "/junk.db";
+    std::ofstream(junk) << std::string(2048, '#');
+    EXPECT_FALSE(DBUtil::mergeRecord(mine, junk, ""));
+    EXPECT_EQ(rawRows(mine, "select bestscore from userInfo"), std::vector<std::string>{"90"});
+    EXPECT_EQ(DBUtil::pDB, nullptr);
+}
+
+}  // namespace

@@ -44,3 +44,24 @@ for (const c of CASES) {
     }
   });
 }
+
+// The page at a crafted sub-path, as a server that answers any path under the page with the page
+// would serve it: its script is not beside it, and the page says so instead of loading for ever.
+test('at a crafted sub-path the page says it cannot load instead of hanging on Loading', {timeout: 60000}, async () => {
+  const b = await launchPhone();
+  try {
+    const page = await b.context.newPage();
+    const html = await (await fetch(url + 'index.html')).text();
+    await page.route((u) => u.pathname.startsWith('/index.html/'), (route) => {
+      if (route.request().isNavigationRequest()) return route.fulfill({contentType: 'text/html', body: html});
+      return route.fulfill({status: 404, body: 'not found'});
+    });
+    await page.goto(url + 'index.html/..%2f..%2f');
+    const notice = page.locator('#notice');
+    await notice.waitFor({state: 'visible', timeout: 20000});
+    assert.match(await notice.innerText(), /could not be loaded from this address/);
+    assert.equal(await page.locator('#loading').innerText(), '');
+  } finally {
+    await b.close();
+  }
+});

@@ -94,6 +94,31 @@ SdlAudioPlayer::~SdlAudioPlayer() {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
+namespace {
+
+uint32_t le32(const std::string& b, size_t at) {
+    return uint32_t(uint8_t(b[at])) | uint32_t(uint8_t(b[at + 1])) << 8 | uint32_t(uint8_t(b[at + 2])) << 16 |
+           uint32_t(uint8_t(b[at + 3])) << 24;
+}
+
+// For a RIFF WAVE file, why its chunk sizes are impossible (a size past the end of the file), else
+// empty. SDL_mixer plays such a file cut short, or reads its format from beyond the file.
+std::string wavShapeFault(const std::string& b) {
+    if (b.size() < 12 || b.compare(0, 4, "RIFF") != 0 || b.compare(8, 4, "WAVE") != 0) return {};
+    if (uint64_t(le32(b, 4)) + 8 > b.size()) return "its RIFF size is larger than the file";
+    bool fmt = false;
+    for (size_t at = 12; at + 8 <= b.size();) {
+        const std::string id = b.substr(at, 4);
+        const uint64_t size = le32(b, at + 4);
+        if (at + 8 + size > b.size()) return "its '" + id + "' chunk is larger than the file";
+        if (id == "fmt ") fmt = size >= 16;
+        at += 8 + size + (size & 1);
+    }
+    return fmt ? std::string() : "no whole 'fmt ' chunk";
+}
+
+}  // namespace
+
 void SdlAudioPlayer::reportMissing(const std::string& file, const char* what, const char* reason) {
     if (missing_.insert(file).second) engine::logError("cannot load %s '%s' (%s); playing silence", what, file.c_str(), reason);
 }
@@ -111,8 +136,11 @@ void SdlAudioPlayer::playBackgroundMusic(const std::string& file, bool loop) {
         music_ = nullptr;
         musicBytes_.clear();
         musicFile_ = file;
+        std::string fault;
         if (!sounds_.read(file, musicBytes_)) {
             reportMissing(file, "music", "no such resource");
+        } else if (!(fault = wavShapeFault(musicBytes_)).empty()) {
+            reportMissing(file, "music", ("not a WAV sound: " + fault).c_str());
         } else {
             music_ = Mix_LoadMUS_RW(SDL_RWFromConstMem(musicBytes_.data(), int(musicBytes_.size())), 1);
             if (!music_) reportMissing(file, "music", Mix_GetError());
@@ -177,6 +205,10 @@ Mix_Chunk* SdlAudioPlayer::chunk(const std::string& file) {
     if (!sounds_.read(file, bytes)) {
         reportMissing(file, "sound", "no such resource");
         return nullptr;  // not cached, so a file that appears later still plays
+    }
+    if (const std::string fault = wavShapeFault(bytes); !fault.empty()) {
+        reportMissing(file, "sound", ("not a WAV sound: " + fault).c_str());
+        return nullptr;
     }
     Mix_Chunk* c = Mix_LoadWAV_RW(SDL_RWFromConstMem(bytes.data(), int(bytes.size())), 1);
     if (!c) {

@@ -206,6 +206,12 @@ int main() {
     const unsigned seed = zorvane_seed();
     engine::gameRandom().seed(seed ? seed : static_cast<unsigned>(std::time(nullptr)));
     g_page = new Page();  // lives as long as the page
+    // Tabs that saved at once: the record is merged (the better best of each mode kept), and the other
+    // tabs take up what was saved.
+    g_page->storage.setMerge(GameApp::sharedRecordFile(), GameApp::mergeSharedRecord);
+    g_page->storage.setChanged([] {
+        if (g_page->stage) GameApp::storedStateChanged();
+    });
     platform::web::CanvasTextRasterizer::loadFont(g_page->resources, [] { g_page->storage.whenReady(launch); });
     return 0;
 }
