@@ -64,11 +64,11 @@ private:
     std::string tag_;
 };
 
-// A shell command in cwd, its output captured (not the game: no time limit of its own).
+// A shell command (a list of them too) in cwd, its output captured (not the game: no time limit of its own).
 inline RunResult runShell(const std::string& cmd, const std::string& cwd) {
     RunResult r;
     std::string out = cwd + "/.stdout", err = cwd + "/.stderr";
-    int status = std::system(("cd " + shellQuote(cwd) + " && " + cmd + " >" + shellQuote(out) + " 2>" +
+    int status = std::system(("cd " + shellQuote(cwd) + " && { " + cmd + "\n} >" + shellQuote(out) + " 2>" +
                               shellQuote(err) + " </dev/null")
                                  .c_str());
     r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
