@@ -3,7 +3,6 @@
 // in it and uninstalls without the build tree; missing data is one line and its own exit code; the
 // desktop entry, metainfo and man page are valid and agree with --help.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <string>
@@ -35,15 +34,15 @@ struct Layout {
     }
 };
 
-const Layout kConfigured{"configured",         ZORVANE_INSTALL_BINDIR, ZORVANE_INSTALL_DATADIR,
-                         ZORVANE_INSTALL_DATAROOTDIR, ZORVANE_INSTALL_MANDIR, ZORVANE_INSTALL_DOCDIR,
-                         ZORVANE_SYSTEM_FONT != 0};
+const Layout kConfigured{
+    "configured",           ZORVANE_INSTALL_BINDIR, ZORVANE_INSTALL_DATADIR, ZORVANE_INSTALL_DATAROOTDIR,
+    ZORVANE_INSTALL_MANDIR, ZORVANE_INSTALL_DOCDIR, ZORVANE_SYSTEM_FONT != 0};
 
 // Every path under a directory with its kind, link target and content digest, one a line.
 std::string tree(const std::string& root, const std::string& cwd) {
-    RunResult r = runShell("cd " + shellQuote(root) +
-                               " && find . -printf '%y %p %l\\n' | sort && find . -type f -exec md5sum {} + | sort",
-                           cwd);
+    RunResult r = runShell(
+        "cd " + shellQuote(root) + " && find . -printf '%y %p %l\\n' | sort && find . -type f -exec md5sum {} + | sort",
+        cwd);
     EXPECT_EQ(r.code, 0) << r.err;
     return r.out;
 }
@@ -53,13 +52,13 @@ std::string tree(const std::string& root, const std::string& cwd) {
 std::string buildFor(const Layout& layout, const std::string& scratch) {
     if (layout == kConfigured) return ZORVANE_BUILD_DIR;
     const std::string build = std::string(ZORVANE_BUILD_DIR) + "/layout-" + layout.name;
-    const std::string configure = shellQuote(ZORVANE_CMAKE) + " -S " + shellQuote(ZORVANE_SOURCE_DIR) + " -B " +
-                                  shellQuote(build) + " -G " + shellQuote(ZORVANE_CMAKE_GENERATOR) +
-                                  " -DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE=Plain -DCMAKE_INSTALL_BINDIR=" +
-                                  layout.bindir + " -DCMAKE_INSTALL_DATADIR=" + layout.datadir +
-                                  " -DZORVANE_SYSTEM_FONT=" + (layout.systemFont ? "ON" : "OFF");
-    RunResult r = runShell("timeout 280 " + configure + " && timeout 280 " + shellQuote(ZORVANE_CMAKE) +
-                               " --build " + shellQuote(build) + " --target zorvane --parallel 2",
+    const std::string configure =
+        shellQuote(ZORVANE_CMAKE) + " -S " + shellQuote(ZORVANE_SOURCE_DIR) + " -B " + shellQuote(build) + " -G " +
+        shellQuote(ZORVANE_CMAKE_GENERATOR) +
+        " -DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE=Plain -DCMAKE_INSTALL_BINDIR=" + layout.bindir +
+        " -DCMAKE_INSTALL_DATADIR=" + layout.datadir + " -DZORVANE_SYSTEM_FONT=" + (layout.systemFont ? "ON" : "OFF");
+    RunResult r = runShell("timeout 280 " + configure + " && timeout 280 " + shellQuote(ZORVANE_CMAKE) + " --build " +
+                               shellQuote(build) + " --target zorvane --parallel 2",
                            scratch);
     EXPECT_EQ(r.code, 0) << r.out << r.err;
     return build;
@@ -90,20 +89,21 @@ TEST_F(Packaging, InstalledGamePlaysInEachLayoutAndUninstallsWithoutTheBuildTree
         const std::string before = tree(prefix, dir);
 
         for (int round = 0; round < 2; ++round) {  // installed again over itself
-            RunResult install = runShell("timeout 60 " + shellQuote(ZORVANE_CMAKE) + " --install " +
-                                             shellQuote(build) + " --strip --prefix " + shellQuote(prefix),
+            RunResult install = runShell("timeout 60 " + shellQuote(ZORVANE_CMAKE) + " --install " + shellQuote(build) +
+                                             " --strip --prefix " + shellQuote(prefix),
                                          dir);
             ASSERT_EQ(install.code, 0) << install.err;
         }
         const std::string data = layout.datadir + "/zorvane", root = layout.datarootdir;
         for (const std::string& file :
-             {data + "/shoot.plist", data + "/icon.png", data + "/fonts/DejaVuSans.ttf", root + "/applications/zorvane.desktop",
-              root + "/icons/hicolor/scalable/apps/zorvane.svg", root + "/icons/hicolor/48x48/apps/zorvane.png",
-              layout.mandir + "/man6/zorvane.6", layout.docdir + "/LICENSE", layout.docdir + "/LICENSE.assets",
-              layout.docdir + "/installed-files"})
+             {data + "/shoot.plist", data + "/icon.png", data + "/fonts/DejaVuSans.ttf",
+              root + "/applications/zorvane.desktop", root + "/icons/hicolor/scalable/apps/zorvane.svg",
+              root + "/icons/hicolor/48x48/apps/zorvane.png", layout.mandir + "/man6/zorvane.6",
+              layout.docdir + "/LICENSE", layout.docdir + "/LICENSE.assets", layout.docdir + "/installed-files"})
             EXPECT_FALSE(readFile(prefix + "/" + file).empty()) << file;
         char target[4096] = {};
-        const ssize_t linked = readlink((prefix + "/" + data + "/fonts/DejaVuSans.ttf").c_str(), target, sizeof target - 1);
+        const ssize_t linked =
+            readlink((prefix + "/" + data + "/fonts/DejaVuSans.ttf").c_str(), target, sizeof target - 1);
         if (layout.systemFont) {
             EXPECT_EQ(std::string(target, linked > 0 ? size_t(linked) : 0), ZORVANE_SYSTEM_FONT_FILE);
             EXPECT_TRUE(readFile(prefix + "/" + data + "/fonts/DejaVuSans.LICENSE").empty());
@@ -120,10 +120,11 @@ TEST_F(Packaging, InstalledGamePlaysInEachLayoutAndUninstallsWithoutTheBuildTree
 #endif
         RunResult play = runShell("timeout 60 " + shellQuote(exe) + " --headless --script menu.zs --dump=-", dir);
         ASSERT_EQ(play.code, 0) << play.err;
-        auto snaps = jsonlite::parseLines(play.out);
+        auto snaps = parseLines(play.out);
         ASSERT_EQ(snaps.size(), 1u) << play.out;
-        EXPECT_EQ(snaps[0]["scene"].s, "WelcomeLayer");
-        for (const auto& line : snaps[0]["log"].a) EXPECT_EQ(line.s.find("cannot"), std::string::npos) << line.s;
+        EXPECT_EQ(snaps.at(0).at("scene").get<std::string>(), "WelcomeLayer");
+        for (const auto& line : arrayOf(snaps.at(0).at("log")))
+            EXPECT_EQ(line.get<std::string>().find("cannot"), std::string::npos) << line.get<std::string>();
         RunResult version = runShell(shellQuote(exe) + " --version", dir);
         EXPECT_EQ(version.code, 0);
         EXPECT_EQ(version.out, std::string("zorvane ") + ZORVANE_VERSION + "\n");
@@ -195,9 +196,8 @@ TEST_F(Packaging, ManPageAgreesWithHelp) {
     }
     EXPECT_NE(page.find("\"Zorvane " + std::string(ZORVANE_VERSION) + "\""), std::string::npos);
     if (!haveTool("groff")) GTEST_SKIP() << "groff is not installed";
-    RunResult render = runShell("groff -man -Tutf8 -ww -z " +
-                                      shellQuote(std::string(ZORVANE_SOURCE_DIR) + "/dist/zorvane.6"),
-                                  dir);
+    RunResult render =
+        runShell("groff -man -Tutf8 -ww -z " + shellQuote(std::string(ZORVANE_SOURCE_DIR) + "/dist/zorvane.6"), dir);
     EXPECT_EQ(render.code, 0);
     EXPECT_EQ(render.err, "");
 }
@@ -205,8 +205,8 @@ TEST_F(Packaging, ManPageAgreesWithHelp) {
 TEST_F(Packaging, DesktopEntryAndMetainfoValidate) {
     if (!haveTool("desktop-file-validate") || !haveTool("appstreamcli"))
         GTEST_SKIP() << "desktop-file-utils or appstream is not installed";
-    RunResult desktop = runShell(
-        "desktop-file-validate " + shellQuote(std::string(ZORVANE_SOURCE_DIR) + "/dist/zorvane.desktop"), dir);
+    RunResult desktop =
+        runShell("desktop-file-validate " + shellQuote(std::string(ZORVANE_SOURCE_DIR) + "/dist/zorvane.desktop"), dir);
     EXPECT_EQ(desktop.code, 0) << desktop.out << desktop.err;
     EXPECT_EQ(desktop.out + desktop.err, "");
     RunResult meta = runShell("timeout 60 appstreamcli validate --no-net " + shellQuote(ZORVANE_METAINFO), dir);
