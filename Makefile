@@ -87,5 +87,10 @@ web-test: web build
 install: game
 	cmake --install $(BUILD) $(if $(PREFIX),--prefix $(PREFIX))
 
+# Removes what `make install` put under PREFIX (default /usr/local), from the list the install left in
+# PREFIX/share/doc/zorvane/: the build tree is not needed; the player's record stays.
+uninstall:
+	scripts/uninstall $(or $(PREFIX),/usr/local)
+
 clean:
 	rm -rf $(BUILD) build-asan build-fuzz $(WEB_BUILD)

@@ -67,7 +67,7 @@ JpegImage::Result decodeJpeg(const std::string& bytes, int maxSide, JpegImage& o
     if (setjmp(err.back)) {
         jpeg_destroy_decompress(&info);
         out.rgba.clear();
-        why = std::string("a damaged JPEG picture: ") + err.message;
+        why = std::string("not a readable JPEG picture: ") + err.message;
         return JpegImage::Result::Refused;
     }
     jpeg_create_decompress(&info);

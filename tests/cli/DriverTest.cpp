@@ -61,11 +61,11 @@ TEST_F(CliDriver, ScreenshotOfTheLastFrame) {
     ASSERT_TRUE(pngSize(dir + "/out.png", w, h));
     EXPECT_EQ(w, 540u);
     EXPECT_EQ(h, 960u);
-    auto snaps = jsonlite::parseLines(readFile(dir + "/end.jsonl"));
+    auto snaps = parseLines(readFile(dir + "/end.jsonl"));
     ASSERT_EQ(snaps.size(), 1u);
-    EXPECT_EQ(snaps[0]["frame"].i(), 120);
-    EXPECT_EQ(snaps[0]["label"].s, "end");
-    EXPECT_EQ(snaps[0]["scene"].s, "logo");
+    EXPECT_EQ(snaps.at(0).at("frame").get<int>(), 120);
+    EXPECT_EQ(snaps.at(0).at("label").get<std::string>(), "end");
+    EXPECT_EQ(snaps.at(0).at("scene").get<std::string>(), "logo");
 }
 
 // A script that ends on a tap still lifts the finger: the music-off button's tap takes effect.
@@ -145,9 +145,9 @@ TEST_F(CliDriver, SameSeedSameSnapshots) {
     RunResult other = runZorvane("--headless --autoplay --seed 8 --frames 4200 --dump-every 150 --dump e.jsonl", dir);
     ASSERT_EQ(other.code, 0) << other.err;
     EXPECT_FALSE(readFile(dir + "/e.jsonl") == da) << "seeds 7 and 8 gave the same dump";
-    auto snaps = jsonlite::parseLines(da);
+    auto snaps = parseLines(da);
     bool battle = false;
-    for (const auto& s : snaps) battle = battle || s.has("battle");
+    for (const auto& s : snaps) battle = battle || s.contains("battle");
     EXPECT_TRUE(battle);
 
     // A scripted battle, too.
@@ -168,15 +168,15 @@ TEST_F(CliDriver, AutopilotPlaysBothModesInTurn) {
     std::vector<std::string> battles;
     bool results = false, backToMenu = false;
     std::string last;
-    for (const auto& s : jsonlite::parseLines(readFile(dir + "/ap.jsonl"))) {
-        const std::string scene = s["scene"].s;
+    for (const auto& s : parseLines(readFile(dir + "/ap.jsonl"))) {
+        const std::string scene = s.at("scene").get<std::string>();
         if ((scene == "MainScene" || scene == "GameSpeed") && scene != last) battles.push_back(scene);
-        if (s["overlays"].size() > 0 && s["overlays"][0].s == "GameoverLayer") results = true;
+        if (s.at("overlays").size() > 0 && s.at("overlays").at(0).get<std::string>() == "GameoverLayer") results = true;
         if (results && scene == "WelcomeLayer") backToMenu = true;
         if (scene != "transition") last = scene;
     }
     ASSERT_GE(battles.size(), 2u);
-    for (size_t i = 0; i < battles.size(); ++i) EXPECT_EQ(battles[i], i % 2 == 0 ? "MainScene" : "GameSpeed") << i;
+    for (size_t i = 0; i < battles.size(); ++i) EXPECT_EQ(battles.at(i), i % 2 == 0 ? "MainScene" : "GameSpeed") << i;
     EXPECT_TRUE(results);
     EXPECT_TRUE(backToMenu);
 }
@@ -241,8 +241,8 @@ TEST_F(CliDriver, TwoCopiesOnOneDataDirectoryKeepTheHigherBestAndWholeSettings) 
                                          cwd);
                 EXPECT_EQ(r.code, 0) << r.err;
                 if (r.err.find("cannot save") != std::string::npos) ++failedSaves;
-                auto snaps = byLabel(jsonlite::parseLines(readFile(cwd + "/out.jsonl")));
-                if (snaps.count("over")) results[copy] = int(snaps["over"]["results"]["value"].i());
+                auto snaps = byLabel(parseLines(readFile(cwd + "/out.jsonl")));
+                if (snaps.count("over")) results[copy] = snaps.at("over").at("results").at("value").get<int>();
             });
         }
         for (auto& t : copies) t.join();

@@ -34,13 +34,15 @@ protected:
         ASSERT_EQ(chmod(path.c_str(), 0755), 0);
     }
     void seed(const std::string& file) {
-        ASSERT_EQ(std::system(("mkdir -p " + shellQuote(dir + "/cache/" + file.substr(0, file.rfind('/')))).c_str()), 0);
+        ASSERT_EQ(std::system(("mkdir -p " + shellQuote(dir + "/cache/" + file.substr(0, file.rfind('/')))).c_str()),
+                  0);
         writeFile(dir + "/cache/" + file, "seeded\n");
     }
 };
 
 TEST_F(FetchWebSources, AFailedFetchNamesItsSourceAndLeavesNothingHalfMade) {
-    const std::string unreachable = "echo 'E: Failed to fetch http://deb.debian.org/debian: Could not resolve' >&2; exit 100\n";
+    const std::string unreachable =
+        "echo 'E: Failed to fetch http://deb.debian.org/debian: Could not resolve' >&2; exit 100\n";
     struct Case {
         const char* name;
         std::string npm, aptGet;
@@ -49,30 +51,43 @@ TEST_F(FetchWebSources, AFailedFetchNamesItsSourceAndLeavesNothingHalfMade) {
     };
     const Case cases[] = {
         {"npm unreachable, after writing part of the package",
-         "echo partial > better-sqlite3-12.11.1.tgz\necho 'npm ERR! network request failed, reason: getaddrinfo ENOTFOUND' >&2\nexit 1\n",
-         "exit 0\n", {}, "could not fetch SQLite from npm (better-sqlite3@", "getaddrinfo ENOTFOUND"},
-        {"the package lists unreachable", "exit 1\n", unreachable, {"sqlite3/sqlite3.c"},
-         "could not fetch pugixml from Debian's source packages", "Could not resolve"},
+         "echo partial > better-sqlite3-12.11.1.tgz\necho 'npm ERR! network request failed, reason: getaddrinfo "
+         "ENOTFOUND' >&2\nexit 1\n",
+         "exit 0\n",
+         {},
+         "could not fetch SQLite from npm (better-sqlite3@",
+         "getaddrinfo ENOTFOUND"},
+        {"the package lists unreachable",
+         "exit 1\n",
+         unreachable,
+         {"sqlite3/sqlite3.c"},
+         "could not fetch pugixml from Debian's source packages",
+         "Could not resolve"},
         {"a source package cut short",
-         "exit 1\n", "case \" $* \" in *\" source \"*) printf '\\037\\213cut' > pugixml_1.13.orig.tar.gz ;; esac\nexit 0\n",
-         {"sqlite3/sqlite3.c"}, "could not fetch pugixml from Debian's source package pugixml", ""},
-        {"the second source package unreachable", "exit 1\n",
+         "exit 1\n",
+         "case \" $* \" in *\" source \"*) printf '\\037\\213cut' > pugixml_1.13.orig.tar.gz ;; esac\nexit 0\n",
+         {"sqlite3/sqlite3.c"},
+         "could not fetch pugixml from Debian's source package pugixml",
+         ""},
+        {"the second source package unreachable",
+         "exit 1\n",
          "case \" $* \" in *\" source \"*) " + unreachable + " ;; esac\nexit 0\n",
          {"sqlite3/sqlite3.c", "pugixml/src/pugixml.cpp"},
-         "could not fetch libjpeg-turbo from Debian's source package libjpeg-turbo", "Could not resolve"},
+         "could not fetch libjpeg-turbo from Debian's source package libjpeg-turbo",
+         "Could not resolve"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_EQ(std::system(("rm -rf " + shellQuote(dir + "/cache") + " && mkdir -p " + shellQuote(dir + "/bin"))
-                                  .c_str()),
-                  0);
+        ASSERT_EQ(
+            std::system(("rm -rf " + shellQuote(dir + "/cache") + " && mkdir -p " + shellQuote(dir + "/bin")).c_str()),
+            0);
         stub("npm", c.npm);
         stub("apt-get", c.aptGet);
         for (const std::string& file : c.seeded) seed(file);
-        RunResult r = runShell("PATH=" + shellQuote(dir + "/bin") + ":\"$PATH\" ZORVANE_WEB_CACHE=" +
-                                   shellQuote(dir + "/cache") + " timeout 60 " +
-                                   shellQuote(std::string(ZORVANE_SOURCE_DIR) + "/scripts/fetch-web-sources"),
-                               dir);
+        RunResult r =
+            runShell("PATH=" + shellQuote(dir + "/bin") + ":\"$PATH\" ZORVANE_WEB_CACHE=" + shellQuote(dir + "/cache") +
+                         " timeout 60 " + shellQuote(std::string(ZORVANE_SOURCE_DIR) + "/scripts/fetch-web-sources"),
+                     dir);
         EXPECT_EQ(r.code, 1);
         const std::string line = "fetch-web-sources: " + c.line;
         EXPECT_EQ(r.err.rfind(line, 0), 0u) << r.err;

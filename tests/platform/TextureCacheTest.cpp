@@ -208,9 +208,9 @@ TEST(TextureTest, DecodesJpegAndRefusesDamagedOrOutsizedOnes) {
     };
     const Case cases[] = {
         {outsized, "5000 x 4 pixels, more than 4096"},
-        {jpeg.substr(0, jpeg.size() - 8), "a damaged JPEG picture"},  // cut short in its data
-        {std::string("\xff\xd8\xff\xe0", 4) + "JFIF", "a damaged JPEG picture"},
-        {jpeg.substr(0, frame) + std::string("\xff\xd9", 2), "a damaged JPEG picture"},  // no frame at all
+        {jpeg.substr(0, jpeg.size() - 8), "not a readable JPEG picture"},  // cut short in its data
+        {std::string("\xff\xd8\xff\xe0", 4) + "JFIF", "not a readable JPEG picture"},
+        {jpeg.substr(0, frame) + std::string("\xff\xd9", 2), "not a readable JPEG picture"},  // no frame at all
     };
     for (const Case& c : cases) {
         why.clear();

@@ -16,7 +16,7 @@
 #include "play/Autopilot.h"
 #include "play/SceneProbe.h"
 #include "play/Snapshot.h"
-#include "scenarios/JsonLite.h"
+#include "scenarios/ZorvaneRun.h"
 
 namespace {
 
@@ -39,7 +39,7 @@ protected:
         battle = dynamic_cast<MainScene*>(scene->getChildren().front().get());
         ASSERT_NE(battle, nullptr);
     }
-    jsonlite::Value capture(Snapshot& s, const std::string& label) { return jsonlite::parse(s.capture(label)); }
+    nlohmann::json capture(Snapshot& s, const std::string& label) { return nlohmann::json::parse(s.capture(label)); }
 
     platform::headless::HeadlessHost host;
     MainScene* battle = nullptr;
@@ -55,34 +55,35 @@ TEST_F(CliSnapshot, BattleFieldsAreWhatTheObjectsHold) {
     battle->planeLayer->getPlayerPlane()->setPosition(123.25f, 200.5f);
 
     auto v = capture(snap, "x");
-    EXPECT_EQ(v["label"].s, "x");
-    EXPECT_EQ(v["scene"].s, "MainScene");
-    EXPECT_EQ(v["frame"].i(), 30);
-    const auto& b = v["battle"];
-    EXPECT_EQ(b["score"].i(), 1234);
-    EXPECT_EQ(b["bigBoomCount"].i(), 2);
-    EXPECT_EQ(b["hud"].s, "77");
-    EXPECT_TRUE(b["bombButton"].b);
-    EXPECT_EQ(b["bombLabel"].s, "2");
-    EXPECT_DOUBLE_EQ(b["plane"]["x"].n, 123.25);
-    EXPECT_DOUBLE_EQ(b["plane"]["y"].n, 200.5);
-    EXPECT_EQ(b["bullets"].i(), static_cast<int>(battle->bulletLayer->bullets.size()));
-    EXPECT_EQ(b["enemies1"].i(), static_cast<int>(battle->enemyLayer->enemies1.size()));
+    EXPECT_EQ(v.at("label").get<std::string>(), "x");
+    EXPECT_EQ(v.at("scene").get<std::string>(), "MainScene");
+    EXPECT_EQ(v.at("frame").get<int>(), 30);
+    const auto& b = v.at("battle");
+    EXPECT_EQ(b.at("score").get<int>(), 1234);
+    EXPECT_EQ(b.at("bigBoomCount").get<int>(), 2);
+    EXPECT_EQ(b.at("hud").get<std::string>(), "77");
+    EXPECT_TRUE(b.at("bombButton").get<bool>());
+    EXPECT_EQ(b.at("bombLabel").get<std::string>(), "2");
+    EXPECT_DOUBLE_EQ(b.at("plane").at("x").get<double>(), 123.25);
+    EXPECT_DOUBLE_EQ(b.at("plane").at("y").get<double>(), 200.5);
+    EXPECT_EQ(b.at("bullets").get<int>(), static_cast<int>(battle->bulletLayer->bullets.size()));
+    EXPECT_EQ(b.at("enemies1").get<int>(), static_cast<int>(battle->enemyLayer->enemies1.size()));
     bool bomb = false;
-    for (const auto& btn : v["buttons"].a) bomb = bomb || btn["image"].s == "boom.png";
+    for (const auto& btn : zorvane_test::arrayOf(v.at("buttons")))
+        bomb = bomb || btn.at("image").get<std::string>() == "boom.png";
     EXPECT_TRUE(bomb);
 
     // Audio calls and log lines are those since the previous snapshot.
     engine::log("from the test");
     host.audio().playEffect("sound/button.mp3", false, 1, 0, 1);
     auto w = capture(snap, "y");
-    ASSERT_EQ(w["log"].size(), 1u);
-    EXPECT_EQ(w["log"][0].s, "from the test");
-    ASSERT_EQ(w["audio"]["played"].size(), 1u);
-    EXPECT_EQ(w["audio"]["played"][0]["file"].s, "sound/button.mp3");
+    ASSERT_EQ(w.at("log").size(), 1u);
+    EXPECT_EQ(w.at("log").at(0).get<std::string>(), "from the test");
+    ASSERT_EQ(w.at("audio").at("played").size(), 1u);
+    EXPECT_EQ(w.at("audio").at("played").at(0).at("file").get<std::string>(), "sound/button.mp3");
     auto z = capture(snap, "z");
-    EXPECT_EQ(z["log"].size(), 0u);
-    EXPECT_EQ(z["audio"]["played"].size(), 0u);
+    EXPECT_EQ(z.at("log").size(), 0u);
+    EXPECT_EQ(z.at("audio").at("played").size(), 0u);
 }
 
 TEST_F(CliSnapshot, DataDirectoryInLogLinesIsWrittenAsData) {
@@ -91,8 +92,8 @@ TEST_F(CliSnapshot, DataDirectoryInLogLinesIsWrittenAsData) {
     engine::Log::take();
     engine::log("cannot open '%suserInfo.db'", host.stage().getFileUtils().getWritablePath().c_str());
     auto v = capture(snap, "");
-    ASSERT_EQ(v["log"].size(), 1u);
-    EXPECT_EQ(v["log"][0].s, "cannot open '$DATA/userInfo.db'");
+    ASSERT_EQ(v.at("log").size(), 1u);
+    EXPECT_EQ(v.at("log").at(0).get<std::string>(), "cannot open '$DATA/userInfo.db'");
 }
 
 TEST_F(CliSnapshot, ResultsPanelHidesTheButtonsBelowIt) {
@@ -102,13 +103,13 @@ TEST_F(CliSnapshot, ResultsPanelHidesTheButtonsBelowIt) {
     host.step(1);
     Snapshot snap(host.stage(), host.audio());
     auto v = capture(snap, "");
-    ASSERT_EQ(v["overlays"].size(), 1u);
-    EXPECT_EQ(v["overlays"][0].s, "GameoverLayer");
-    ASSERT_EQ(v["buttons"].size(), 2u);
-    EXPECT_EQ(v["buttons"][0]["image"].s, "btnback1.png");
-    EXPECT_EQ(v["buttons"][1]["image"].s, "showshare1.png");
-    EXPECT_EQ(v["results"]["value"].i(), 5);
-    EXPECT_EQ(v["results"]["litStars"].i() + v["results"]["darkStars"].i(), 5);
+    ASSERT_EQ(v.at("overlays").size(), 1u);
+    EXPECT_EQ(v.at("overlays").at(0).get<std::string>(), "GameoverLayer");
+    ASSERT_EQ(v.at("buttons").size(), 2u);
+    EXPECT_EQ(v.at("buttons").at(0).at("image").get<std::string>(), "btnback1.png");
+    EXPECT_EQ(v.at("buttons").at(1).at("image").get<std::string>(), "showshare1.png");
+    EXPECT_EQ(v.at("results").at("value").get<int>(), 5);
+    EXPECT_EQ(v.at("results").at("litStars").get<int>() + v.at("results").at("darkStars").get<int>(), 5);
     // The button's reported centre is where a tap reaches it.
     SceneProbe::Button back;
     ASSERT_TRUE(SceneProbe::findButton(host.stage(), "btnback1.png", back));

@@ -12,7 +12,7 @@
 namespace {
 
 using namespace zorvane_test;
-using jsonlite::Value;
+using Value = nlohmann::json;
 
 class Scenario : public TempDirTest {
 protected:
@@ -23,7 +23,7 @@ protected:
                                      " --dump " + dumpName,
                                  dir);
         EXPECT_EQ(r.code, 0) << script << ": " << r.err;
-        return byLabel(jsonlite::parseLines(readFile(dir + "/" + dumpName)));
+        return byLabel(parseLines(readFile(dir + "/" + dumpName)));
     }
     void expectFrame(const std::string& png) {
         unsigned w = 0, h = 0;
@@ -35,34 +35,35 @@ protected:
 
 std::vector<std::string> images(const Value& snap) {
     std::vector<std::string> out;
-    for (const auto& b : snap["buttons"].a) out.push_back(b["image"].s);
+    for (const auto& b : arrayOf(snap.at("buttons"))) out.push_back(b.at("image").get<std::string>());
     return out;
 }
 
 bool called(const Value& snap, const std::string& call) {
-    for (const auto& c : snap["audio"]["calls"].a)
-        if (c.s == call) return true;
+    for (const auto& c : arrayOf(snap.at("audio").at("calls")))
+        if (c.get<std::string>() == call) return true;
     return false;
 }
 
 TEST_F(Scenario, LaunchShowsTheSplashThenTheMenuAtTenAndAHalfSeconds) {
     auto s = play("launch.zs", "launch.jsonl");
     ASSERT_TRUE(s.count("start") && s.count("splash-end") && s.count("menu"));
-    EXPECT_EQ(s["start"]["scene"].s, "logo");
-    EXPECT_EQ(s["splash-end"]["scene"].s, "logo");
-    const Value& menu = s["menu"];
-    EXPECT_EQ(menu["scene"].s, "WelcomeLayer");
-    EXPECT_EQ(menu["frame"].i(), 630);
+    EXPECT_EQ(s.at("start").at("scene").get<std::string>(), "logo");
+    EXPECT_EQ(s.at("splash-end").at("scene").get<std::string>(), "logo");
+    const Value& menu = s.at("menu");
+    EXPECT_EQ(menu.at("scene").get<std::string>(), "WelcomeLayer");
+    EXPECT_EQ(menu.at("frame").get<int>(), 630);
     EXPECT_EQ(images(menu), (std::vector<std::string>{"fight2_1.png", "fight1.png", "set1.png", "exit1.png",
                                                       "share1.png"}));
     // First run: the splash stored the three keys and switched both sounds on; the menu started the music.
-    for (const char* k : {"isHaveSaveFileXml", "isBgMusic", "isEffectMusic"}) EXPECT_TRUE(menu["store"][k].b) << k;
-    EXPECT_TRUE(menu["gameData"]["bgMusicOn"].b);
-    EXPECT_TRUE(menu["gameData"]["effectOn"].b);
-    EXPECT_EQ(menu["audio"]["music"]["file"].s, "sound/game_music.mp3");
-    EXPECT_TRUE(menu["audio"]["music"]["playing"].b);
+    for (const char* k : {"isHaveSaveFileXml", "isBgMusic", "isEffectMusic"})
+        EXPECT_TRUE(menu.at("store").at(k).get<bool>()) << k;
+    EXPECT_TRUE(menu.at("gameData").at("bgMusicOn").get<bool>());
+    EXPECT_TRUE(menu.at("gameData").at("effectOn").get<bool>());
+    EXPECT_EQ(menu.at("audio").at("music").at("file").get<std::string>(), "sound/game_music.mp3");
+    EXPECT_TRUE(menu.at("audio").at("music").at("playing").get<bool>());
     EXPECT_TRUE(called(menu, "playBackgroundMusic sound/game_music.mp3"));
-    EXPECT_FALSE(called(s["splash-end"], "playBackgroundMusic sound/game_music.mp3"));
+    EXPECT_FALSE(called(s.at("splash-end"), "playBackgroundMusic sound/game_music.mp3"));
     expectFrame("launch-splash.png");
     expectFrame("launch-menu.png");
 }
@@ -78,22 +79,23 @@ TEST_F(Scenario, ClassicScoreIsThePointsOfTheKillsAndTheEndComesAtTheNextTick) {
     ASSERT_EQ(r.code, 0) << r.err;
     long made = -1, dead = -1, over = -1, points = 0, score = -1;
     std::string previous;
-    for (const Value& snap : jsonlite::parseLines(readFile(dir + "/all.jsonl"))) {
-        const long frame = snap["frame"].i();
-        if (snap["scene"].s == "transition" && previous == "WelcomeLayer" && made < 0) made = frame;
-        previous = snap["scene"].s;
-        for (const auto& p : snap["audio"]["played"].a) {
-            if (p["file"].s == "sound/enemy1_down.mp3") points += 2;
-            if (p["file"].s == "sound/enemy3_down.mp3") points += 10;
+    for (const Value& snap : parseLines(readFile(dir + "/all.jsonl"))) {
+        const long frame = snap.at("frame").get<int>();
+        if (snap.at("scene").get<std::string>() == "transition" && previous == "WelcomeLayer" && made < 0) made = frame;
+        previous = snap.at("scene").get<std::string>();
+        for (const auto& p : arrayOf(snap.at("audio").at("played"))) {
+            if (p.at("file").get<std::string>() == "sound/enemy1_down.mp3") points += 2;
+            if (p.at("file").get<std::string>() == "sound/enemy3_down.mp3") points += 10;
         }
-        if (!snap.has("battle")) continue;
-        const Value& b = snap["battle"];
-        EXPECT_EQ(b["mutiBullets"].i(), 0) << frame;
-        EXPECT_FALSE(b["bombButton"].b) << frame;
-        if (dead < 0 && !b["plane"]["alive"].b) dead = frame;
-        if (over < 0 && !snap["overlays"].a.empty() && snap["overlays"][0].s == "GameoverLayer") {
+        if (!snap.contains("battle")) continue;
+        const Value& b = snap.at("battle");
+        EXPECT_EQ(b.at("mutiBullets").get<int>(), 0) << frame;
+        EXPECT_FALSE(b.at("bombButton").get<bool>()) << frame;
+        if (dead < 0 && !b.at("plane").at("alive").get<bool>()) dead = frame;
+        if (over < 0 && !arrayOf(snap.at("overlays")).empty() &&
+            snap.at("overlays").at(0).get<std::string>() == "GameoverLayer") {
             over = frame;
-            score = b["score"].i();
+            score = b.at("score").get<int>();
         }
     }
     ASSERT_GT(made, 0);
@@ -135,27 +137,27 @@ TEST_F(Scenario, TimedBattleFollowsThePaceTable) {
                              dir);
     ASSERT_EQ(r.code, 0) << r.err;
     long lastAliveTick = -1, firstDeadTick = -1, finalDistance = -1, maxTick = 0;
-    for (const Value& snap : jsonlite::parseLines(readFile(dir + "/all.jsonl"))) {
-        if (snap["scene"].s != "GameSpeed" || !snap.has("battle")) continue;
-        const Value& b = snap["battle"];
-        const Value& g = snap["gameData"];
-        const long tick = b["tickCount"].i();
+    for (const Value& snap : parseLines(readFile(dir + "/all.jsonl"))) {
+        if (snap.at("scene").get<std::string>() != "GameSpeed" || !snap.contains("battle")) continue;
+        const Value& b = snap.at("battle");
+        const Value& g = snap.at("gameData");
+        const long tick = b.at("tickCount").get<int>();
         const Row row = rowFor(tick);
         SCOPED_TRACE("tick " + std::to_string(tick));
         maxTick = std::max(maxTick, tick);
-        EXPECT_EQ(b["distanceStep"].i(), row.step);
-        EXPECT_EQ(g["scrollStep"].i(), row.scroll);
-        EXPECT_DOUBLE_EQ(g["enemyMinTime"].n, row.minT);
-        EXPECT_DOUBLE_EQ(g["enemyMaxTime"].n, row.maxT);
-        EXPECT_DOUBLE_EQ(g["bigEnemyMinTime"].n, row.bigMinT);
-        EXPECT_DOUBLE_EQ(g["bigEnemyMaxTime"].n, row.bigMaxT);
-        if (b["plane"]["alive"].b) {
+        EXPECT_EQ(b.at("distanceStep").get<int>(), row.step);
+        EXPECT_EQ(g.at("scrollStep").get<int>(), row.scroll);
+        EXPECT_DOUBLE_EQ(g.at("enemyMinTime").get<double>(), row.minT);
+        EXPECT_DOUBLE_EQ(g.at("enemyMaxTime").get<double>(), row.maxT);
+        EXPECT_DOUBLE_EQ(g.at("bigEnemyMinTime").get<double>(), row.bigMinT);
+        EXPECT_DOUBLE_EQ(g.at("bigEnemyMaxTime").get<double>(), row.bigMaxT);
+        if (b.at("plane").at("alive").get<bool>()) {
             lastAliveTick = tick;
-            EXPECT_EQ(b["distance"].i(), distanceAfter(tick));
+            EXPECT_EQ(b.at("distance").get<int>(), distanceAfter(tick));
         } else if (firstDeadTick < 0) {
             firstDeadTick = tick;
         }
-        if (!snap["overlays"].a.empty()) finalDistance = snap["results"]["value"].i();
+        if (!arrayOf(snap.at("overlays")).empty()) finalDistance = snap.at("results").at("value").get<int>();
     }
     EXPECT_GT(maxTick, 121) << "the battle should reach the last row";
     ASSERT_GE(lastAliveTick, 0);
@@ -170,35 +172,36 @@ TEST_F(Scenario, ClassicBattleStartedAndLost) {
     auto s = play("classic_lost.zs", "classic.jsonl");
     ASSERT_TRUE(s.count("tapped") && s.count("battle") && s.count("over") && s.count("results") &&
                 s.count("menu-again"));
-    EXPECT_EQ(s["tapped"]["gameData"]["gameMode"].i(), 0);
+    EXPECT_EQ(s.at("tapped").at("gameData").at("gameMode").get<int>(), 0);
     bool click = false;
-    for (const auto& p : s["tapped"]["audio"]["played"].a) click = click || p["file"].s == "sound/button.mp3";
+    for (const auto& p : arrayOf(s.at("tapped").at("audio").at("played")))
+        click = click || p.at("file").get<std::string>() == "sound/button.mp3";
     EXPECT_TRUE(click);
 
-    const Value& battle = s["battle"];
-    EXPECT_EQ(battle["scene"].s, "MainScene");
-    ASSERT_TRUE(battle.has("battle"));
-    EXPECT_TRUE(battle["battle"]["plane"]["alive"].b);
-    EXPECT_EQ(battle["battle"]["score"].i(), 0);
-    EXPECT_FALSE(battle["battle"].has("distance"));
+    const Value& battle = s.at("battle");
+    EXPECT_EQ(battle.at("scene").get<std::string>(), "MainScene");
+    ASSERT_TRUE(battle.contains("battle"));
+    EXPECT_TRUE(battle.at("battle").at("plane").at("alive").get<bool>());
+    EXPECT_EQ(battle.at("battle").at("score").get<int>(), 0);
+    EXPECT_FALSE(battle.at("battle").contains("distance"));
     EXPECT_EQ(images(battle), std::vector<std::string>{"presspause.png"});
 
-    const Value& results = s["results"];
-    EXPECT_EQ(results["overlays"][0].s, "GameoverLayer");
-    EXPECT_FALSE(results["battle"]["plane"]["alive"].b);
+    const Value& results = s.at("results");
+    EXPECT_EQ(results.at("overlays").at(0).get<std::string>(), "GameoverLayer");
+    EXPECT_FALSE(results.at("battle").at("plane").at("alive").get<bool>());
     // The panel holds the battle's final score; being the first battle, it is also the best.
-    const int score = results["battle"]["score"].i();
-    EXPECT_EQ(results["results"]["value"].i(), score);
-    EXPECT_EQ(results["results"]["best"].i(), score);
-    EXPECT_EQ(results["results"]["litStars"].i(), 5);
-    EXPECT_EQ(results["results"]["darkStars"].i(), 0);
-    EXPECT_EQ(results["gameData"]["bestScore"].i(), score);
+    const int score = results.at("battle").at("score").get<int>();
+    EXPECT_EQ(results.at("results").at("value").get<int>(), score);
+    EXPECT_EQ(results.at("results").at("best").get<int>(), score);
+    EXPECT_EQ(results.at("results").at("litStars").get<int>(), 5);
+    EXPECT_EQ(results.at("results").at("darkStars").get<int>(), 0);
+    EXPECT_EQ(results.at("gameData").at("bestScore").get<int>(), score);
     // The panel swallows every touch: only its own buttons can be reached.
     EXPECT_EQ(images(results), (std::vector<std::string>{"btnback1.png", "showshare1.png"}));
 
-    const Value& menu = s["menu-again"];
-    EXPECT_EQ(menu["scene"].s, "WelcomeLayer");
-    EXPECT_EQ(menu["gameData"]["bestScore"].i(), score);  // read back from the record
+    const Value& menu = s.at("menu-again");
+    EXPECT_EQ(menu.at("scene").get<std::string>(), "WelcomeLayer");
+    EXPECT_EQ(menu.at("gameData").at("bestScore").get<int>(), score);  // read back from the record
 }
 
 TEST_F(Scenario, DragBackgroundAndPauseInABattle) {
@@ -206,55 +209,56 @@ TEST_F(Scenario, DragBackgroundAndPauseInABattle) {
     for (const char* label : {"before", "dragged", "background", "foreground", "paused", "still-paused", "resumed"})
         ASSERT_TRUE(s.count(label)) << label;
     // The plane rests at (270, 180) after its entry; ten moves of 10 points carry it 100 to the right.
-    ASSERT_TRUE(s["before"]["battle"]["plane"]["alive"].b);
-    EXPECT_EQ(s["before"]["battle"]["plane"]["x"].i(), 270);
-    EXPECT_EQ(s["before"]["battle"]["plane"]["y"].i(), 180);
-    EXPECT_EQ(s["dragged"]["battle"]["plane"]["x"].i(), 370);
-    EXPECT_EQ(s["dragged"]["battle"]["plane"]["y"].i(), 180);
+    ASSERT_TRUE(s.at("before").at("battle").at("plane").at("alive").get<bool>());
+    EXPECT_EQ(s.at("before").at("battle").at("plane").at("x").get<int>(), 270);
+    EXPECT_EQ(s.at("before").at("battle").at("plane").at("y").get<int>(), 180);
+    EXPECT_EQ(s.at("dragged").at("battle").at("plane").at("x").get<int>(), 370);
+    EXPECT_EQ(s.at("dragged").at("battle").at("plane").at("y").get<int>(), 180);
 
-    const Value& bg = s["background"];
-    EXPECT_FALSE(bg["loopRunning"].b);
-    EXPECT_EQ(bg["frame"].i(), s["dragged"]["frame"].i());  // the stopped loop ticks no frames
+    const Value& bg = s.at("background");
+    EXPECT_FALSE(bg.at("loopRunning").get<bool>());
+    EXPECT_EQ(bg.at("frame").get<int>(), s.at("dragged").at("frame").get<int>());  // the stopped loop ticks no frames
     EXPECT_TRUE(called(bg, "pauseBackgroundMusic"));
     EXPECT_TRUE(called(bg, "pauseAllEffects"));
-    const Value& fg = s["foreground"];
-    EXPECT_TRUE(fg["loopRunning"].b);
+    const Value& fg = s.at("foreground");
+    EXPECT_TRUE(fg.at("loopRunning").get<bool>());
     EXPECT_TRUE(called(fg, "rewindBackgroundMusic"));
-    EXPECT_TRUE(fg["audio"]["music"]["playing"].b);
+    EXPECT_TRUE(fg.at("audio").at("music").at("playing").get<bool>());
 
-    const Value& paused = s["paused"];
-    EXPECT_TRUE(paused["paused"].b);
+    const Value& paused = s.at("paused");
+    EXPECT_TRUE(paused.at("paused").get<bool>());
     EXPECT_EQ(images(paused), std::vector<std::string>{"normalpause.png"});
-    EXPECT_FALSE(paused["audio"]["music"]["playing"].b);
-    EXPECT_TRUE(s["still-paused"]["paused"].b);
-    EXPECT_EQ(s["still-paused"]["battle"]["enemies1"].i(), paused["battle"]["enemies1"].i());
-    EXPECT_FALSE(s["resumed"]["paused"].b);
-    EXPECT_EQ(images(s["resumed"]), std::vector<std::string>{"presspause.png"});
+    EXPECT_FALSE(paused.at("audio").at("music").at("playing").get<bool>());
+    EXPECT_TRUE(s.at("still-paused").at("paused").get<bool>());
+    EXPECT_EQ(s.at("still-paused").at("battle").at("enemies1").get<int>(),
+              paused.at("battle").at("enemies1").get<int>());
+    EXPECT_FALSE(s.at("resumed").at("paused").get<bool>());
+    EXPECT_EQ(images(s.at("resumed")), std::vector<std::string>{"presspause.png"});
 }
 
 TEST_F(Scenario, SettingsChangeSurvivesARestart) {
     auto first = play("settings_off.zs", "first.jsonl");
     ASSERT_TRUE(first.count("panel") && first.count("music-off"));
-    EXPECT_EQ(first["panel"]["overlays"][0].s, "setLayer");
-    EXPECT_EQ(first["panel"]["settings"]["musicMarker"][0].i(), 335);
-    const Value& off = first["music-off"];
-    EXPECT_EQ(off["settings"]["musicMarker"][0].i(), 415);
-    EXPECT_EQ(off["settings"]["musicMarker"][1].i(), 130);
-    EXPECT_FALSE(off["gameData"]["bgMusicOn"].b);
-    EXPECT_FALSE(off["store"]["isBgMusic"].b);
-    EXPECT_TRUE(off["audio"]["music"]["paused"].b);
+    EXPECT_EQ(first.at("panel").at("overlays").at(0).get<std::string>(), "setLayer");
+    EXPECT_EQ(first.at("panel").at("settings").at("musicMarker").at(0).get<int>(), 335);
+    const Value& off = first.at("music-off");
+    EXPECT_EQ(off.at("settings").at("musicMarker").at(0).get<int>(), 415);
+    EXPECT_EQ(off.at("settings").at("musicMarker").at(1).get<int>(), 130);
+    EXPECT_FALSE(off.at("gameData").at("bgMusicOn").get<bool>());
+    EXPECT_FALSE(off.at("store").at("isBgMusic").get<bool>());
+    EXPECT_TRUE(off.at("audio").at("music").at("paused").get<bool>());
     EXPECT_TRUE(called(off, "pauseBackgroundMusic"));
 
     auto second = play("settings_restart.zs", "second.jsonl");
     ASSERT_TRUE(second.count("menu") && second.count("panel"));
-    const Value& menu = second["menu"];
-    EXPECT_FALSE(menu["gameData"]["bgMusicOn"].b);
-    EXPECT_TRUE(menu["gameData"]["effectOn"].b);
-    EXPECT_FALSE(menu["store"]["isBgMusic"].b);
-    EXPECT_FALSE(menu["audio"]["music"]["playing"].b);
+    const Value& menu = second.at("menu");
+    EXPECT_FALSE(menu.at("gameData").at("bgMusicOn").get<bool>());
+    EXPECT_TRUE(menu.at("gameData").at("effectOn").get<bool>());
+    EXPECT_FALSE(menu.at("store").at("isBgMusic").get<bool>());
+    EXPECT_FALSE(menu.at("audio").at("music").at("playing").get<bool>());
     EXPECT_FALSE(called(menu, "playBackgroundMusic sound/game_music.mp3"));
-    EXPECT_EQ(second["panel"]["settings"]["musicMarker"][0].i(), 415);
-    EXPECT_EQ(second["panel"]["settings"]["effectsMarker"][0].i(), 335);
+    EXPECT_EQ(second.at("panel").at("settings").at("musicMarker").at(0).get<int>(), 415);
+    EXPECT_EQ(second.at("panel").at("settings").at("effectsMarker").at(0).get<int>(), 335);
 }
 
 TEST_F(Scenario, WholeFlowThroughBothBattlesAndARestart) {
@@ -262,29 +266,29 @@ TEST_F(Scenario, WholeFlowThroughBothBattlesAndARestart) {
     for (const char* label : {"menu", "classic", "classic-results", "menu-2", "timed", "timed-results", "menu-3",
                               "music-off"})
         ASSERT_TRUE(s.count(label)) << label;
-    EXPECT_EQ(s["classic"]["scene"].s, "MainScene");
-    EXPECT_EQ(s["timed"]["scene"].s, "GameSpeed");
-    EXPECT_EQ(s["timed"]["gameData"]["gameMode"].i(), 1);
-    EXPECT_TRUE(s["timed"]["battle"].has("tickCount"));
-    EXPECT_FALSE(s["timed"]["battle"].has("score"));
+    EXPECT_EQ(s.at("classic").at("scene").get<std::string>(), "MainScene");
+    EXPECT_EQ(s.at("timed").at("scene").get<std::string>(), "GameSpeed");
+    EXPECT_EQ(s.at("timed").at("gameData").at("gameMode").get<int>(), 1);
+    EXPECT_TRUE(s.at("timed").at("battle").contains("tickCount"));
+    EXPECT_FALSE(s.at("timed").at("battle").contains("score"));
 
-    const int score = s["classic-results"]["results"]["value"].i();
-    const int km = s["timed-results"]["results"]["value"].i();
-    EXPECT_EQ(score, s["classic-results"]["battle"]["score"].i());
-    EXPECT_EQ(km, s["timed-results"]["battle"]["distance"].i());
+    const int score = s.at("classic-results").at("results").at("value").get<int>();
+    const int km = s.at("timed-results").at("results").at("value").get<int>();
+    EXPECT_EQ(score, s.at("classic-results").at("battle").at("score").get<int>());
+    EXPECT_EQ(km, s.at("timed-results").at("battle").at("distance").get<int>());
     EXPECT_GT(km, 0);  // the plane lives through the first ten clock ticks at least
     EXPECT_EQ(km % 10, 0);
-    EXPECT_EQ(s["menu-3"]["gameData"]["bestScore"].i(), score);
-    EXPECT_EQ(s["menu-3"]["gameData"]["bestKm"].i(), km);
-    EXPECT_FALSE(s["music-off"]["store"]["isBgMusic"].b);
+    EXPECT_EQ(s.at("menu-3").at("gameData").at("bestScore").get<int>(), score);
+    EXPECT_EQ(s.at("menu-3").at("gameData").at("bestKm").get<int>(), km);
+    EXPECT_FALSE(s.at("music-off").at("store").at("isBgMusic").get<bool>());
 
     auto r = play("restart.zs", "restart.jsonl");
     ASSERT_TRUE(r.count("menu") && r.count("panel"));
-    EXPECT_FALSE(r["menu"]["gameData"]["bgMusicOn"].b);
-    EXPECT_FALSE(r["menu"]["audio"]["music"]["playing"].b);
-    EXPECT_EQ(r["menu"]["gameData"]["bestScore"].i(), score);
-    EXPECT_EQ(r["menu"]["gameData"]["bestKm"].i(), km);
-    EXPECT_EQ(r["panel"]["settings"]["musicMarker"][0].i(), 415);
+    EXPECT_FALSE(r.at("menu").at("gameData").at("bgMusicOn").get<bool>());
+    EXPECT_FALSE(r.at("menu").at("audio").at("music").at("playing").get<bool>());
+    EXPECT_EQ(r.at("menu").at("gameData").at("bestScore").get<int>(), score);
+    EXPECT_EQ(r.at("menu").at("gameData").at("bestKm").get<int>(), km);
+    EXPECT_EQ(r.at("panel").at("settings").at("musicMarker").at(0).get<int>(), 415);
 
     for (const char* png : {"flow-01-splash.png", "flow-02-menu.png", "flow-03-flyout.png", "flow-04-classic.png",
                             "flow-05-classic-results.png", "flow-06-menu.png", "flow-07-timed.png",

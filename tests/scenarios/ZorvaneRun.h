@@ -11,8 +11,9 @@
 #include <sstream>
 #include <string>
 #include <utility>
+#include <vector>
 
-#include "scenarios/JsonLite.h"
+#include <nlohmann/json.hpp>
 
 namespace zorvane_test {
 
@@ -64,11 +65,11 @@ private:
     std::string tag_;
 };
 
-// A shell command in cwd, its output captured (not the game: no time limit of its own).
+// A shell command (a list of them too) in cwd, its output captured (not the game: no time limit of its own).
 inline RunResult runShell(const std::string& cmd, const std::string& cwd) {
     RunResult r;
     std::string out = cwd + "/.stdout", err = cwd + "/.stderr";
-    int status = std::system(("cd " + shellQuote(cwd) + " && " + cmd + " >" + shellQuote(out) + " 2>" +
+    int status = std::system(("cd " + shellQuote(cwd) + " && { " + cmd + "\n} >" + shellQuote(out) + " 2>" +
                               shellQuote(err) + " </dev/null")
                                  .c_str());
     r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -105,10 +106,25 @@ inline std::string scenario(const std::string& name) {
     return std::string(ZORVANE_SOURCE_DIR) + "/tests/scenarios/" + name;
 }
 
+// The snapshots of a dump, one JSON document a line, read by nlohmann-json: a parser of its own,
+// so the driver's hand-written writer is checked by one it did not write. Throws on a bad line.
+inline std::vector<nlohmann::json> parseLines(const std::string& text) {
+    std::vector<nlohmann::json> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty()) out.push_back(nlohmann::json::parse(line));
+    return out;
+}
+
+// A value that must be an array (throws when it is anything else).
+inline const nlohmann::json::array_t& arrayOf(const nlohmann::json& v) {
+    return v.get_ref<const nlohmann::json::array_t&>();
+}
+
 // Snapshots of a dump file, by label (the last one of a label wins).
-inline std::map<std::string, jsonlite::Value> byLabel(const std::vector<jsonlite::Value>& snaps) {
-    std::map<std::string, jsonlite::Value> m;
-    for (const auto& s : snaps) m[s["label"].s] = s;
+inline std::map<std::string, nlohmann::json> byLabel(const std::vector<nlohmann::json>& snaps) {
+    std::map<std::string, nlohmann::json> m;
+    for (const auto& s : snaps) m[s.at("label").get<std::string>()] = s;
     return m;
 }
 

@@ -1,0 +1,62 @@
+# Run by `cmake --install` (install(CODE) rules of cmake/Install.cmake), in the install script's own
+# scope: the list of installed files that an uninstall reads without the build tree. Paths in the
+# list are relative to the prefix, so a moved prefix still uninstalls; directories the install
+# created end in "/", after the files.
+
+# Before any file: the directories the install will create, and those a former install created.
+function(zorvane_note_new_dirs)
+  set(root "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
+  set(new)
+  if(EXISTS "${root}/${ZORVANE_INSTALLED_LIST}")
+    file(STRINGS "${root}/${ZORVANE_INSTALLED_LIST}" former REGEX "/$")
+    foreach(dir ${former})
+      string(REGEX REPLACE "/$" "" dir "${dir}")
+      list(APPEND new "${dir}")
+    endforeach()
+  endif()
+  foreach(dir ${ZORVANE_INSTALL_DIRS})
+    if(NOT IS_DIRECTORY "${root}/${dir}")
+      list(APPEND new "${dir}")
+    endif()
+  endforeach()
+  set(ZORVANE_NEW_DIRS ${new} PARENT_SCOPE)
+endfunction()
+
+# A symbolic link as an installed file (listed like the others).
+function(zorvane_install_link target link)
+  set(path "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/${link}")
+  message(STATUS "Installing: ${path} -> ${target}")
+  get_filename_component(dir "${path}" DIRECTORY)
+  file(MAKE_DIRECTORY "${dir}")
+  file(REMOVE "${path}")
+  file(CREATE_LINK "${target}" "${path}" SYMBOLIC)
+  list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${CMAKE_INSTALL_PREFIX}/${link}")
+  set(CMAKE_INSTALL_MANIFEST_FILES ${CMAKE_INSTALL_MANIFEST_FILES} PARENT_SCOPE)
+endfunction()
+
+# After every file: the list itself, which names itself too.
+function(zorvane_write_installed_list)
+  set(root "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
+  set(list "${root}/${ZORVANE_INSTALLED_LIST}")
+  message(STATUS "Installing: ${list}")
+  set(text "# What the install put under its prefix, relative to it: files, then the directories it created.\n")
+  string(APPEND text "# make uninstall PREFIX=... (scripts/uninstall) removes them; nothing else.\n")
+  # CMake lists the files by their final paths, without DESTDIR.
+  set(files ${CMAKE_INSTALL_MANIFEST_FILES} "${CMAKE_INSTALL_PREFIX}/${ZORVANE_INSTALLED_LIST}")
+  list(REMOVE_DUPLICATES files)
+  foreach(file ${files})
+    string(FIND "${file}" "${CMAKE_INSTALL_PREFIX}/" at)
+    if(at EQUAL 0)
+      file(RELATIVE_PATH file "${CMAKE_INSTALL_PREFIX}" "${file}")
+    endif()
+    string(APPEND text "${file}\n")
+  endforeach()
+  set(dirs ${ZORVANE_NEW_DIRS})
+  list(REMOVE_DUPLICATES dirs)
+  foreach(dir ${dirs})
+    string(APPEND text "${dir}/\n")
+  endforeach()
+  file(WRITE "${list}" "${text}")
+  list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${CMAKE_INSTALL_PREFIX}/${ZORVANE_INSTALLED_LIST}")
+  set(CMAKE_INSTALL_MANIFEST_FILES ${CMAKE_INSTALL_MANIFEST_FILES} PARENT_SCOPE)
+endfunction()
