@@ -236,7 +236,7 @@ void Renderer::render(const DrawList& list, const Viewport& viewport) {
         }
         const Upload* up = uploadFor(q.texture);
         if (!up) continue;
-        if (culling_ && !up->tiles.empty())
+        if ((culling_ || (asRect && copiesWhole(q, *up, viewport))) && !up->tiles.empty())
             addVisibleParts(q, *up, viewport, asRect);
         else
             addQuad(q.texture, up->handle, q.v, false, viewport, asRect);
@@ -244,6 +244,19 @@ void Renderer::render(const DrawList& list, const Viewport& viewport) {
     flush();
     device_.endFrame();
     evictUnused();
+}
+
+bool Renderer::copiesWhole(const DrawQuad& q, const Upload& up, const Viewport& viewport) {
+    // A whole number of pixels a texel both ways: each part of the cut copies its texels to the
+    // very pixels the whole would.
+    auto whole = [](float pixels, float texels) {
+        if (texels <= 0) return false;
+        const float k = pixels / texels;
+        return k >= 1 && std::fabs(k - std::round(k)) < 1e-3f;
+    };
+    const float scale = viewport.getScale();
+    return whole((q.v[1].x - q.v[0].x) * scale, (q.v[1].u - q.v[0].u) * float(up.width)) &&
+           whole((q.v[3].y - q.v[0].y) * scale, (q.v[0].v - q.v[3].v) * float(up.height));
 }
 
 DrawQuad Renderer::snapped(const DrawQuad& q, const Viewport& viewport) {

@@ -9,7 +9,8 @@
 // the parts of it that hold pixels, found in tiles when it is uploaded (the star layers are
 // window-sized and almost empty), with its opaque parts drawn without blending. The parts meet
 // exactly, but their edges are interpolated anew, so a pixel may differ in its last bit from the
-// quad drawn whole: reference pictures (the headless frames) turn culling off.
+// quad drawn whole: reference pictures (the headless frames) turn culling off. Rectangles that a
+// blitting device copies a whole number of pixels a texel are cut even then: their parts are exact.
 //
 // A device that blits gets every upright, unmirrored rectangle of one texture in one colour as a
 // rectangle of its own, moved to whole pixels (its parts too, when culled), and the rest as
@@ -76,6 +77,9 @@ private:
                  const Viewport& viewport, bool asRect);
     // Appends the parts of q that hold pixels.
     void addVisibleParts(const DrawQuad& q, const Upload& up, const Viewport& viewport, bool asRect);
+    // Whether the rectangle q copies each texel to a whole number of pixels, so that its culled
+    // parts give the very pixels of the whole (culling is then exact, even for reference pictures).
+    static bool copiesWhole(const DrawQuad& q, const Upload& up, const Viewport& viewport);
     // q moved by less than half a pixel so that its top-left corner is on a whole pixel.
     static DrawQuad snapped(const DrawQuad& q, const Viewport& viewport);
     void flush();

@@ -1,0 +1,72 @@
+// Which deflater the headless frames use: zlib's and libdeflate's fastest levels on the rows of a
+// busy battle frame, as the PNG writer hands them over (RGB, every row unfiltered).
+#include <benchmark/benchmark.h>
+#include <libdeflate.h>
+#include <zlib.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "cli/Driver.h"
+#include "cli/Options.h"
+#include "engine/Texture.h"
+
+namespace {
+
+// The rows of the battle at frame 1300 of the seeded autopilot run.
+const std::vector<uint8_t>& frameRows() {
+    static const std::vector<uint8_t> rows = [] {
+        const std::string path = "/tmp/zorvane-bench-deflate-" + std::to_string(::getpid()) + ".png";
+        Options o;
+        o.headless = o.autoplay = o.seedGiven = true;
+        o.seed = 1;
+        o.frames = 1300;
+        o.screenshot = path;
+        o.resources = ZORVANE_RESOURCES;
+        std::ostringstream quiet;
+        Driver(o).run(quiet);
+        std::ifstream in(path, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::remove(path.c_str());
+        std::vector<uint8_t> out;
+        auto t = engine::Texture::decode(bytes, "frame");
+        if (!t) return out;
+        const std::vector<uint8_t>& px = t->getPixels();
+        for (int y = 0; y < t->getHeight(); ++y) {
+            out.push_back(0);
+            for (int x = 0; x < t->getWidth(); ++x)
+                for (int k = 0; k < 3; ++k) out.push_back(px[(size_t(y) * size_t(t->getWidth()) + size_t(x)) * 4 + size_t(k)]);
+        }
+        return out;
+    }();
+    return rows;
+}
+
+void BM_FrameDeflateZlib(benchmark::State& state) {
+    const auto& rows = frameRows();
+    std::vector<uint8_t> out(compressBound(uLong(rows.size())));
+    uLongf n = 0;
+    for (auto _ : state) {
+        n = uLongf(out.size());
+        compress2(out.data(), &n, rows.data(), uLong(rows.size()), Z_BEST_SPEED);
+    }
+    state.SetLabel("ms to deflate a battle frame's rows, zlib level 1 (" + std::to_string(n / 1024) + " KiB)");
+}
+BENCHMARK(BM_FrameDeflateZlib)->Unit(benchmark::kMillisecond);
+
+void BM_FrameDeflateLibdeflate(benchmark::State& state) {
+    const auto& rows = frameRows();
+    libdeflate_compressor* c = libdeflate_alloc_compressor(1);
+    std::vector<uint8_t> out(libdeflate_zlib_compress_bound(c, rows.size()));
+    size_t n = 0;
+    for (auto _ : state) n = libdeflate_zlib_compress(c, rows.data(), rows.size(), out.data(), out.size());
+    libdeflate_free_compressor(c);
+    state.SetLabel("ms to deflate a battle frame's rows, libdeflate level 1 (" + std::to_string(n / 1024) + " KiB)");
+}
+BENCHMARK(BM_FrameDeflateLibdeflate)->Unit(benchmark::kMillisecond);
+
+}  // namespace
