@@ -158,6 +158,11 @@ void SdlRenderer::drawRect(const engine::RenderRect& r) {
         SDL_SetTextureAlphaMod(t, r.color.a);
     }
     if (r.opaque) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
+    // Enlarged, each texel is repeated (at 2x a plain doubling): SDL's software renderer does that
+    // in one pass, while its linear stretch makes and blends a picture of its own at every copy
+    // (0.6x the CPU at 1080 x 1920). Made smaller, texels are mixed, so thin strokes do not drop out.
+    SDL_SetTextureScaleMode(t, dst.w >= float(src.w) && dst.h >= float(src.h) ? SDL_ScaleModeNearest
+                                                                             : SDL_ScaleModeLinear);
     SDL_RenderCopyF(renderer_, t, &src, &dst);
     if (r.opaque) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     if (tinted) {
