@@ -158,11 +158,12 @@ void SdlRenderer::drawRect(const engine::RenderRect& r) {
         SDL_SetTextureAlphaMod(t, r.color.a);
     }
     if (r.opaque) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
-    // Enlarged, each texel is repeated (at 2x a plain doubling): SDL's software renderer does that
-    // in one pass, while its linear stretch makes and blends a picture of its own at every copy
-    // (0.6x the CPU at 1080 x 1920). Made smaller, texels are mixed, so thin strokes do not drop out.
-    SDL_SetTextureScaleMode(t, dst.w >= float(src.w) && dst.h >= float(src.h) ? SDL_ScaleModeNearest
-                                                                             : SDL_ScaleModeLinear);
+    // Enlarged twice or more (a window at 2x), each texel is repeated: SDL's software renderer does
+    // that in one pass, while its linear stretch makes and blends a picture of its own at every copy
+    // (0.6x the CPU at 1080 x 1920). Nearer 1 (a pulse, a window a little larger than the design)
+    // texels are mixed, where repeating some and not others would show in text strokes.
+    SDL_SetTextureScaleMode(t, dst.w >= 2.f * float(src.w) && dst.h >= 2.f * float(src.h) ? SDL_ScaleModeNearest
+                                                                                         : SDL_ScaleModeLinear);
     SDL_RenderCopyF(renderer_, t, &src, &dst);
     if (r.opaque) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     if (tinted) {
