@@ -1,7 +1,9 @@
 // Which deflater the headless frames use: zlib's and libdeflate's fastest levels on the rows of a
-// busy battle frame, as the PNG writer hands them over (RGB, every row unfiltered).
+// busy battle frame, as the PNG writer hands them over (RGB, every row unfiltered). libdeflate is
+// opened at run time, so that bench/compare can build these sources against a commit that did not
+// link it yet.
 #include <benchmark/benchmark.h>
-#include <libdeflate.h>
+#include <dlfcn.h>
 #include <zlib.h>
 
 #include <cstdio>
@@ -59,12 +61,27 @@ void BM_FrameDeflateZlib(benchmark::State& state) {
 BENCHMARK(BM_FrameDeflateZlib)->Unit(benchmark::kMillisecond);
 
 void BM_FrameDeflateLibdeflate(benchmark::State& state) {
+    void* lib = dlopen("libdeflate.so.0", RTLD_NOW);
+    using Alloc = void* (*)(int);
+    using Bound = size_t (*)(void*, size_t);
+    using Compress = size_t (*)(void*, const void*, size_t, void*, size_t);
+    using Free = void (*)(void*);
+    auto alloc = lib ? reinterpret_cast<Alloc>(dlsym(lib, "libdeflate_alloc_compressor")) : nullptr;
+    auto bound = lib ? reinterpret_cast<Bound>(dlsym(lib, "libdeflate_zlib_compress_bound")) : nullptr;
+    auto compress = lib ? reinterpret_cast<Compress>(dlsym(lib, "libdeflate_zlib_compress")) : nullptr;
+    auto release = lib ? reinterpret_cast<Free>(dlsym(lib, "libdeflate_free_compressor")) : nullptr;
+    if (!alloc || !bound || !compress || !release) {
+        state.SkipWithError("no libdeflate.so.0");
+        for (auto _ : state) {
+        }
+        return;
+    }
     const auto& rows = frameRows();
-    libdeflate_compressor* c = libdeflate_alloc_compressor(1);
-    std::vector<uint8_t> out(libdeflate_zlib_compress_bound(c, rows.size()));
+    void* c = alloc(1);
+    std::vector<uint8_t> out(bound(c, rows.size()));
     size_t n = 0;
-    for (auto _ : state) n = libdeflate_zlib_compress(c, rows.data(), rows.size(), out.data(), out.size());
-    libdeflate_free_compressor(c);
+    for (auto _ : state) n = compress(c, rows.data(), rows.size(), out.data(), out.size());
+    release(c);
     state.SetLabel("ms to deflate a battle frame's rows, libdeflate level 1 (" + std::to_string(n / 1024) + " KiB)");
 }
 BENCHMARK(BM_FrameDeflateLibdeflate)->Unit(benchmark::kMillisecond);
