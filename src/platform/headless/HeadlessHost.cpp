@@ -182,9 +182,21 @@ bool HeadlessHost::screenshot(const std::string& path, std::string* why) {
     stage_->draw(c.list);
     c.renderer->render(c.list, engine::Viewport::fit(c.device->outputSize(), design));
     c.list.clear();  // its textures may go before the next picture
-    // Straight into the PNG's rows, as RGB: the frame is opaque.
-    if (SDL_RenderReadPixels(c.sw.get(), nullptr, SDL_PIXELFORMAT_RGB24, c.png.rowPixels(0), int(c.png.rowBytes())) != 0)
-        return fail(SDL_GetError());
+    // Straight from the surface into the PNG's rows, as RGB (the frame is opaque); a plain loop
+    // over the one format the canvas has is several times quicker than SDL's general conversion.
+    if (SDL_RenderFlush(c.sw.get()) != 0) return fail(SDL_GetError());
+    const SDL_Surface* surface = c.surface.get();
+    for (int y = 0; y < h; ++y) {
+        const auto* in = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(surface->pixels) +
+                                                           size_t(y) * size_t(surface->pitch));
+        uint8_t* out = c.png.rowPixels(y);
+        for (int x = 0; x < w; ++x, out += 3) {
+            const uint32_t argb = in[x];
+            out[0] = uint8_t(argb >> 16);
+            out[1] = uint8_t(argb >> 8);
+            out[2] = uint8_t(argb);
+        }
+    }
     // Encoded in memory and written here, so that a failed write (a full disk) is reported and no
     // cut file is left to pass for a picture.
     std::string& png = c.file;
