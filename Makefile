@@ -50,14 +50,19 @@ soak:
 	cmake --build build-asan -j $(JOBS) --target zorvane
 	scripts/soak build-asan/zorvane $(SOAK_FRAMES)
 
-# Every figure: the in-process benchmarks, then the windowed game under Xvfb on both paths.
+# Every figure: the in-process benchmarks, then the windowed game under Xvfb: the battle on the
+# path the game picks (the blits) against chromium-bsu, the battle on the GL path, the menu, the
+# splash, and the battle at 1080 x 1920.
 bench:
 	@scripts/install-deps --bench
 	cmake -S . -B $(BUILD) -DBUILD_TESTING=OFF $(CMAKE_FLAGS) >/dev/null
 	cmake --build $(BUILD) -j $(JOBS) --target zorvane zorvane_bench
 	$(BUILD)/zorvane_bench $(BENCH_ARGS)
-	bench/windowed --rounds 1 $(BUILD)/zorvane
-	bench/windowed --rounds 1 --path software $(BUILD)/zorvane
+	bench/windowed --rounds 1 --peer $(BUILD)/zorvane
+	bench/windowed --rounds 1 --path gl $(BUILD)/zorvane
+	bench/windowed --rounds 1 --scene menu $(BUILD)/zorvane
+	bench/windowed --rounds 1 --scene splash $(BUILD)/zorvane
+	bench/windowed --rounds 1 --scale 2 $(BUILD)/zorvane
 
 assets:
 	@scripts/install-deps --assets

@@ -38,8 +38,10 @@ bool isRect(const DrawQuad& q) {
 }  // namespace
 
 Renderer::~Renderer() {
-    for (auto& [id, up] : uploads_)
+    for (auto& [id, up] : uploads_) {
         if (up.handle) device_.releaseTexture(up.handle);
+        if (up.whole) device_.releaseTexture(up.whole);
+    }
 }
 
 void Renderer::sortTiles(const Texture& tex, Upload& up) {
@@ -70,17 +72,77 @@ void Renderer::sortTiles(const Texture& tex, Upload& up) {
     if (!spare) up.tiles.clear();
 }
 
-const Renderer::Upload* Renderer::uploadFor(const Texture* tex) {
+bool Renderer::packTiles(const Texture& tex, Upload& up, std::vector<uint8_t>& packed) {
+    const int w = tex.getWidth(), h = tex.getHeight();
+    const int shelf = up.columns * kTile;  // a row of the packed picture is as wide as the picture
+    std::vector<int> x(up.tiles.size(), -1), y(up.tiles.size(), -1);
+    int atX = 0, atY = 0;
+    auto index = [&](int c, int r) { return size_t(r) * size_t(up.columns) + size_t(c); };
+    for (int r = 0; r < up.rows; ++r) {
+        for (int c = 0; c < up.columns;) {
+            if (up.tiles[index(c, r)] == Tile::Empty) {
+                ++c;
+                continue;
+            }
+            int end = c;
+            while (end + 1 < up.columns && up.tiles[index(end + 1, r)] != Tile::Empty) ++end;
+            // A run stays in one piece, so that any part of it is one rectangle of the packed picture.
+            if (atX + (end - c + 1) * kTile > shelf) {
+                atX = 0;
+                atY += kTile;
+            }
+            for (int k = c; k <= end; ++k, atX += kTile) {
+                x[index(k, r)] = atX;
+                y[index(k, r)] = atY;
+            }
+            c = end + 1;
+        }
+    }
+    const int height = atY + (atX > 0 ? kTile : 0);
+    if (size_t(shelf) * size_t(height) * 2 > size_t(w) * size_t(h)) return false;
+    const std::vector<uint8_t>& px = tex.getPixels();
+    packed.assign(size_t(shelf) * size_t(height) * 4, 0);
+    for (int r = 0; r < up.rows; ++r) {
+        for (int c = 0; c < up.columns; ++c) {
+            const size_t i = index(c, r);
+            if (x[i] < 0) continue;
+            const int cw = std::min(kTile, w - c * kTile), rh = std::min(kTile, h - r * kTile);
+            for (int row = 0; row < rh; ++row)
+                std::copy_n(px.begin() + (size_t(r * kTile + row) * size_t(w) + size_t(c * kTile)) * 4, size_t(cw) * 4,
+                            packed.begin() + (size_t(y[i] + row) * size_t(shelf) + size_t(x[i])) * 4);
+        }
+    }
+    up.packedX = std::move(x);
+    up.packedY = std::move(y);
+    up.packedWidth = shelf;
+    up.packedHeight = height;
+    return true;
+}
+
+TextureHandle Renderer::wholeHandle(const Texture* tex, Upload& up) {
+    if (!up.packed()) return up.handle;
+    if (!up.whole) up.whole = device_.uploadTexture(up.width, up.height, tex->getPixels().data(), tex->getKey());
+    if (releasesPixels_) tex->releasePixels();
+    return up.whole;
+}
+
+Renderer::Upload* Renderer::uploadFor(const Texture* tex) {
     auto it = uploads_.find(tex->getId());
     if (it == uploads_.end()) {
         Upload up;
         up.width = tex->getWidth();
         up.height = tex->getHeight();
         if (up.width > 0 && up.height > 0) {
-            up.handle = device_.uploadTexture(up.width, up.height, tex->getPixels().data(), tex->getKey());
+            sortTiles(*tex, up);
+            std::vector<uint8_t> packed;
+            if (releasesPixels_ && device_.blitsRects() && !up.tiles.empty() && packTiles(*tex, up, packed))
+                up.handle = device_.uploadTexture(up.packedWidth, up.packedHeight, packed.data(), tex->getKey());
+            else
+                up.handle = device_.uploadTexture(up.width, up.height, tex->getPixels().data(), tex->getKey());
             if (up.handle) {
-                sortTiles(*tex, up);
                 if (releasesPixels_) tex->releasePixels();
+            } else {
+                up.tiles.clear();
             }
         }
         it = uploads_.emplace(tex->getId(), std::move(up)).first;
@@ -122,7 +184,8 @@ void Renderer::addQuad(const Texture* texture, TextureHandle handle, const DrawV
         ++calls_;
         return;
     }
-    if (texture != batchTexture_ || opaque != batchOpaque_ || vertices_.size() + 4 > kMaxBatchVertices) {
+    if (texture != batchTexture_ || handle != batchHandle_ || opaque != batchOpaque_ ||
+        vertices_.size() + 4 > kMaxBatchVertices) {
         flush();
         batchTexture_ = texture;
         batchHandle_ = handle;
@@ -136,7 +199,7 @@ void Renderer::addQuad(const Texture* texture, TextureHandle handle, const DrawV
     for (uint16_t i : {0, 1, 2, 0, 2, 3}) indices_.push_back(uint16_t(base + i));
 }
 
-void Renderer::addVisibleParts(const DrawQuad& q, const Upload& up, const Viewport& viewport, bool asRect) {
+void Renderer::addVisibleParts(const DrawQuad& q, Upload& up, const Viewport& viewport, bool asRect) {
     const DrawVertex &bl = q.v[0], &br = q.v[1], &tr = q.v[2], &tl = q.v[3];
     // Only a rectangle of the texture, upright in it, on a parallelogram in one colour can be cut:
     // the picture is then an affine image of its texels.
@@ -145,7 +208,7 @@ void Renderer::addVisibleParts(const DrawQuad& q, const Upload& up, const Viewpo
                           sameColour(bl.color, tl.color) && std::fabs(bl.x + tr.x - br.x - tl.x) < 1e-3f &&
                           std::fabs(bl.y + tr.y - br.y - tl.y) < 1e-3f;
     if (!cuttable) {
-        addQuad(q.texture, up.handle, q.v, false, viewport, asRect);
+        addQuad(q.texture, wholeHandle(q.texture, up), q.v, false, viewport, asRect);
         return;
     }
     const float W = float(up.width), H = float(up.height);
@@ -165,7 +228,7 @@ void Renderer::addVisibleParts(const DrawQuad& q, const Upload& up, const Viewpo
     auto emit = [&](int ca, int cb, int ra, int rb, Tile kind) {
         const bool left = ca * kTile <= uLo * W, right = (cb + 1) * kTile >= uHi * W;
         const bool low = ra * kTile <= vLo * H, high = (rb + 1) * kTile >= vHi * H;
-        if (left && right && low && high) {  // the whole quad, as it came
+        if (left && right && low && high && !up.packed()) {  // the whole quad, as it came
             if (!outside(q.v, design_)) addQuad(q.texture, up.handle, q.v, kind == Tile::Opaque, viewport, asRect);
             return;
         }
@@ -179,8 +242,17 @@ void Renderer::addVisibleParts(const DrawQuad& q, const Upload& up, const Viewpo
             return DrawVertex{bl.x + s * (br.x - bl.x) + t * (tl.x - bl.x), bl.y + s * (br.y - bl.y) + t * (tl.y - bl.y),
                               u, v, bl.color};
         };
-        const DrawVertex part[4] = {at(uL, vB), at(uR, vB), at(uR, vT), at(uL, vT)};
-        if (!outside(part, design_)) addQuad(q.texture, up.handle, part, kind == Tile::Opaque, viewport, asRect);
+        DrawVertex part[4] = {at(uL, vB), at(uR, vB), at(uR, vT), at(uL, vT)};
+        if (outside(part, design_)) return;
+        if (up.packed()) {  // one run of one row: where its first tile went
+            const size_t first = size_t(ra) * size_t(up.columns) + size_t(ca);
+            const float dx = float(up.packedX[first] - ca * kTile), dy = float(up.packedY[first] - ra * kTile);
+            for (DrawVertex& d : part) {
+                d.u = (d.u * W + dx) / float(up.packedWidth);
+                d.v = (d.v * H + dy) / float(up.packedHeight);
+            }
+        }
+        addQuad(q.texture, up.handle, part, kind == Tile::Opaque, viewport, asRect);
     };
 
     // Runs of one kind along each row of tiles, joined with the same run of the rows below.
@@ -200,7 +272,7 @@ void Renderer::addVisibleParts(const DrawQuad& q, const Upload& up, const Viewpo
                 auto same = std::find_if(open.begin(), open.end(), [&](const Run& o) {
                     return !o.continued && o.ca == c && o.cb == end && o.kind == kind;
                 });
-                if (same != open.end()) {
+                if (same != open.end() && !up.packed()) {
                     same->continued = true;
                     next.push_back({c, end, same->ra, kind, false});
                 } else {
@@ -234,9 +306,9 @@ void Renderer::render(const DrawList& list, const Viewport& viewport) {
             addQuad(nullptr, 0, q.v, false, viewport, asRect);
             continue;
         }
-        const Upload* up = uploadFor(q.texture);
+        Upload* up = uploadFor(q.texture);
         if (!up) continue;
-        if (culling_ && !up->tiles.empty())
+        if ((up->packed() || culling_ || (asRect && copiesWhole(q, *up, viewport))) && !up->tiles.empty())
             addVisibleParts(q, *up, viewport, asRect);
         else
             addQuad(q.texture, up->handle, q.v, false, viewport, asRect);
@@ -244,6 +316,19 @@ void Renderer::render(const DrawList& list, const Viewport& viewport) {
     flush();
     device_.endFrame();
     evictUnused();
+}
+
+bool Renderer::copiesWhole(const DrawQuad& q, const Upload& up, const Viewport& viewport) {
+    // A whole number of pixels a texel both ways: each part of the cut copies its texels to the
+    // very pixels the whole would.
+    auto whole = [](float pixels, float texels) {
+        if (texels <= 0) return false;
+        const float k = pixels / texels;
+        return k >= 1 && std::fabs(k - std::round(k)) < 1e-3f;
+    };
+    const float scale = viewport.getScale();
+    return whole((q.v[1].x - q.v[0].x) * scale, (q.v[1].u - q.v[0].u) * float(up.width)) &&
+           whole((q.v[3].y - q.v[0].y) * scale, (q.v[0].v - q.v[3].v) * float(up.height));
 }
 
 DrawQuad Renderer::snapped(const DrawQuad& q, const Viewport& viewport) {
@@ -267,6 +352,7 @@ void Renderer::evictUnused() {
     for (auto it = uploads_.begin(); it != uploads_.end();) {
         if (frame_ - it->second.lastUsed > kEvictAfterFrames) {
             if (it->second.handle) device_.releaseTexture(it->second.handle);
+            if (it->second.whole) device_.releaseTexture(it->second.whole);
             it = uploads_.erase(it);
         } else {
             ++it;

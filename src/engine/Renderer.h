@@ -9,7 +9,11 @@
 // the parts of it that hold pixels, found in tiles when it is uploaded (the star layers are
 // window-sized and almost empty), with its opaque parts drawn without blending. The parts meet
 // exactly, but their edges are interpolated anew, so a pixel may differ in its last bit from the
-// quad drawn whole: reference pictures (the headless frames) turn culling off.
+// quad drawn whole: reference pictures (the headless frames) turn culling off. Rectangles that a
+// blitting device copies a whole number of pixels a texel are cut even then: their parts are exact.
+// Where decoded pictures are let go (the window), a mostly empty picture for a blitting device is
+// uploaded as its tiles that hold pixels, packed, and drawn as their parts: the star layer is a
+// window-sized picture of which an eighth holds pixels.
 //
 // A device that blits gets every upright, unmirrored rectangle of one texture in one colour as a
 // rectangle of its own, moved to whole pixels (its parts too, when culled), and the rest as
@@ -65,17 +69,31 @@ private:
         uint64_t lastUsed = 0;
         int width = 0, height = 0, columns = 0, rows = 0;
         std::vector<Tile> tiles;  // empty: all of it mixed, nothing to spare
+        // A mostly empty picture on a device that blits is kept as its tiles that hold pixels,
+        // each row's runs of them side by side in rows of the packed picture `handle` is: where
+        // each tile went (-1: empty, not kept).
+        std::vector<int> packedX, packedY;
+        int packedWidth = 0, packedHeight = 0;
+        TextureHandle whole = 0;  // the whole picture, made only for a quad that cannot be cut
+        bool packed() const { return !packedX.empty(); }
     };
     // Null when the quads of the texture are to be skipped.
-    const Upload* uploadFor(const Texture* texture);
+    Upload* uploadFor(const Texture* texture);
     static void sortTiles(const Texture& texture, Upload& up);
+    // Packs the picture's tiles that hold pixels when that keeps at most half of it; true when packed.
+    static bool packTiles(const Texture& texture, Upload& up, std::vector<uint8_t>& packed);
+    // The handle that draws q's texture whole.
+    TextureHandle wholeHandle(const Texture* texture, Upload& up);
     // Appends one quad (corners in design points) to the batch of its kind; `handle` is the texture's
     // upload, known to the caller, so a flush need not look it up again.
     // With `asRect` the quad (an upright rectangle) goes to the device as one rectangle instead.
     void addQuad(const Texture* texture, TextureHandle handle, const DrawVertex (&v)[4], bool opaque,
                  const Viewport& viewport, bool asRect);
     // Appends the parts of q that hold pixels.
-    void addVisibleParts(const DrawQuad& q, const Upload& up, const Viewport& viewport, bool asRect);
+    void addVisibleParts(const DrawQuad& q, Upload& up, const Viewport& viewport, bool asRect);
+    // Whether the rectangle q copies each texel to a whole number of pixels, so that its culled
+    // parts give the very pixels of the whole (culling is then exact, even for reference pictures).
+    static bool copiesWhole(const DrawQuad& q, const Upload& up, const Viewport& viewport);
     // q moved by less than half a pixel so that its top-left corner is on a whole pixel.
     static DrawQuad snapped(const DrawQuad& q, const Viewport& viewport);
     void flush();

@@ -31,8 +31,9 @@ public:
         draws.clear();
         ++frames;
     }
-    TextureHandle uploadTexture(int, int, const uint8_t*, const std::string& name) override {
+    TextureHandle uploadTexture(int w, int h, const uint8_t* rgba, const std::string& name) override {
         if (name == failName) return 0;
+        if (keepPixels) held[next] = {w, h, std::vector<uint8_t>(rgba, rgba + size_t(w) * size_t(h) * 4)};
         live[next] = name;
         ++uploads;
         return next++;
@@ -52,7 +53,12 @@ public:
     }
     void endFrame() override { ++ended; }
 
-    bool blits = false;
+    struct Held {
+        int w, h;
+        std::vector<uint8_t> rgba;
+    };
+    bool blits = false, keepPixels = false;
+    std::map<TextureHandle, Held> held;
     std::string failName;
     std::map<TextureHandle, std::string> live;
     std::vector<Draw> draws;
@@ -237,7 +243,9 @@ TEST(Renderer, UprightRectanglesReachABlittingDeviceOnWholePixels) {
         EXPECT_NEAR(d.r.h, 2, 1e-3) << c.what;
         EXPECT_EQ(d.r.color, c.color) << c.what;
         EXPECT_EQ(d.r.opaque, c.opaque) << c.what;
-        if (c.texture) EXPECT_EQ((std::vector<float>{d.r.u0, d.r.v0, d.r.u1, d.r.v1}), (std::vector<float>{0, 0, 1, 1}));
+        if (c.texture) {
+            EXPECT_EQ((std::vector<float>{d.r.u0, d.r.v0, d.r.u1, d.r.v1}), (std::vector<float>{0, 0, 1, 1}));
+        }
     }
 
     // A device without blits gets the same two triangles from a rectangle as from the quad.
@@ -286,6 +294,61 @@ TEST(Renderer, CulledPartsOfABlitMeetOnWholePixels) {
     }
     EXPECT_NEAR(area, (64.f - Renderer::kTile) * 64.f, 1e-2);
     EXPECT_TRUE(anyOpaque);
+}
+
+// A mostly empty picture, for a blitting device that keeps the pictures (the window): uploaded as
+// its tiles that hold pixels, packed, a fraction of its size; each rectangle drawn from the packed
+// picture shows the very texels of the original under it.
+TEST(Renderer, AMostlyEmptyPictureIsKeptAsItsTiles) {
+    constexpr int W = 100, H = 90;  // not whole tiles: the last column and row are cut
+    std::vector<uint8_t> px(size_t(W) * H * 4, 0);
+    auto paint = [&](int x0, int y0, int w, int h) {
+        for (int y = y0; y < y0 + h; ++y)
+            for (int x = x0; x < x0 + w; ++x)
+                for (int k = 0; k < 4; ++k) px[(size_t(y) * W + size_t(x)) * 4 + size_t(k)] = uint8_t(k == 3 ? 255 : x * 2 + y + k);
+    };
+    paint(3, 3, 2, 2);    // a star in the first tile
+    paint(40, 20, 30, 3); // a run of tiles
+    paint(96, 86, 4, 4);  // the cut corner tile
+    auto picture = Texture::createWithPixels(W, H, px, "stars");
+    const std::vector<uint8_t> original = px;
+    DrawList list;
+    const Vec2 corners[4] = {{0, 0}, {float(W), 0}, {float(W), float(H)}, {0, float(H)}};
+    const float u[4] = {0, 1, 1, 0}, v[4] = {1, 1, 0, 0};
+    list.addQuad(picture.get(), moved(5, 7), Color4B(), corners, u, v);
+    RecordingDevice device;
+    device.blits = device.keepPixels = true;
+    Renderer renderer(device);
+    const Viewport view = Viewport::fit(Size(200, 200), Size(200, 200));
+    renderer.render(list, view);
+    ASSERT_EQ(device.held.size(), 1u);
+    const auto& packed = device.held.begin()->second;
+    EXPECT_LE(packed.w * packed.h * 2, W * H) << "at most half of it is kept";
+    int drawn = 0;
+    for (const auto& d : device.draws) {
+        ASSERT_TRUE(d.rect);
+        const int sx = int(std::lround(d.r.u0 * float(packed.w))), sy = int(std::lround(d.r.v0 * float(packed.h)));
+        const int w = int(std::lround(d.r.w)), h = int(std::lround(d.r.h));
+        EXPECT_NEAR(d.r.u1 * float(packed.w) - float(sx), float(w), 1e-3) << "one texel a pixel";
+        // Destination pixel (x, y) is the design point (x - 5, y - (200 - 7 - H)) of the picture.
+        const int ox = int(std::lround(d.r.x)) - 5, oy = int(std::lround(d.r.y)) - (200 - 7 - H);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x, ++drawn)
+                for (int k = 0; k < 4; ++k)
+                    ASSERT_EQ(packed.rgba[(size_t(sy + y) * size_t(packed.w) + size_t(sx + x)) * 4 + size_t(k)],
+                              original[(size_t(oy + y) * W + size_t(ox + x)) * 4 + size_t(k)])
+                        << "texel " << ox + x << ", " << oy + y;
+    }
+    EXPECT_GE(drawn, 4 + 30 * 3 + 16) << "every star is drawn";
+
+    // A device that keeps no pictures of its own (headless) gets the picture whole.
+    RecordingDevice whole;
+    whole.blits = whole.keepPixels = true;
+    Renderer reference(whole);
+    reference.setReleasesPixels(false);
+    reference.render(list, view);
+    ASSERT_EQ(whole.held.size(), 1u);
+    EXPECT_EQ(whole.held.begin()->second.w, W);
 }
 
 }  // namespace

@@ -19,10 +19,9 @@
 #include "engine/Renderer.h"
 #include "engine/Storage.h"
 #include "engine/TextRasterizer.h"
+#include "platform/headless/PngWriter.h"
 #include "platform/sdl/SdlRenderer.h"
 #include "platform/sdl/TtfTextRasterizer.h"
-
-#include <stb_image_write.h>
 
 namespace platform::headless {
 
@@ -53,7 +52,8 @@ struct HeadlessHost::Canvas {
     std::unique_ptr<SDL_Renderer, RendererDestroy> sw;
     std::unique_ptr<platform::sdl::SdlRenderer> device;
     std::unique_ptr<engine::Renderer> renderer;
-    std::vector<uint8_t> pixels;
+    PngWriter png;
+    std::string file;  // the encoded frame, its room kept for the next
     int width = 0, height = 0;
 };
 
@@ -158,36 +158,44 @@ bool HeadlessHost::screenshot(const std::string& path, std::string* why) {
     if (!canvas_ || canvas_->width != w || canvas_->height != h) {
         canvas_.reset();
         auto canvas = std::make_unique<Canvas>();
-        canvas->surface.reset(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32));
+        // The format a window's framebuffer has, so the pictures go through the same blits.
+        canvas->surface.reset(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888));
         if (canvas->surface) canvas->sw.reset(SDL_CreateSoftwareRenderer(canvas->surface.get()));
         if (!canvas->sw) return fail(std::string("no software renderer (") + SDL_GetError() + ")");
-        canvas->device = std::make_unique<platform::sdl::SdlRenderer>(canvas->sw.get());
+        canvas->device =
+            std::make_unique<platform::sdl::SdlRenderer>(canvas->sw.get(), true, canvas->surface->format->format);
         canvas->renderer = std::make_unique<engine::Renderer>(*canvas->device);
-        // The reference pictures: every quad drawn whole, as the list has it.
+        // The reference pictures: only the cuts that leave every pixel as it was (blits a whole
+        // number of pixels a texel), no triangle drawn in parts.
         canvas->renderer->setOverdrawCulling(false);
         // The decoded pixels stay with their textures: a headless run goes through many scenes fast.
         canvas->renderer->setReleasesPixels(false);
-        canvas->pixels.resize(size_t(w) * size_t(h) * 4);
+        canvas->png.resize(w, h);
         canvas->width = w;
         canvas->height = h;
         canvas_ = std::move(canvas);
     }
     Canvas& c = *canvas_;
     runner_->draw(*c.renderer, engine::Viewport::fit(c.device->outputSize(), design));
-    if (SDL_RenderReadPixels(c.sw.get(), nullptr, SDL_PIXELFORMAT_RGBA32, c.pixels.data(), w * 4) != 0)
-        return fail(SDL_GetError());
-    std::vector<uint8_t>& pixels = c.pixels;
-    for (size_t i = 3; i < pixels.size(); i += 4) pixels[i] = 255;  // the frame is opaque
-
-    // Encoded in memory and written here, because stb's own file output does not report a failed write
-    // (a full disk would leave a cut PNG behind a success).
-    std::string png;
-    auto append = [](void* ctx, void* data, int size) {
-        static_cast<std::string*>(ctx)->append(static_cast<const char*>(data), size_t(size));
-    };
-    // One filter for every row (Up): stb's search tries all five on each row, for files only 2 % smaller.
-    stbi_write_force_png_filter = 2;
-    if (!stbi_write_png_to_func(append, &png, w, h, 4, pixels.data(), w * 4)) return fail("cannot encode the PNG");
+    // Straight from the surface into the PNG's rows, as RGB (the frame is opaque); a plain loop
+    // over the one format the canvas has is several times quicker than SDL's general conversion.
+    if (SDL_RenderFlush(c.sw.get()) != 0) return fail(SDL_GetError());
+    const SDL_Surface* surface = c.surface.get();
+    for (int y = 0; y < h; ++y) {
+        const auto* in = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(surface->pixels) +
+                                                           size_t(y) * size_t(surface->pitch));
+        uint8_t* out = c.png.rowPixels(y);
+        for (int x = 0; x < w; ++x, out += 3) {
+            const uint32_t argb = in[x];
+            out[0] = uint8_t(argb >> 16);
+            out[1] = uint8_t(argb >> 8);
+            out[2] = uint8_t(argb);
+        }
+    }
+    // Encoded in memory and written here, so that a failed write (a full disk) is reported and no
+    // cut file is left to pass for a picture.
+    std::string& png = c.file;
+    if (!c.png.encode(png)) return fail("cannot encode the PNG");
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return fail(std::strerror(errno));
     bool ok = std::fwrite(png.data(), 1, png.size(), f) == png.size();

@@ -1,6 +1,6 @@
-// The PNG writer's code, in a unit of its own so the build can optimise it in every configuration:
-// every screenshot goes through it. Needs libstb-dev's stb_image_write.h and zlib; the headless
-// backend writes PNG only.
+// stb's PNG writer, in a unit of its own so the build can optimise it in every configuration: the
+// tests write their picture fixtures with it (the frames have PngWriter). Needs libstb-dev's
+// stb_image_write.h and zlib.
 #include <cstdlib>
 #include <zlib.h>
 

@@ -28,6 +28,9 @@ std::string probeHere() {
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(r, &info);
     const std::string name = info.name ? info.name : "?";
+    // SDL_RENDER_DRIVER=software makes SDL hand out its software renderer even when asked for an
+    // accelerated one.
+    if (info.flags & SDL_RENDERER_SOFTWARE) return "none SDL's renderer is its software one (" + name + ")";
     if (name.compare(0, 6, "opengl") != 0) return "other " + name;
     using GetString = const unsigned char* (*)(unsigned);
     auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));

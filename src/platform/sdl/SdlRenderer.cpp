@@ -4,7 +4,6 @@
 #include "platform/sdl/SdlRenderer.h"
 
 #include <cmath>
-#include <vector>
 
 #include "engine/Log.h"
 #include "engine/Viewport.h"
@@ -60,19 +59,25 @@ void SdlRenderer::beginFrame(const engine::Viewport& viewport) {
 }
 
 engine::TextureHandle SdlRenderer::uploadTexture(int width, int height, const uint8_t* rgba, const std::string& name) {
-    SDL_Texture* t = SDL_CreateTexture(renderer_, textureFormat_, SDL_TEXTUREACCESS_STATIC, width, height);
+    // Blitting, the picture is converted straight into the texture's own pixels (a software
+    // renderer's streaming texture is its surface), so no other copy is made on the way.
+    SDL_Texture* t = SDL_CreateTexture(renderer_, textureFormat_,
+                                       blits_ ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC, width, height);
     if (!t) {
         engine::logError("cannot upload texture '%s' (%dx%d): %s", name.c_str(), width, height, SDL_GetError());
         return 0;
     }
-    if (textureFormat_ == SDL_PIXELFORMAT_RGBA32) {
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (!blits_) {
         SDL_UpdateTexture(t, nullptr, rgba, width * 4);
+    } else if (SDL_LockTexture(t, nullptr, &pixels, &pitch) == 0) {
+        SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_RGBA32, rgba, width * 4, textureFormat_, pixels, pitch);
+        SDL_UnlockTexture(t);
     } else {
-        // Only for the upload: the texture holds the converted picture, nothing else keeps it.
-        std::vector<uint8_t> converted(size_t(width) * size_t(height) * 4);
-        SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_RGBA32, rgba, width * 4, textureFormat_, converted.data(),
-                          width * 4);
-        SDL_UpdateTexture(t, nullptr, converted.data(), width * 4);
+        engine::logError("cannot fill texture '%s' (%dx%d): %s", name.c_str(), width, height, SDL_GetError());
+        SDL_DestroyTexture(t);
+        return 0;
     }
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
@@ -153,6 +158,12 @@ void SdlRenderer::drawRect(const engine::RenderRect& r) {
         SDL_SetTextureAlphaMod(t, r.color.a);
     }
     if (r.opaque) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
+    // Enlarged twice or more (a window at 2x), each texel is repeated: SDL's software renderer does
+    // that in one pass, while its linear stretch makes and blends a picture of its own at every copy
+    // (0.6x the CPU at 1080 x 1920). Nearer 1 (a pulse, a window a little larger than the design)
+    // texels are mixed, where repeating some and not others would show in text strokes.
+    SDL_SetTextureScaleMode(t, dst.w >= 2.f * float(src.w) && dst.h >= 2.f * float(src.h) ? SDL_ScaleModeNearest
+                                                                                         : SDL_ScaleModeLinear);
     SDL_RenderCopyF(renderer_, t, &src, &dst);
     if (r.opaque) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     if (tinted) {
