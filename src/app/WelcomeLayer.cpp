@@ -109,6 +109,7 @@ bool WelcomeLayer::init() {
     centerPlane = makePlane(W / 2, H / 2);
     leftPlane = makePlane(W / 2 - 70, H / 2 - 100);
     rightPlane = makePlane(W / 2 + 70, H / 2 - 100);
+    addBestBattlesButton();
 
     DBUtil::closeDB();
     return true;

@@ -192,6 +192,7 @@ bool GameoverLayer::initWithColor(const engine::Color4B& color) {
 
     getStarnum();
     drawStarnum(litStars, darkStars);
+    addReplayButtons();
 
     DBUtil::closeDB();
     GameData::showInsert();

@@ -104,9 +104,11 @@ TEST_F(CliSnapshot, ResultsPanelHidesTheButtonsBelowIt) {
     auto v = capture(snap, "");
     ASSERT_EQ(v["overlays"].size(), 1u);
     EXPECT_EQ(v["overlays"][0].s, "GameoverLayer");
-    ASSERT_EQ(v["buttons"].size(), 2u);
+    // MENU and SHARE, then RETRY (with WATCH before it once a battle was recorded in this process).
+    ASSERT_GE(v["buttons"].size(), 3u);
     EXPECT_EQ(v["buttons"][0]["image"].s, "btnback1.png");
     EXPECT_EQ(v["buttons"][1]["image"].s, "showshare1.png");
+    EXPECT_EQ(v["buttons"][v["buttons"].size() - 1]["image"].s, "btnretry1.png");
     EXPECT_EQ(v["results"]["value"].i(), 5);
     EXPECT_EQ(v["results"]["litStars"].i() + v["results"]["darkStars"].i(), 5);
     // The button's reported centre is where a tap reaches it.

@@ -54,7 +54,7 @@ TEST_F(Scenario, LaunchShowsTheSplashThenTheMenuAtTenAndAHalfSeconds) {
     EXPECT_EQ(menu["scene"].s, "WelcomeLayer");
     EXPECT_EQ(menu["frame"].i(), 630);
     EXPECT_EQ(images(menu), (std::vector<std::string>{"fight2_1.png", "fight1.png", "set1.png", "exit1.png",
-                                                      "share1.png"}));
+                                                      "share1.png", "btnbest1.png"}));
     // First run: the splash stored the three keys and switched both sounds on; the menu started the music.
     for (const char* k : {"isHaveSaveFileXml", "isBgMusic", "isEffectMusic"}) EXPECT_TRUE(menu["store"][k].b) << k;
     EXPECT_TRUE(menu["gameData"]["bgMusicOn"].b);
@@ -194,7 +194,7 @@ TEST_F(Scenario, ClassicBattleStartedAndLost) {
     EXPECT_EQ(results["results"]["darkStars"].i(), 0);
     EXPECT_EQ(results["gameData"]["bestScore"].i(), score);
     // The panel swallows every touch: only its own buttons can be reached.
-    EXPECT_EQ(images(results), (std::vector<std::string>{"btnback1.png", "showshare1.png"}));
+    EXPECT_EQ(images(results), (std::vector<std::string>{"btnback1.png", "showshare1.png", "btnwatch1.png", "btnretry1.png"}));
 
     const Value& menu = s["menu-again"];
     EXPECT_EQ(menu["scene"].s, "WelcomeLayer");

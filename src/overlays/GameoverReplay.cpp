@@ -1,0 +1,64 @@
+// The results panel's way back into the battle: WATCH replays it from its start over the panel
+// (which waits, untouched, and comes back as it was), RETRY starts a new one of the same mode.
+#include "app/GameData.h"
+#include "battle/BattleLayer.h"
+#include "battle/GameSpeed.h"
+#include "battle/MainScene.h"
+#include "battle/WatchLayer.h"
+#include "engine/AudioPlayer.h"
+#include "engine/Menu.h"
+#include "engine/Sprite.h"
+#include "engine/Stage.h"
+#include "engine/Transition.h"
+#include "overlays/GameoverLayer.h"
+
+namespace {
+
+void buttonSound() {
+    if (GameData::Inst()->effectOn)
+        engine::Stage::current()->getAudioPlayer().playEffect("sound/button.mp3", false, 1.0f, 0.0f, 1.0f);
+}
+
+}  // namespace
+
+void GameoverLayer::addReplayButtons() {
+    const engine::Size win = engine::Stage::current()->getWinSize();
+    auto watch = engine::ImageButton::create(engine::Sprite::create("btnwatch1.png"),
+                                             engine::Sprite::create("btnwatch2.png"), this,
+                                             &GameoverLayer::watchCallback);
+    auto retry = engine::ImageButton::create(engine::Sprite::create("btnretry1.png"),
+                                             engine::Sprite::create("btnretry2.png"), this,
+                                             &GameoverLayer::retryCallback);
+    if (!watch || !retry) return;
+    // Under the panel picture, clear of its buttons and of the line SHARE shows.
+    const float y = win.height / 2 - 330;
+    watch->setPosition(win.width / 2 - 90, y);
+    retry->setPosition(win.width / 2 + 90, y);
+    std::vector<engine::Ref<engine::MenuItem>> items;
+    if (BattleLayer::hasLastBattle()) items.push_back(watch);
+    items.push_back(retry);
+    if (items.size() == 1) retry->setPosition(win.width / 2, y);
+    if (auto menu = engine::Menu::create(items)) {
+        menu->setPosition(0, 0);
+        addChild(menu);
+    }
+}
+
+void GameoverLayer::watchCallback(engine::Object*) {
+    if (!BattleLayer::hasLastBattle()) return;
+    buttonSound();
+    engine::Stage* stage = engine::Stage::current();
+    const int mode = GameData::Inst()->gameMode;
+    auto scene = WatchLayer::scene(BattleLayer::lastBattle(), [mode](int) {
+        GameData::Inst()->gameMode = mode;
+        engine::Stage::current()->popScene();
+    });
+    if (scene) stage->pushScene(scene);
+}
+
+void GameoverLayer::retryCallback(engine::Object*) {
+    buttonSound();
+    engine::Stage* stage = engine::Stage::current();
+    auto next = GameData::Inst()->gameMode == 0 ? MainScene::scene() : GameSpeed::scene();
+    stage->replaceScene(engine::TransitionFade::create(0.3, next));
+}
