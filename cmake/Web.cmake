@@ -39,7 +39,7 @@ target_compile_options(zorvane_pugixml PRIVATE -w)
 # The driver's state snapshot, autopilot and keyboard play, without the headless host and the
 # command line.
 add_library(zorvane_probe STATIC src/cli/Snapshot.cpp src/cli/SceneProbe.cpp src/cli/JsonWriter.cpp src/cli/Autopilot.cpp
-  src/cli/KeyControls.cpp)
+  src/cli/KeyControls.cpp src/cli/ReplayFile.cpp)
 target_link_libraries(zorvane_probe PUBLIC zorvane_game)
 target_compile_options(zorvane_probe PRIVATE ${ZORVANE_WARNINGS})
 

@@ -11,9 +11,15 @@
 #include <string>
 
 #include "app/GameApp.h"
+#include "battle/BattleLayer.h"
+#include "battle/Replay.h"
+#include "battle/WatchLayer.h"
 #include "cli/Autopilot.h"
 #include "cli/KeyControls.h"
+#include "cli/ReplayFile.h"
+#include "cli/SceneProbe.h"
 #include "cli/Snapshot.h"
+#include "app/GameData.h"
 #include "engine/Random.h"
 #include "engine/ResourceSource.h"
 #include "engine/Runner.h"
@@ -55,6 +61,10 @@ EM_JS(unsigned, zorvane_seed, (), {
   var m = /[?&]seed=([0-9]+)/.exec(location.search);
   return m ? Number(m[1]) >>> 0 : 0;
 });
+// A battle was stored: the page offers its replay (the file in the writable directory) to keep.
+EM_JS(void, zorvane_battle_recorded, (const char* path, const char* name), {
+  if (Module.battleRecorded) Module.battleRecorded(UTF8ToString(path), UTF8ToString(name));
+});
 // clang-format on
 
 void launch() {
@@ -88,6 +98,10 @@ void launch() {
         if (g_page->autoplay) g_page->autopilot.beforeFrame(runner);
     });
     p.keys.attach(*p.runner);
+    BattleLayer::onBattleRecorded = [](const Replay& r) {
+        const std::string path = std::string(kDataDir) + "/" + BattleLayer::lastReplayFile(r.mode);
+        zorvane_battle_recorded(path.c_str(), replayFileName(r).c_str());
+    };
     if (!p.app.applicationDidFinishLaunching()) {
         zorvane_notice("The game could not start.");
         return;
@@ -118,6 +132,37 @@ EMSCRIPTEN_KEEPALIVE void zorvane_speed(int frames) {
 
 EMSCRIPTEN_KEEPALIVE void zorvane_hold(int on) {
     if (g_page) g_page->host.setHold(on != 0);
+}
+
+// True while a battle (played or replayed) is on screen: the page keeps its replay buttons away.
+EMSCRIPTEN_KEEPALIVE int zorvane_in_battle() {
+    if (!g_page || !g_page->stage) return 1;
+    const engine::Stage& stage = *g_page->stage;
+    const bool fighting = SceneProbe::battle(stage) && !SceneProbe::results(stage);
+    return fighting || SceneProbe::isOnScreen(stage, "WatchLayer") || SceneProbe::sceneName(stage) == "transition";
+}
+
+// Watches the replay in bytes[0, size) over what is on screen (its end or BACK comes back to
+// it). Empty when it started; else the one line that says why not.
+EMSCRIPTEN_KEEPALIVE const char* zorvane_watch_replay(const unsigned char* bytes, int size) {
+    static std::string answer;
+    answer.clear();
+    if (!g_page || !g_page->stage) return "the game has not started yet";
+    ReplayRead read = decodeReplay(std::string(reinterpret_cast<const char*>(bytes), size > 0 ? size_t(size) : 0));
+    if (!read.ok()) return (answer = read.error).c_str();
+    if (std::string problem = replayVersionProblem(read.replay); !problem.empty()) return (answer = problem).c_str();
+    engine::Stage& stage = *g_page->stage;
+    if (int(stage.getWinSize().height) != read.replay.designHeight)
+        answer = "recorded on a screen of another shape: it may play differently";
+    if (stage.hasPushedScene() || SceneProbe::battle(stage)) return (answer = "not during a battle").c_str();
+    const int mode = GameData::Inst()->gameMode;
+    auto scene = WatchLayer::scene(read.replay, [mode](int) {
+        GameData::Inst()->gameMode = mode;
+        engine::Stage::current()->popScene();
+    });
+    if (!scene) return (answer = "the battle could not be made").c_str();
+    stage.pushScene(scene);
+    return answer.c_str();
 }
 
 // The recent frame costs in milliseconds, as text ("1.2 0.9 ..."), then forgotten.
