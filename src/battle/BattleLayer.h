@@ -100,6 +100,22 @@ public:
     void onEnter() override;
     void onExit() override;
 
+    // --- what the player feels (BattleFeedback.cpp) ----------------------------------------------
+    // The settings key that remembers the first battle's drag hint was seen.
+    static constexpr const char* kDragHintKey = "isDragHintShown";
+    static constexpr int kDragHintTag = 11;
+    static constexpr int kHitSparkTag = 12;
+    static constexpr double kHitFlashLength = 0.08;
+    // The host asked for reduced motion (the browser's prefers-reduced-motion): no shake.
+    static bool reducedMotion;
+    // A bullet hit that did not destroy: the enemy flashes, a spark where the bullet struck.
+    void showHit(Enemy* enemy, const engine::Vec2& at);
+    // The battlefield shakes briefly (the plane was destroyed).
+    void shakeBattlefield();
+    // The first battle after install shows how to steer until the first drag.
+    void addDragHint();
+    void dropDragHint();
+
 protected:
     // First in the initialiser, before any draw: the battle's own seed (drawn from the game's
     // generator, or the replay's), and the recording of this battle.
@@ -134,6 +150,6 @@ private:
     void stopRecording();
 
     Replay record_;
-    bool replaying_ = false, recording_ = false, entered_ = false;
+    bool replaying_ = false, recording_ = false, entered_ = false, shaken_ = false;
     uint64_t startFrame_ = 0;
 };

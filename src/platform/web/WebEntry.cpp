@@ -61,6 +61,9 @@ EM_JS(unsigned, zorvane_seed, (), {
   var m = /[?&]seed=([0-9]+)/.exec(location.search);
   return m ? Number(m[1]) >>> 0 : 0;
 });
+EM_JS(int, zorvane_reduced_motion, (), {
+  return window.matchMedia && window.matchMedia('(prefers-reduced-motion: reduce)').matches ? 1 : 0;
+});
 // A battle was stored: the page offers its replay (the file in the writable directory) to keep.
 EM_JS(void, zorvane_battle_recorded, (const char* path, const char* name), {
   if (Module.battleRecorded) Module.battleRecorded(UTF8ToString(path), UTF8ToString(name));
@@ -98,6 +101,7 @@ void launch() {
         if (g_page->autoplay) g_page->autopilot.beforeFrame(runner);
     });
     p.keys.attach(*p.runner);
+    BattleLayer::reducedMotion = zorvane_reduced_motion() != 0;
     BattleLayer::onBattleRecorded = [](const Replay& r) {
         const std::string path = std::string(kDataDir) + "/" + BattleLayer::lastReplayFile(r.mode);
         zorvane_battle_recorded(path.c_str(), replayFileName(r).c_str());
