@@ -25,12 +25,14 @@ void BattleLayer::showHit(Enemy* enemy, const engine::Vec2& at) {
     // Every hit restarts the flash, so a big enemy under a stream of bullets shows each one.
     sprite->setColor(kHitTint);
     if (engine::Node* old = enemy->getChildByTag(kHitSparkTag)) enemy->removeChild(old, true);
-    auto spark = engine::Sprite::createWithSpriteFrameName("b1.png");
+    // The small enemy's fireball frame, alone and small: a burst where the bullet struck.
+    auto spark = engine::Sprite::createWithSpriteFrameName("b3.png");
     if (!spark) return;
-    spark->setScale(0.45f);
-    spark->setOpacity(230);
-    // The enemy's own space: both layers sit at the battle's origin.
-    spark->setPosition(at - enemy->getPosition() + sprite->getPosition());
+    spark->setScale(0.8f);
+    // Bullets come from below: the burst stands on the enemy's lower edge, at the bullet's column
+    // (the enemy's own space; both layers sit at the battle's origin).
+    const engine::Vec2 local = sprite->getPosition();
+    spark->setPosition(at.x - enemy->getPosition().x + local.x, local.y - sprite->getContentSize().height / 2 + 16);
     engine::Sprite* tinted = sprite;
     spark->runAction(engine::Sequence::create(
         {engine::FadeOut::create(kHitFlashLength), engine::Call::create([enemy, tinted](engine::Node* self, void*) {
