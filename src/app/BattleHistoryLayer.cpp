@@ -3,6 +3,7 @@
 #include <ctime>
 #include <string>
 
+#include "app/ButtonSound.h"
 #include "app/GameData.h"
 #include "app/WelcomeLayer.h"
 #include "battle/Replay.h"
@@ -18,10 +19,6 @@ namespace {
 constexpr engine::Color3B kTitleColor(255, 226, 110);
 constexpr engine::Color3B kRowColor(235, 240, 255);
 
-void buttonSound() {
-    if (GameData::Inst()->effectOn)
-        engine::Stage::current()->getAudioPlayer().playEffect("sound/button.mp3", false, 1.0f, 0.0f, 1.0f);
-}
 
 std::string rowText(size_t rank, const StoredBattle& b) {
     const std::time_t when = static_cast<std::time_t>(b.when);
@@ -124,25 +121,25 @@ bool BattleHistoryLayer::init() {
 
 void BattleHistoryLayer::showClassicCallback(engine::Object*) {
     if (mode == 0) return;
-    buttonSound();
+    playButtonSound();
     engine::Stage::current()->replaceScene(scene(0));
 }
 
 void BattleHistoryLayer::showTimedCallback(engine::Object*) {
     if (mode == 1) return;
-    buttonSound();
+    playButtonSound();
     engine::Stage::current()->replaceScene(scene(1));
 }
 
 void BattleHistoryLayer::backCallback(engine::Object*) {
-    buttonSound();
+    playButtonSound();
     engine::Stage::current()->replaceScene(engine::TransitionFade::create(1.0, WelcomeLayer::scene()));
 }
 
 void BattleHistoryLayer::watchCallback(engine::Object* sender) {
     auto* row = dynamic_cast<engine::Node*>(sender);
     if (!row || row->getTag() < 0 || size_t(row->getTag()) >= battles.size()) return;
-    buttonSound();
+    playButtonSound();
     ReplayRead read = decodeReplay(BattleStore::replayOf(battles[size_t(row->getTag())].id));
     std::string problem = read.ok() ? std::string() : read.error;
     if (read.ok() && read.replay.version != gameVersion())

@@ -1,5 +1,6 @@
 // The main menu's way to the best battles: a button of its own under the title.
 #include "app/BattleHistoryLayer.h"
+#include "app/ButtonSound.h"
 #include "app/GameData.h"
 #include "app/WelcomeLayer.h"
 #include "engine/AudioPlayer.h"
@@ -21,8 +22,7 @@ void WelcomeLayer::addBestBattlesButton() {
 }
 
 void WelcomeLayer::menuBestCallback(engine::Object*) {
-    if (GameData::Inst()->effectOn)
-        engine::Stage::current()->getAudioPlayer().playEffect("sound/button.mp3", false, 1.0f, 0.0f, 1.0f);
+    playButtonSound();
     const int mode = GameData::Inst()->gameMode == 1 ? 1 : 0;
     engine::Stage::current()->replaceScene(engine::TransitionFade::create(0.5, BattleHistoryLayer::scene(mode)));
 }

@@ -1,5 +1,6 @@
 // The results panel's way back into the battle: WATCH replays it from its start over the panel
 // (which waits, untouched, and comes back as it was), RETRY starts a new one of the same mode.
+#include "app/ButtonSound.h"
 #include "app/GameData.h"
 #include "battle/BattleLayer.h"
 #include "battle/GameSpeed.h"
@@ -11,15 +12,6 @@
 #include "engine/Stage.h"
 #include "engine/Transition.h"
 #include "overlays/GameoverLayer.h"
-
-namespace {
-
-void buttonSound() {
-    if (GameData::Inst()->effectOn)
-        engine::Stage::current()->getAudioPlayer().playEffect("sound/button.mp3", false, 1.0f, 0.0f, 1.0f);
-}
-
-}  // namespace
 
 void GameoverLayer::addReplayButtons() {
     const engine::Size win = engine::Stage::current()->getWinSize();
@@ -46,7 +38,7 @@ void GameoverLayer::addReplayButtons() {
 
 void GameoverLayer::watchCallback(engine::Object*) {
     if (!BattleLayer::hasLastBattle()) return;
-    buttonSound();
+    playButtonSound();
     engine::Stage* stage = engine::Stage::current();
     const int mode = GameData::Inst()->gameMode;
     auto scene = WatchLayer::scene(BattleLayer::lastBattle(), [mode](int) {
@@ -57,7 +49,7 @@ void GameoverLayer::watchCallback(engine::Object*) {
 }
 
 void GameoverLayer::retryCallback(engine::Object*) {
-    buttonSound();
+    playButtonSound();
     engine::Stage* stage = engine::Stage::current();
     auto next = GameData::Inst()->gameMode == 0 ? MainScene::scene() : GameSpeed::scene();
     stage->replaceScene(engine::TransitionFade::create(0.3, next));
