@@ -117,6 +117,8 @@
     },
     // A replay's bytes (an array of numbers or a Uint8Array) watched as if its file were opened.
     watchReplay: (bytes) => watch(Uint8Array.from(bytes)),
+    // The result the latest replay opened on the page gave at its end; -1 before (or after BACK).
+    watchedResult: () => call('zorvane_watched_result', 'number'),
     // The latest battle's replay as base64, or null.
     lastReplay: () => {
       if (!recorded || !Module.FS) return null;

@@ -94,6 +94,18 @@ test('WATCH, RETRY and the best battles by touch; a saved replay verifies in the
     await waitFor(page, 'the opened replay', (s) => s.overlays.includes('WatchLayer'));
     await tapButton(page, cdp, 'btnreturn1.png');
     await waitFor(page, 'the list once more', (s) => !s.overlays.includes('WatchLayer'));
+    // A battle recorded by the headless driver plays to the same result in the browser.
+    execFileSync(BINARY, ['--headless', '--autoplay', '--seed', '3', '--frames', '9000', '--data-dir',
+      path.join(dir, 'driver')]);
+    const driverReplay = path.join(dir, 'driver', 'replay-classic.zrpl');
+    const recorded = /recorded: classic battle, score (\d+)/.exec(
+      execFileSync(BINARY, ['--headless', '--replay', driverReplay], {encoding: 'utf8'}))[1];
+    await page.setInputFiles('#replay-file', driverReplay);
+    await waitFor(page, 'the driver\'s replay', (s) => s.overlays.includes('WatchLayer'));
+    await page.evaluate(() => window.zorvane.speed(16));
+    await waitFor(page, 'the driver\'s replay to end', (s) => !s.overlays.includes('WatchLayer'), 120000);
+    await page.evaluate(() => window.zorvane.speed(1));
+    assert.equal(await page.evaluate(() => window.zorvane.watchedResult()), Number(recorded));
     const cut = path.join(dir, 'cut.zrpl');
     fs.writeFileSync(cut, fs.readFileSync(file).subarray(0, 20));
     await page.setInputFiles('#replay-file', cut);

@@ -51,6 +51,8 @@ struct Page {
 };
 
 Page* g_page = nullptr;
+// The result the latest replay opened on the page gave at its end (kNoResult: none, or left early).
+int g_watched = -1;
 
 // clang-format off
 EM_JS(void, zorvane_notice, (const char* text), {
@@ -160,7 +162,9 @@ EMSCRIPTEN_KEEPALIVE const char* zorvane_watch_replay(const unsigned char* bytes
         answer = "recorded on a screen of another shape: it may play differently";
     if (stage.hasPushedScene() || SceneProbe::battle(stage)) return (answer = "not during a battle").c_str();
     const int mode = GameData::Inst()->gameMode;
-    auto scene = WatchLayer::scene(read.replay, [mode](int) {
+    g_watched = WatchLayer::kNoResult;
+    auto scene = WatchLayer::scene(read.replay, [mode](int result) {
+        g_watched = result;
         GameData::Inst()->gameMode = mode;
         engine::Stage::current()->popScene();
     });
@@ -168,6 +172,8 @@ EMSCRIPTEN_KEEPALIVE const char* zorvane_watch_replay(const unsigned char* bytes
     stage.pushScene(scene);
     return answer.c_str();
 }
+
+EMSCRIPTEN_KEEPALIVE int zorvane_watched_result() { return g_watched; }
 
 // The recent frame costs in milliseconds, as text ("1.2 0.9 ..."), then forgotten.
 EMSCRIPTEN_KEEPALIVE const char* zorvane_frame_costs() {
