@@ -94,6 +94,15 @@
     e.preventDefault();
     if (e.dataTransfer && e.dataTransfer.files.length) watchFile(e.dataTransfer.files[0]);
   });
+  // The installed app opened with a replay file (the system's "open with").
+  if ('launchQueue' in window) {
+    window.launchQueue.setConsumer(async (params) => {
+      if (!params.files || !params.files.length) return;
+      const file = await params.files[0].getFile();
+      const whenStarted = () => (started ? watchFile(file) : setTimeout(whenStarted, 200));
+      whenStarted();
+    });
+  }
   setInterval(() => {
     if (!started) return;
     replays.style.display = call('zorvane_in_battle', 'number') ? 'none' : 'flex';
