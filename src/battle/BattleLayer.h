@@ -90,6 +90,9 @@ public:
     // Where a battle reports when it has stored itself (the desktop's export, the browser's page);
     // none by default.
     static std::function<void(const Replay&)> onBattleRecorded;
+    // Where the results panel says the latest replay file is (the desktop shows its path; empty:
+    // nothing is said, as in the browser, whose page offers the file itself).
+    static std::string replayFolderShown;
 
     bool isReplay() const { return replaying_; }
     // Frames since the battle's first (0 until it is on the stage).

@@ -20,6 +20,7 @@ bool s_haveLast = false;
 }  // namespace
 
 std::function<void(const Replay&)> BattleLayer::onBattleRecorded;
+std::string BattleLayer::replayFolderShown;
 
 const char* BattleLayer::lastReplayFile(int mode) { return mode == 0 ? "replay-classic.zrpl" : "replay-timed.zrpl"; }
 

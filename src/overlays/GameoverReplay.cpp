@@ -7,6 +7,7 @@
 #include "battle/MainScene.h"
 #include "battle/WatchLayer.h"
 #include "engine/AudioPlayer.h"
+#include "engine/Label.h"
 #include "engine/Menu.h"
 #include "engine/Sprite.h"
 #include "engine/Stage.h"
@@ -33,6 +34,17 @@ void GameoverLayer::addReplayButtons() {
     if (auto menu = engine::Menu::create(items)) {
         menu->setPosition(0, 0);
         addChild(menu);
+    }
+    if (!BattleLayer::replayFolderShown.empty() && BattleLayer::hasLastBattle()) {
+        const std::string where = BattleLayer::replayFolderShown + BattleLayer::lastReplayFile(GameData::Inst()->gameMode);
+        if (auto note = engine::TextLabel::create("Replay saved: " + where, "", 16)) {
+            note->setColor({190, 205, 255});
+            note->setPosition(win.width / 2, y - 46);
+            // A long path is drawn smaller rather than cut.
+            const float w = note->getContentSize().width;
+            if (w > win.width - 16) note->setScale((win.width - 16) / w);
+            addChild(note);
+        }
     }
 }
 

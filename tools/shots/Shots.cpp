@@ -82,7 +82,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     Shot s{argv[1], argv[2]};
+    // As the desktop shows it: with where the battle's replay file went.
+    BattleLayer::replayFolderShown = "~/.local/share/zorvane/Zorvane/";
     results(s, 604, 1000, {"results-604.png", "results.png"});
+    BattleLayer::replayFolderShown.clear();
     results(s, 123456, 50000, {"results-123456.png"});
     {
         resetData(1, 0);
