@@ -106,6 +106,16 @@ test('WATCH, RETRY and the best battles by touch; a saved replay verifies in the
     await waitFor(page, 'the driver\'s replay to end', (s) => !s.overlays.includes('WatchLayer'), 120000);
     await page.evaluate(() => window.zorvane.speed(1));
     assert.equal(await page.evaluate(() => window.zorvane.watchedResult()), Number(recorded));
+
+    // Dropped on the page, a replay file is watched too.
+    await page.evaluate((bytes) => {
+      const dt = new DataTransfer();
+      dt.items.add(new File([new Uint8Array(bytes)], 'dropped.zrpl', {type: 'application/x-zorvane-replay'}));
+      document.body.dispatchEvent(new DragEvent('drop', {dataTransfer: dt, bubbles: true, cancelable: true}));
+    }, [...fs.readFileSync(driverReplay)]);
+    await waitFor(page, 'the dropped replay', (s) => s.overlays.includes('WatchLayer'));
+    await tapButton(page, cdp, 'btnreturn1.png');
+    await waitFor(page, 'back from the dropped replay', (s) => !s.overlays.includes('WatchLayer'));
     const cut = path.join(dir, 'cut.zrpl');
     fs.writeFileSync(cut, fs.readFileSync(file).subarray(0, 20));
     await page.setInputFiles('#replay-file', cut);
