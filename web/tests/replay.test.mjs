@@ -24,7 +24,7 @@ test('?seed=1 with the autopilot gives the headless driver\'s run, frame for fra
     await page.evaluate(() => { window.zorvane.autoplay(true); window.zorvane.speed(16); });
     // Checkpoints from the battle's start to more than a minute (3600 frames) into it.
     const seen = [];
-    for (const target of [700, 1300, 2000, 2800, 3500, 4200, 4700]) {
+    for (const target of [700, 850, 1500, 2200, 2900, 3600, 4300, 5000]) {
       const s = await waitFor(page, `frame ${target}`, (s) => s.frame >= target, 120000);
       await page.evaluate(() => window.zorvane.hold(true));
       seen.push(await snapshot(page));
