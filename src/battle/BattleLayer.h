@@ -85,6 +85,8 @@ public:
     // The latest battle played (not replayed) to its results, with its touches.
     static const Replay& lastBattle();
     static bool hasLastBattle();
+    // As in a fresh process: no latest battle, no replay waiting, nothing shown or heard.
+    static void forgetBattles();
     // The file in the writable directory that holds the latest battle of a mode.
     static const char* lastReplayFile(int mode);
     // Where a battle reports when it has stored itself (the desktop's export, the browser's page);

@@ -28,6 +28,14 @@ void BattleLayer::replayNext(const Replay& replay) { s_next = std::make_unique<R
 const Replay& BattleLayer::lastBattle() { return s_last; }
 bool BattleLayer::hasLastBattle() { return s_haveLast; }
 
+void BattleLayer::forgetBattles() {
+    s_next.reset();
+    s_last = Replay();
+    s_haveLast = false;
+    onBattleRecorded = nullptr;
+    replayFolderShown.clear();
+}
+
 void BattleLayer::beginBattle(int mode) {
     engine::Random& random = engine::gameRandom();
     if (s_next) {

@@ -9,6 +9,7 @@
 
 #include "app/GameApp.h"
 #include "app/GameData.h"
+#include "battle/BattleLayer.h"
 #include "battle/WatchLayer.h"
 #include "cli/Autopilot.h"
 #include "cli/ReplayFile.h"
@@ -44,6 +45,7 @@ void Driver::resetGameState() {
     g->effectOn = false;
     g->bgMusicOn = false;
     g->recordUnread = false;
+    BattleLayer::forgetBattles();
 }
 
 bool Driver::start(std::ostream& err) {

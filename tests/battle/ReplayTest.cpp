@@ -240,8 +240,8 @@ TEST_P(RecordThenReplay, GivesTheSameBattleFrameByFrame) {
         ASSERT_NE(it, replayed.end()) << "frame " << frame;
         ASSERT_EQ(it->second, state) << "frame " << frame;
     }
-    // The replay watched stored nothing and recorded nothing.
-    EXPECT_TRUE(BattleLayer::lastBattle() == played.replay);
+    // The replay watched (on a game started afresh) recorded nothing.
+    EXPECT_FALSE(BattleLayer::hasLastBattle());
 }
 
 INSTANTIATE_TEST_SUITE_P(Battles, RecordThenReplay,
