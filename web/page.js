@@ -136,6 +136,69 @@
     Module.vibrate = (ms) => { if (navigator.vibrate) navigator.vibrate(ms); };
   }
 
+  // Replays: the latest battle's file offered to keep (the share sheet with the file where there is
+  // one, else a download), and a replay file opened (picked or dropped on the page) to watch.
+  const replays = document.getElementById('replays');
+  const saveButton = document.getElementById('save-replay');
+  const fileInput = document.getElementById('replay-file');
+  let recorded = null;  // {path, name} of the latest battle's replay
+  const kLargestReplay = 1 << 20;
+  Module.battleRecorded = (path, name) => {
+    recorded = {path, name};
+    saveButton.hidden = false;
+  };
+  function watch(bytes) {
+    if (bytes.length > kLargestReplay) return notice('Not a Zorvane replay: the file is too large.');
+    const answer = call('zorvane_watch_replay', 'string', ['array', 'number'], [bytes, bytes.length]);
+    if (answer) notice('Replay: ' + answer);
+  }
+  async function watchFile(file) {
+    if (!file) return;
+    if (file.size > kLargestReplay) return notice('Not a Zorvane replay: the file is too large.');
+    watch(new Uint8Array(await file.arrayBuffer()));
+  }
+  async function save() {
+    if (!recorded || !Module.FS) return;
+    const bytes = Module.FS.readFile(recorded.path);
+    const file = new File([bytes], recorded.name, {type: 'application/x-zorvane-replay'});
+    if (navigator.canShare && navigator.canShare({files: [file]})) {
+      try {
+        await navigator.share({files: [file], title: 'Zorvane replay'});
+        return;
+      } catch (e) {
+        if (e && e.name === 'AbortError') return;  // the player closed the sheet
+      }
+    }
+    const a = document.createElement('a');
+    a.href = URL.createObjectURL(file);
+    a.download = recorded.name;
+    document.body.appendChild(a);
+    a.click();
+    a.remove();
+    setTimeout(() => URL.revokeObjectURL(a.href), 10000);
+  }
+  saveButton.addEventListener('click', save);
+  document.getElementById('open-replay').addEventListener('click', () => fileInput.click());
+  fileInput.addEventListener('change', () => { watchFile(fileInput.files[0]); fileInput.value = ''; });
+  document.addEventListener('dragover', (e) => e.preventDefault());
+  document.addEventListener('drop', (e) => {
+    e.preventDefault();
+    if (e.dataTransfer && e.dataTransfer.files.length) watchFile(e.dataTransfer.files[0]);
+  });
+  // The installed app opened with a replay file (the system's "open with").
+  if ('launchQueue' in window) {
+    window.launchQueue.setConsumer(async (params) => {
+      if (!params.files || !params.files.length) return;
+      const file = await params.files[0].getFile();
+      const whenStarted = () => (started ? watchFile(file) : setTimeout(whenStarted, 200));
+      whenStarted();
+    });
+  }
+  setInterval(() => {
+    if (!started) return;
+    replays.style.display = call('zorvane_in_battle', 'number') ? 'none' : 'flex';
+  }, 300);
+
   const call = (name, ret, types, args) => (Module.ccall ? Module.ccall(name, ret, types || [], args || []) : null);
   window.zorvane = {
     // The headless driver's JSON snapshot of this moment, or null before the game runs.
@@ -152,6 +215,17 @@
       const s = Module.zorvaneStorage;
       return s ? {persistent: s.persistent, busy: s.busy, syncs: s.syncs, failures: s.failures, pulls: s.pulls,
                   retries: s.retries, failing: s.failing} : null;
+    },
+    // A replay's bytes (an array of numbers or a Uint8Array) watched as if its file were opened.
+    watchReplay: (bytes) => watch(Uint8Array.from(bytes)),
+    // The result the latest replay opened on the page gave at its end; -1 before (or after BACK).
+    watchedResult: () => call('zorvane_watched_result', 'number'),
+    // The latest battle's replay as base64, or null.
+    lastReplay: () => {
+      if (!recorded || !Module.FS) return null;
+      let text = '';
+      for (const b of Module.FS.readFile(recorded.path)) text += String.fromCharCode(b);
+      return btoa(text);
     },
     audioState: () => (Module.zorvaneAudio && Module.zorvaneAudio.ctx ? Module.zorvaneAudio.ctx.state : 'none'),
   };

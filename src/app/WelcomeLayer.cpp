@@ -127,6 +127,7 @@ bool WelcomeLayer::init() {
     centerPlane = makePlane(W / 2, H / 2 + lift);
     leftPlane = makePlane(W / 2 - 70, H / 2 - 100 + lift);
     rightPlane = makePlane(W / 2 + 70, H / 2 - 100 + lift);
+    addBestBattlesButton();
 
     DBUtil::closeDB();
     return true;

@@ -64,6 +64,7 @@ void BattleLayer::addTouchSteering() {
     listener->onTouchEnded = [](engine::Touch*) {};
     listener->setSwallowTouches(false);
     addTouchListener(listener);
+    addDragHint();
 }
 
 // --- timers ----------------------------------------------------------------------------------
@@ -111,6 +112,7 @@ void BattleLayer::onTouchMoved(engine::Touch* touch) {
     if (!grown.containsPoint(t)) return;
     const engine::Vec2 p = stage->convertToGL(touch->getPreviousLocationInView());
     planeLayer->MoveTo(plane->getPosition() + (t - p));
+    dropDragHint();
 }
 
 // --- the per-frame step ----------------------------------------------------------------------
@@ -123,6 +125,7 @@ void BattleLayer::update(float /*dt*/) {
     planeAndUFOBoomCrash();
     playerAndEnemy();
     playerAndEnemy3();
+    if (!planeLayer->isAlive) shakeBattlefield();
 }
 
 void BattleLayer::SingleBulletCrash() {
@@ -178,6 +181,7 @@ void BattleLayer::bulletsAgainst(Shots* shots, const engine::ObjectArray<Enemy>&
         if (enemy->getLife() > 1) {
             enemy->lostLife(1);
             spent.pushBack(bullet.get());
+            showHit(enemy.get(), bullet->getPosition());
         } else if (enemy->getLife() == 1) {
             if (killSound) playEffect(killSound);
             enemy->lostLife(1);

@@ -85,11 +85,16 @@ public:
     // The latest battle played (not replayed) to its results, with its touches.
     static const Replay& lastBattle();
     static bool hasLastBattle();
+    // As in a fresh process: no latest battle, no replay waiting, nothing shown or heard.
+    static void forgetBattles();
     // The file in the writable directory that holds the latest battle of a mode.
     static const char* lastReplayFile(int mode);
     // Where a battle reports when it has stored itself (the desktop's export, the browser's page);
     // none by default.
     static std::function<void(const Replay&)> onBattleRecorded;
+    // Where the results panel says the latest replay file is (the desktop shows its path; empty:
+    // nothing is said, as in the browser, whose page offers the file itself).
+    static std::string replayFolderShown;
 
     bool isReplay() const { return replaying_; }
     // Frames since the battle's first (0 until it is on the stage).
@@ -99,6 +104,22 @@ public:
 
     void onEnter() override;
     void onExit() override;
+
+    // --- what the player feels (BattleFeedback.cpp) ----------------------------------------------
+    // The settings key that remembers the first battle's drag hint was seen.
+    static constexpr const char* kDragHintKey = "isDragHintShown";
+    static constexpr int kDragHintTag = 11;
+    static constexpr int kHitSparkTag = 12;
+    static constexpr double kHitFlashLength = 0.08;
+    // The host asked for reduced motion (the browser's prefers-reduced-motion): no shake.
+    static bool reducedMotion;
+    // A bullet hit that did not destroy: the enemy flashes, a spark where the bullet struck.
+    void showHit(Enemy* enemy, const engine::Vec2& at);
+    // The battlefield shakes briefly (the plane was destroyed).
+    void shakeBattlefield();
+    // The first battle after install shows how to steer until the first drag.
+    void addDragHint();
+    void dropDragHint();
 
 protected:
     // First in the initialiser, before any draw: the battle's own seed (drawn from the game's
@@ -134,6 +155,6 @@ private:
     void stopRecording();
 
     Replay record_;
-    bool replaying_ = false, recording_ = false, entered_ = false;
+    bool replaying_ = false, recording_ = false, entered_ = false, shaken_ = false;
     uint64_t startFrame_ = 0;
 };

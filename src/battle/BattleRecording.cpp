@@ -20,12 +20,21 @@ bool s_haveLast = false;
 }  // namespace
 
 std::function<void(const Replay&)> BattleLayer::onBattleRecorded;
+std::string BattleLayer::replayFolderShown;
 
 const char* BattleLayer::lastReplayFile(int mode) { return mode == 0 ? "replay-classic.zrpl" : "replay-timed.zrpl"; }
 
 void BattleLayer::replayNext(const Replay& replay) { s_next = std::make_unique<Replay>(replay); }
 const Replay& BattleLayer::lastBattle() { return s_last; }
 bool BattleLayer::hasLastBattle() { return s_haveLast; }
+
+void BattleLayer::forgetBattles() {
+    s_next.reset();
+    s_last = Replay();
+    s_haveLast = false;
+    onBattleRecorded = nullptr;
+    replayFolderShown.clear();
+}
 
 void BattleLayer::beginBattle(int mode) {
     engine::Random& random = engine::gameRandom();

@@ -11,10 +11,11 @@ namespace {
 
 constexpr char kMagic[4] = {'Z', 'R', 'P', 'L'};
 constexpr float kGrid = 16.0f;
-// A finger id beyond these takes an escape and a number of its own.
+// Finger slots named in the head byte; the code 3 is followed by the finger's id.
 constexpr uint32_t kSmallFingers = 3;
 // A frame step beyond these takes an escape and a number of its own.
 constexpr uint32_t kSmallSteps = 7;
+constexpr size_t kNoSlot = ~size_t(0);
 
 uint32_t crc32(const unsigned char* p, size_t n) {
     static uint32_t table[256];
@@ -112,11 +113,12 @@ struct Finger {
     int64_t x = 0, y = 0, dx = 0, dy = 0;
 };
 
-Finger& fingerOf(std::vector<std::pair<int32_t, Finger>>& fingers, int32_t id) {
-    for (auto& f : fingers)
-        if (f.first == id) return f.second;
-    fingers.push_back({id, Finger{}});
-    return fingers.back().second;
+// The finger's slot: fingers are numbered in the order they first touch, so a finger of any id
+// is named in one byte after its first touch. fingers.size() when it is new.
+size_t slotOf(const std::vector<std::pair<int32_t, Finger>>& fingers, int32_t id) {
+    for (size_t i = 0; i < fingers.size(); ++i)
+        if (fingers[i].first == id) return i;
+    return fingers.size();
 }
 
 }  // namespace
@@ -129,9 +131,11 @@ float snapToReplayGrid(float v) {
 const char* gameVersion() { return ZORVANE_GAME_VERSION; }
 
 // Body: version text (length, bytes), mode, seed, design size, when, result, end frame, touch
-// count, touches. A touch is one head byte: phase (2 bits), finger (2 bits, 3 = a number
-// follows), frame step (3 bits, 7 = a number follows), predicted place (1 bit); then, unless the
-// place was predicted, its offset from the prediction in 1/16 points.
+// count, touches. A touch is one byte when the previous event's finger moves again in the same or
+// the next frame within 1/4 point of its predicted place: 1, the offsets from the prediction (3
+// bits each, -4..3 sixteenths), same frame (1 bit). Any other touch is a head byte: 0, frame step
+// (3 bits, 7 = a number follows), finger slot (2 bits, 3 = the id follows), phase (2 bits); then
+// its offset from the prediction in 1/16 points.
 std::string encodeReplay(const Replay& r) {
     Writer body;
     const std::string version = r.version.substr(0, 255);
@@ -147,19 +151,24 @@ std::string encodeReplay(const Replay& r) {
     body.var(r.touches.size());
     std::vector<std::pair<int32_t, Finger>> fingers;
     uint32_t lastFrame = 0;
+    size_t lastSlot = kNoSlot;
     for (const ReplayTouch& t : r.touches) {
-        Finger& f = fingerOf(fingers, t.finger);
+        const size_t slot = slotOf(fingers, t.finger);
+        const bool known = slot < fingers.size();
+        if (!known) fingers.push_back({t.finger, Finger{}});
+        Finger& f = fingers[slot].second;
         const int64_t x = toGrid(t.at.x), y = toGrid(t.at.y);
         const int64_t ox = x - (f.x + f.dx), oy = y - (f.y + f.dy);
         const uint32_t step = t.frame >= lastFrame ? t.frame - lastFrame : 0;
-        const uint32_t fingerCode =
-            t.finger >= 0 && static_cast<uint32_t>(t.finger) < kSmallFingers ? static_cast<uint32_t>(t.finger) : 3;
-        const uint32_t stepCode = step < kSmallSteps ? step : kSmallSteps;
-        const bool predicted = ox == 0 && oy == 0;
-        body.u8(static_cast<uint32_t>(t.phase) | fingerCode << 2 | stepCode << 4 | (predicted ? 0x80u : 0u));
-        if (fingerCode == 3) body.svar(t.finger);
-        if (stepCode == kSmallSteps) body.var(step);
-        if (!predicted) {
+        const auto small = [](int64_t o) { return o >= -4 && o <= 3; };
+        if (t.phase == engine::TouchPhase::Moved && slot == lastSlot && step <= 1 && small(ox) && small(oy)) {
+            body.u8(0x80u | static_cast<uint32_t>(ox + 4) << 4 | static_cast<uint32_t>(oy + 4) << 1 | (step == 0 ? 1u : 0u));
+        } else {
+            const uint32_t fingerCode = known && slot < kSmallFingers ? static_cast<uint32_t>(slot) : kSmallFingers;
+            const uint32_t stepCode = step < kSmallSteps ? step : kSmallSteps;
+            body.u8(static_cast<uint32_t>(t.phase) | fingerCode << 2 | stepCode << 4);
+            if (fingerCode == kSmallFingers) body.svar(t.finger);
+            if (stepCode == kSmallSteps) body.var(step);
             body.svar(ox);
             body.svar(oy);
         }
@@ -168,6 +177,7 @@ std::string encodeReplay(const Replay& r) {
         f.x = x;
         f.y = y;
         lastFrame = lastFrame + step;
+        lastSlot = slot;
     }
     Writer file;
     file.out.append(kMagic, sizeof kMagic);
@@ -236,24 +246,49 @@ ReplayRead decodeReplay(const std::string& bytes) {
     r.touches.reserve(static_cast<size_t>(count));
     std::vector<std::pair<int32_t, Finger>> fingers;
     uint64_t frame = 0;
+    size_t lastSlot = kNoSlot;
     for (uint64_t i = 0; i < count && !in.failed; ++i) {
         const uint32_t headByte = in.u8();
         ReplayTouch t;
-        t.phase = static_cast<engine::TouchPhase>(headByte & 3);
-        const uint32_t fingerCode = (headByte >> 2) & 3;
-        const uint32_t stepCode = (headByte >> 4) & 7;
-        t.finger = fingerCode == 3 ? static_cast<int32_t>(in.svar()) : static_cast<int32_t>(fingerCode);
-        frame += stepCode == kSmallSteps ? in.var() : stepCode;
+        size_t slot = lastSlot;
+        int64_t ox = 0, oy = 0;
+        if (headByte & 0x80) {
+            // The steady case: the previous event's finger moved again, next frame or the same one.
+            if (slot == kNoSlot) {
+                in.failed = true;
+                break;
+            }
+            t.phase = engine::TouchPhase::Moved;
+            t.finger = fingers[slot].first;
+            ox = static_cast<int64_t>((headByte >> 4) & 7) - 4;
+            oy = static_cast<int64_t>((headByte >> 1) & 7) - 4;
+            frame += (headByte & 1) ? 0 : 1;
+        } else {
+            t.phase = static_cast<engine::TouchPhase>(headByte & 3);
+            const uint32_t fingerCode = (headByte >> 2) & 3;
+            const uint32_t stepCode = (headByte >> 4) & 7;
+            slot = fingerCode;
+            if (fingerCode == kSmallFingers) {
+                t.finger = static_cast<int32_t>(in.svar());
+                slot = slotOf(fingers, t.finger);
+                if (slot == fingers.size()) fingers.push_back({t.finger, Finger{}});
+            } else if (slot >= fingers.size()) {
+                in.failed = true;  // a slot no finger has taken yet
+                break;
+            } else {
+                t.finger = fingers[slot].first;
+            }
+            frame += stepCode == kSmallSteps ? in.var() : stepCode;
+            ox = in.svar();
+            oy = in.svar();
+        }
         if (frame > 0xFFFFFFFFu) in.failed = true;
         t.frame = static_cast<uint32_t>(frame);
-        Finger& f = fingerOf(fingers, t.finger);
-        int64_t x = f.x + f.dx, y = f.y + f.dy;
-        if (!(headByte & 0x80)) {
-            x += in.svar();
-            y += in.svar();
-        }
-        // Places beyond any screen are damage (and would lose precision as floats).
-        if (x < -(int64_t(1) << 28) || x > (int64_t(1) << 28) || y < -(int64_t(1) << 28) || y > (int64_t(1) << 28))
+        lastSlot = slot;
+        Finger& f = fingers[slot].second;
+        const int64_t x = f.x + f.dx + ox, y = f.y + f.dy + oy;
+        // Places beyond any screen are damage (and past 2^23 sixteenths would lose precision as floats).
+        if (x < -(int64_t(1) << 23) || x > (int64_t(1) << 23) || y < -(int64_t(1) << 23) || y > (int64_t(1) << 23))
             in.failed = true;
         f.dx = t.phase == engine::TouchPhase::Moved ? x - f.x : 0;
         f.dy = t.phase == engine::TouchPhase::Moved ? y - f.y : 0;

@@ -6,6 +6,7 @@
 #include "battle/BattleLayer.h"
 #include "battle/GameSpeed.h"
 #include "battle/MainScene.h"
+#include "engine/AudioPlayer.h"
 #include "engine/FrameCache.h"
 #include "engine/Menu.h"
 #include "engine/Sprite.h"
@@ -72,8 +73,14 @@ void WatchLayer::onExit() {
     engine::Stage* stage = engine::Stage::current();
     stage->setBeforeTick(nullptr);
     stage->setTicksPerFrame(1);
-    // A replayed pause must not outlive the replay.
-    if (stage->isPaused()) stage->resume();
+    // A replay left part-way must not leave its firing sound looping, nor a replayed pause behind.
+    if (battle_ && battle_->bulletLayer) battle_->bulletLayer->StopShoot();
+    if (stage->isPaused()) {
+        stage->resume();
+        auto& audio = stage->getAudioPlayer();
+        if (GameData::Inst()->bgMusicOn) audio.resumeBackgroundMusic();
+        audio.resumeAllEffects();
+    }
     engine::Layer::onExit();
 }
 

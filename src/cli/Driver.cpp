@@ -8,9 +8,10 @@
 #include <iterator>
 
 #include "app/GameApp.h"
+#include "battle/BattleLayer.h"
 #include "battle/WatchLayer.h"
 #include "battlefield/GameData.h"
-#include "cli/ReplayFile.h"
+#include "play/ReplayFile.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
 #include "engine/Stage.h"
@@ -44,6 +45,7 @@ void Driver::resetGameState() {
     g->effectOn = false;
     g->bgMusicOn = false;
     g->recordUnread = false;
+    BattleLayer::forgetBattles();
 }
 
 bool Driver::start(std::ostream& err) {

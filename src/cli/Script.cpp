@@ -147,7 +147,7 @@ std::string parseWords(const Syntax& syn, const std::vector<std::string>& w, con
 
 const std::vector<std::string>& knownSceneNames() {
     static const std::vector<std::string> names = {"logo",          "WelcomeLayer", "MainScene", "GameSpeed",
-                                                   "GameoverLayer", "setLayer",     "transition"};
+                                                   "GameoverLayer", "setLayer",     "transition", "WatchLayer", "BattleHistoryLayer"};
     return names;
 }
 

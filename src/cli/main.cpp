@@ -3,13 +3,21 @@
 #include <cstdlib>
 #include <ctime>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
 #include "app/GameApp.h"
+#include "app/WelcomeLayer.h"
+#include "battle/BattleLayer.h"
+#include "battle/WatchLayer.h"
 #include "cli/Driver.h"
 #include "cli/Options.h"
+#include "play/ReplayFile.h"
+#include "engine/Stage.h"
+#include "engine/Storage.h"
+#include "engine/Transition.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
 #include "platform/sdl/SdlApp.h"
@@ -59,6 +67,18 @@ int main(int argc, char** argv) {
         return driver.run(std::cerr);
     }
 
+    Replay replay;
+    if (!options.replay.empty()) {
+        ReplayRead read = loadReplayFile(options.replay);
+        if (!read.ok()) {
+            std::cerr << "zorvane: " << options.replay << ": " << read.error << "\n";
+            return exitReplayMismatch;
+        }
+        if (std::string problem = replayVersionProblem(read.replay); !problem.empty())
+            std::cerr << "zorvane: " << options.replay << ": " << problem << "\n";
+        replay = read.replay;
+    }
+
     engine::Log::setVerbose(options.verbose);
     engine::gameRandom().seed(options.seedGiven ? options.seed : static_cast<unsigned>(std::time(nullptr)));
     GameApp app;
@@ -75,6 +95,35 @@ int main(int argc, char** argv) {
     if (options.autoplay)
         window.frameHooks.push_back([&autopilot](engine::Runner& runner) { autopilot.beforeFrame(runner); });
     window.frameHooks.push_back([&keys](engine::Runner& runner) { keys.beforeFrame(runner); });
+    // Where the latest battle's replay went, for the player to keep or share: on the results panel
+    // (the home directory as ~) and on standard output.
+    BattleLayer::onBattleRecorded = [](const Replay& r) {
+        engine::Stage* stage = engine::Stage::current();
+        if (!stage) return;
+        const std::string dir = stage->getStorage().getPath();
+        std::cout << "zorvane: the replay of this battle is " << dir << BattleLayer::lastReplayFile(r.mode) << std::endl;
+        const char* home = std::getenv("HOME");
+        const std::string h = home && *home ? std::string(home) + "/" : std::string();
+        BattleLayer::replayFolderShown = !h.empty() && dir.compare(0, h.size(), h) == 0 ? "~/" + dir.substr(h.size()) : dir;
+    };
+    if (!options.replay.empty()) {
+        // The replay instead of the splash, from the first frame; its end leads to the main menu.
+        auto started = std::make_shared<bool>(false);
+        window.frameHooks.insert(window.frameHooks.begin(), [started, &replay](engine::Runner& runner) {
+            if (*started) return;
+            *started = true;
+            engine::Stage& stage = runner.stage();
+            if (int(stage.getWinSize().height) != replay.designHeight)
+                std::cerr << "zorvane: the replay was recorded on a screen " << replay.designHeight
+                          << " points high, this window is " << int(stage.getWinSize().height)
+                          << ": it may play differently\n";
+            auto toMenu = [](int) {
+                engine::Stage* s = engine::Stage::current();
+                s->replaceScene(engine::TransitionFade::create(1.0, WelcomeLayer::scene()));
+            };
+            if (auto scene = WatchLayer::scene(replay, toMenu)) stage.replaceScene(scene);
+        });
+    }
     window.controlHandler = [&keys](engine::Runner& runner, const engine::HostEvent& e) { keys.control(runner, e); };
     return platform::sdl::runWindowed(app, window);
 }

@@ -177,6 +177,7 @@ bool GameoverLayer::initWithColor(const engine::Color4B& color) {
         litStars = darkStars = 0;
         notSavedLine("Result not saved:\n" + stored.why);
     }
+    addReplayButtons();
 
     DBUtil::closeDB();
     GameData::showInsert();

@@ -34,6 +34,12 @@ public:
     bool onTouchBegan(engine::Touch* touch);
     void onTouchEnded(engine::Touch* touch);
 
+    // WATCH and RETRY, in a row of their own under the panel (GameoverReplay.cpp): the battle just
+    // played replayed from its start, and a new battle of the same mode.
+    void addReplayButtons();
+    void watchCallback(engine::Object* sender);
+    void retryCallback(engine::Object* sender);
+
     int32_t resultValue = 0;
     engine::DigitLabel* resultLabel = nullptr;
     engine::DigitLabel* bestLabel = nullptr;

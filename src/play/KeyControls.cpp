@@ -32,10 +32,14 @@ int defaultButton(const std::vector<SceneProbe::Button>& buttons) {
     return -1;
 }
 
-// A battle the player is in: not over (the results panel is up once it is).
+// A battle the player is in: not over (the results panel is up once it is), not a replay.
 BattleLayer* activeBattle(const engine::Stage& stage) {
-    return SceneProbe::results(stage) ? nullptr : SceneProbe::battle(stage);
+    BattleLayer* battle = SceneProbe::results(stage) ? nullptr : SceneProbe::battle(stage);
+    return battle && !battle->isReplay() ? battle : nullptr;
 }
+
+// A replay being watched: Confirm switches its speed as a tap does.
+bool watching(const engine::Stage& stage) { return SceneProbe::isOnScreen(stage, "WatchLayer"); }
 
 float deadZone(float v) { return std::fabs(v) < KeyControls::kDeadZone ? 0.f : v; }
 
@@ -147,6 +151,11 @@ void KeyControls::confirm(engine::Runner& runner) {
         focusHeld_ = false;
         return;
     }
+    if (watching(stage)) {
+        const engine::Size win = stage.getWinSize();
+        tapAt(runner, engine::Vec2(win.width / 2, win.height / 2));
+        return;
+    }
     std::vector<SceneProbe::Button> buttons = buttonsInOrder(stage);
     int i = defaultButton(buttons);
     if (i >= 0) tapAt(runner, buttons[size_t(i)].centre());
@@ -162,6 +171,9 @@ void KeyControls::back(engine::Runner& runner) {
     } else if (SceneProbe::settings(stage)) {
         // The panel closes on a tap outside it; the bottom-left corner is clear of it.
         tapAt(runner, engine::Vec2(4, 4));
+    } else {
+        // A replay watched, the list of best battles: their BACK.
+        tapButton(runner, "btnreturn1.png");
     }
 }
 

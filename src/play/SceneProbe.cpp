@@ -4,12 +4,14 @@
 #include <cmath>
 #include <functional>
 
+#include "app/BattleHistoryLayer.h"
 #include "app/WelcomeLayer.h"
 #include "app/logo.h"
 #include "app/setLayer.h"
 #include "battle/BattleLayer.h"
 #include "battle/GameSpeed.h"
 #include "battle/MainScene.h"
+#include "battle/WatchLayer.h"
 #include "battlefield/GameData.h"
 #include "battlefield/PlaneLayer.h"
 #include "engine/Layer.h"
@@ -29,6 +31,7 @@ void walk(engine::Node* node, const std::function<bool(engine::Node*)>& fn) {
 const char* overlayName(engine::Node* n) {
     if (dynamic_cast<GameoverLayer*>(n)) return "GameoverLayer";
     if (dynamic_cast<setLayer*>(n)) return "setLayer";
+    if (dynamic_cast<WatchLayer*>(n)) return "WatchLayer";
     return nullptr;
 }
 
@@ -85,6 +88,7 @@ std::string SceneProbe::sceneName(const engine::Stage& stage) {
     if (dynamic_cast<WelcomeLayer*>(c)) return "WelcomeLayer";
     if (dynamic_cast<MainScene*>(c)) return "MainScene";
     if (dynamic_cast<GameSpeed*>(c)) return "GameSpeed";
+    if (dynamic_cast<BattleHistoryLayer*>(c)) return "BattleHistoryLayer";
     return "Scene";
 }
 

@@ -29,14 +29,16 @@ TEST(GameSpeedSetUp, HudAboveTheBattlefieldAndTheTimedMode) {
     EXPECT_EQ(g->distanceStep, 10);
     std::vector<engine::Node*> kids;
     for (const auto& c : g->getChildren()) kids.push_back(c.get());
-    ASSERT_EQ(kids.size(), 7u);
+    // The first battle after install also shows the drag hint, between the battlefield and the HUD.
+    ASSERT_EQ(kids.size(), 8u);
+    EXPECT_EQ(kids[6]->getTag(), BattleLayer::kDragHintTag);
     EXPECT_NE(dynamic_cast<GameScene*>(kids[0]), nullptr);
     EXPECT_EQ(kids[1], g->planeLayer.get());
     EXPECT_EQ(kids[2], g->bulletLayer);
     EXPECT_EQ(kids[3], g->enemyLayer);
     EXPECT_EQ(kids[4], g->mutiBulletsLayer);
     EXPECT_EQ(kids[5], g->ufoLayer);
-    EXPECT_EQ(kids[6], g->controlLayer) << "the HUD draws above everything that flies";
+    EXPECT_EQ(kids[7], g->controlLayer) << "the HUD draws above everything that flies";
     EXPECT_EQ(g->controlLayer->getLocalZOrder(), 100);
     EXPECT_TRUE(g->isScheduled(&GameSpeed::GameTime));
     EXPECT_TRUE(g->isScheduled(&GameSpeed::produceGameItem));

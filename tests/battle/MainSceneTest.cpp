@@ -47,14 +47,16 @@ TEST(MainSceneSetUp, ComposesTheBattlefieldUnderTheHud) {
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(b.scene->getChildrenCount(), 1u);
     auto kids = children(m);
-    ASSERT_EQ(kids.size(), 7u);
+    // The first battle after install also shows the drag hint, between the battlefield and the HUD.
+    ASSERT_EQ(kids.size(), 8u);
+    EXPECT_EQ(kids[6]->getTag(), BattleLayer::kDragHintTag);
     EXPECT_NE(dynamic_cast<GameScene*>(kids[0]), nullptr);
     EXPECT_EQ(kids[1], m->planeLayer.get());
     EXPECT_EQ(kids[2], m->bulletLayer);
     EXPECT_EQ(kids[3], m->enemyLayer);
     EXPECT_EQ(kids[4], m->mutiBulletsLayer);
     EXPECT_EQ(kids[5], m->ufoLayer);
-    EXPECT_EQ(kids[6], m->controlLayer);
+    EXPECT_EQ(kids[7], m->controlLayer);
     EXPECT_EQ(m->controlLayer->getLocalZOrder(), 100);
     EXPECT_EQ(PlaneLayer::sharedPlane, m->planeLayer.get());
     EXPECT_EQ(GameData::Inst()->enemyMinTime, 5.0f) << "every battle starts at the start pace";

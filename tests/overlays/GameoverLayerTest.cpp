@@ -288,8 +288,13 @@ TEST_F(GameoverLayerTest, CaptionsDigitsAndButtonsByMode) {
         host.step(40);
         EXPECT_FLOAT_EQ(panel->resultLabel->getScale(), 1.3f * start);
 
+        // MENU and SHARE in the panel's own menu; WATCH and RETRY in a row of their own under it.
         auto menus = childrenOf<engine::Menu>(panel);
-        ASSERT_EQ(menus.size(), 1u);
+        ASSERT_EQ(menus.size(), 2u);
+        ASSERT_FALSE(menus[1]->getItems().empty());
+        EXPECT_EQ(menus[1]->getItems().back()->getNormalImageName(), "btnretry1.png");
+        EXPECT_LT(menus[1]->getItems().back()->getPosition().y + menus[1]->getItems().back()->getContentSize().height / 2,
+                  H / 2 - 2 * menus[0]->getItems()[0]->getContentSize().height - 19 - 28 - 40);
         auto items = menus[0]->getItems();
         ASSERT_EQ(items.size(), 2u);
         EXPECT_EQ(items[0]->getNormalImageName(), "btnback1.png");

@@ -106,6 +106,8 @@ Difference compare(const Pixels& a, const Pixels& b) {
 
 TEST(RenderPathsTest, TheGlPathDrawsWhatTheBlitsDraw) {
     battletest::Battle<MainScene> b;
+    // The first battle's pulsing hint is text scaled by fractions, which each path filters its own way.
+    b.battle->dropDragHint();
     b.host.step(400);  // enemies, bullets, the plane's flame, the score
     const Size design = b.host.stage().getWinSize();
     DrawList now, later;

@@ -201,3 +201,51 @@ TEST_F(KeyGame, BackClosesTheSettingsPanelAndAPointerDropsTheFocus) {
 }
 
 }  // namespace
+
+// WATCH, RETRY and the best battles, by keys alone: the focus reaches the new buttons, Confirm
+// presses them, switches a replay's speed, and Back leaves a replay and the list.
+TEST_F(KeyGame, KeysWatchRetryAndOpenTheBestBattles) {
+    auto focusOn = [&](const std::string& image) {
+        for (int i = 0; i < 12 && !selected(image); ++i) {
+            hold(Control::Down, true);
+            hold(Control::Down, false);
+            host->step();
+        }
+        return selected(image);
+    };
+    press(Control::Confirm);
+    ASSERT_TRUE(runUntil("GameoverLayer", 20000));
+    host->step(30);  // the panel grows in
+    ASSERT_TRUE(focusOn("btnwatch1.png"));
+    press(Control::Confirm);
+    ASSERT_TRUE(runUntil("WatchLayer", 10));
+    EXPECT_EQ(stage().getTicksPerFrame(), 1);
+    press(Control::Confirm);  // a tap on the replay: twice as fast
+    EXPECT_EQ(stage().getTicksPerFrame(), 2);
+    // Steering keys move nothing in a replay.
+    BattleLayer* replayed = SceneProbe::battle(stage());
+    ASSERT_TRUE(replayed && replayed->isReplay());
+    press(Control::Back);
+    ASSERT_TRUE(runUntil("GameoverLayer", 10));
+    EXPECT_EQ(stage().getTicksPerFrame(), 1);
+
+    ASSERT_TRUE(focusOn("btnretry1.png"));
+    press(Control::Confirm);
+    ASSERT_TRUE(runUntil("MainScene", 60));
+    EXPECT_FALSE(SceneProbe::isOnScreen(stage(), "GameoverLayer"));
+    ASSERT_TRUE(runUntil("GameoverLayer", 20000));
+    host->step(30);
+    press(Control::Back);
+    ASSERT_TRUE(runUntil("WelcomeLayer", 200));
+
+    ASSERT_TRUE(focusOn("btnbest1.png"));
+    press(Control::Confirm);
+    ASSERT_TRUE(runUntil("BattleHistoryLayer", 100));
+    ASSERT_TRUE(focusOn("historyrow1.png"));
+    press(Control::Confirm);
+    ASSERT_TRUE(runUntil("WatchLayer", 10));
+    press(Control::Back);
+    ASSERT_TRUE(runUntil("BattleHistoryLayer", 10));
+    press(Control::Back);
+    EXPECT_TRUE(runUntil("WelcomeLayer", 200));
+}

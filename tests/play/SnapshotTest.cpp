@@ -105,9 +105,12 @@ TEST_F(CliSnapshot, ResultsPanelHidesTheButtonsBelowIt) {
     auto v = capture(snap, "");
     ASSERT_EQ(v.at("overlays").size(), 1u);
     EXPECT_EQ(v.at("overlays").at(0).get<std::string>(), "GameoverLayer");
-    ASSERT_EQ(v.at("buttons").size(), 2u);
-    EXPECT_EQ(v.at("buttons").at(0).at("image").get<std::string>(), "btnback1.png");
-    EXPECT_EQ(v.at("buttons").at(1).at("image").get<std::string>(), "showshare1.png");
+    // MENU and SHARE, then RETRY (with WATCH before it once a battle was recorded in this process).
+    const auto& buttons = v.at("buttons");
+    ASSERT_GE(buttons.size(), 3u);
+    EXPECT_EQ(buttons.at(0).at("image").get<std::string>(), "btnback1.png");
+    EXPECT_EQ(buttons.at(1).at("image").get<std::string>(), "showshare1.png");
+    EXPECT_EQ(buttons.at(buttons.size() - 1).at("image").get<std::string>(), "btnretry1.png");
     EXPECT_EQ(v.at("results").at("value").get<int>(), 5);
     EXPECT_EQ(v.at("results").at("litStars").get<int>() + v.at("results").at("darkStars").get<int>(), 5);
     // The button's reported centre is where a tap reaches it.

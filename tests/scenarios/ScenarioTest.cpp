@@ -54,7 +54,7 @@ TEST_F(Scenario, LaunchShowsTheSplashThenTheMenuAtTenAndAHalfSeconds) {
     EXPECT_EQ(menu.at("scene").get<std::string>(), "WelcomeLayer");
     EXPECT_EQ(menu.at("frame").get<int>(), 630);
     EXPECT_EQ(images(menu), (std::vector<std::string>{"fight2_1.png", "fight1.png", "set1.png", "exit1.png",
-                                                      "share1.png"}));
+                                                      "share1.png", "btnbest1.png"}));
     // First run: the splash stored the three keys and switched both sounds on; the menu started the music.
     for (const char* k : {"isHaveSaveFileXml", "isBgMusic", "isEffectMusic"})
         EXPECT_TRUE(menu.at("store").at(k).get<bool>()) << k;
@@ -197,7 +197,7 @@ TEST_F(Scenario, ClassicBattleStartedAndLost) {
     EXPECT_EQ(results.at("results").at("darkStars").get<int>(), 0);
     EXPECT_EQ(results.at("gameData").at("bestScore").get<int>(), score);
     // The panel swallows every touch: only its own buttons can be reached.
-    EXPECT_EQ(images(results), (std::vector<std::string>{"btnback1.png", "showshare1.png"}));
+    EXPECT_EQ(images(results), (std::vector<std::string>{"btnback1.png", "showshare1.png", "btnwatch1.png", "btnretry1.png"}));
 
     const Value& menu = s.at("menu-again");
     EXPECT_EQ(menu.at("scene").get<std::string>(), "WelcomeLayer");

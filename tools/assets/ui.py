@@ -9,6 +9,7 @@ ORANGE = ("#ffc24a", "#e8541a", "#fff0b0", "#5a1800")
 CYAN = ("#5ae4ff", "#1a5ae0", "#d0f8ff", "#06205a")
 VIOLET = ("#b08aff", "#5a2ad0", "#e8dcff", "#1e0a50")
 TEAL = ("#5af0c8", "#10907a", "#d0fff0", "#03382e")
+ROW = ("#34448a", "#18205a", "#7a94ff", "#050a24")
 
 
 def darker(hexc, k):

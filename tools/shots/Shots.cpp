@@ -1,16 +1,21 @@
 // Takes the pictures of the game's big moments for docs/, through the headless backend with the
 // real resources: the results panel at the top of its pulse with a three- and a six-digit result,
 // the timed HUD with a five-digit distance, a paused battle, the plane's explosion half-way and the
-// bomb's flash, and a classic battle for the README (whose timed battle and results panel are two of
-// the same pictures). Usage: zorvane_shots RESOURCES OUTDIR
+// bomb's flash, a classic battle for the README (whose timed battle and results panel are two of
+// the same pictures), a hit flash on a big enemy, the first battle's drag hint, a replay watched and
+// the list of best battles. Usage: zorvane_shots RESOURCES OUTDIR
 #include <cstdio>
 #include <initializer_list>
 #include <string>
 
+#include "app/BattleHistoryLayer.h"
 #include "battle/GameSpeed.h"
 #include "battle/MainScene.h"
 #include "battlefield/GameData.h"
+#include "battle/WatchLayer.h"
+#include "engine/KeyValueStore.h"
 #include "engine/Stage.h"
+#include "store/BattleStore.h"
 #include "platform/headless/HeadlessHost.h"
 
 namespace {
@@ -43,9 +48,11 @@ void resetData(int mode, int best) {
     d->bgMusicOn = false;
 }
 
+// Every battle but the one that shows it has seen the first battle's drag hint already.
 template <class T>
-T* startBattle(platform::headless::HeadlessHost& host) {
+T* startBattle(platform::headless::HeadlessHost& host, bool firstBattle = false) {
     host.stage().getFrameCache().addSpriteFramesWithFile("shoot.plist");
+    host.stage().getKeyValueStore().setBoolForKey(BattleLayer::kDragHintKey, !firstBattle);
     auto scene = T::scene();
     T* battle = nullptr;
     for (const auto& c : scene->getChildren())
@@ -75,7 +82,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     Shot s{argv[1], argv[2]};
+    // As the desktop shows it: with where the battle's replay file went.
+    BattleLayer::replayFolderShown = "~/.local/share/zorvane/Zorvane/";
     results(s, 604, 1000, {"results-604.png", "results.png"});
+    BattleLayer::replayFolderShown.clear();
     results(s, 123456, 50000, {"results-123456.png"});
     {
         resetData(1, 0);
@@ -123,6 +133,45 @@ int main(int argc, char** argv) {
         battle->menuBigBoomCallback(nullptr);
         host.step(4);
         s.take(host, "bomb-flash.png");
+    }
+    {
+        resetData(0, 0);
+        platform::headless::HeadlessHost host(s.config());
+        startBattle<MainScene>(host, true);
+        host.step(150);
+        s.take(host, "first-battle-hint.png");
+    }
+    {
+        // A big enemy held over the plane's stream: a hit flashes it and sparks where it struck.
+        resetData(0, 0);
+        platform::headless::HeadlessHost host(s.config());
+        MainScene* battle = startBattle<MainScene>(host);
+        host.step(150);
+        auto big = Enemy::create();
+        big->bindSprite(engine::Sprite::create("diji3_1.png"), 50);
+        big->setPosition(battle->planeLayer->getPlayerPlane()->getPosition().x, 620);
+        battle->enemyLayer->addChild(big, 0);
+        battle->enemyLayer->enemies3.pushBack(big);
+        for (int i = 0; i < 120 && !big->getChildByTag(BattleLayer::kHitSparkTag); ++i) host.step(1);
+        host.step(1);
+        s.take(host, "hit-flash.png");
+    }
+    {
+        resetData(0, 0);
+        platform::headless::HeadlessHost host(s.config());
+        startBattle<MainScene>(host);
+        host.step(2);
+        const int64_t day = 1798156800;  // 2026-12-25 00:00 UTC
+        const int scores[] = {604, 488, 1210, 96, 350, 742};
+        for (int i = 0; i < 6; ++i) BattleStore::add(day + 3600 * (i + 8), 0, scores[i], "");
+        host.stage().replaceScene(BattleHistoryLayer::scene(0));
+        host.step(30);
+        s.take(host, "best-battles.png");
+        if (BattleLayer::hasLastBattle()) {
+            host.stage().replaceScene(WatchLayer::scene(BattleLayer::lastBattle(), [](int) {}));
+            host.step(240);
+            s.take(host, "watch.png");
+        }
     }
     return s.failed ? 1 : 0;
 }

@@ -23,6 +23,7 @@
 #include "platform/web/WebStorage.h"
 #include "play/Autopilot.h"
 #include "play/KeyControls.h"
+#include "play/PageReplays.h"
 #include "play/SceneProbe.h"
 #include "play/Snapshot.h"
 
@@ -53,6 +54,8 @@ struct Page {
 };
 
 Page* g_page = nullptr;
+// The result the latest replay opened on the page gave at its end (kNoResult: none, or left early).
+int g_watched = -1;
 
 // clang-format off
 EM_JS(void, zorvane_notice, (const char* text), {
@@ -63,6 +66,13 @@ EM_JS(void, zorvane_show_closed, (), { if (Module.closed) Module.closed(); });
 EM_JS(unsigned, zorvane_seed, (), {
   var m = /[?&]seed=([0-9]+)/.exec(location.search);
   return m ? Number(m[1]) >>> 0 : 0;
+});
+EM_JS(int, zorvane_reduced_motion, (), {
+  return window.matchMedia && window.matchMedia('(prefers-reduced-motion: reduce)').matches ? 1 : 0;
+});
+// A battle was stored: the page offers its replay (the file in the writable directory) to keep.
+EM_JS(void, zorvane_battle_recorded, (const char* path, const char* name), {
+  if (Module.battleRecorded) Module.battleRecorded(UTF8ToString(path), UTF8ToString(name));
 });
 // clang-format on
 
@@ -142,6 +152,11 @@ void launch() {
     });
     p.keys.attach(*p.runner);
     p.runner->addFrameHook(phoneCues);
+    pagereplays::setReducedMotion(zorvane_reduced_motion() != 0);
+    pagereplays::onBattleRecorded([](const std::string& file, const std::string& keepAs) {
+        const std::string path = std::string(kDataDir) + "/" + file;
+        zorvane_battle_recorded(path.c_str(), keepAs.c_str());
+    });
     if (!p.app.applicationDidFinishLaunching()) {
         zorvane_notice("The game could not start.");
         return;
@@ -185,6 +200,26 @@ EMSCRIPTEN_KEEPALIVE void zorvane_reopen() {
     g_page->host.reopen();
     g_page->app.reopenMenu();
 }
+
+// True while a battle (played or replayed) is on screen: the page keeps its replay buttons away.
+EMSCRIPTEN_KEEPALIVE int zorvane_in_battle() {
+    return !g_page || !g_page->stage || pagereplays::battleOnScreen(*g_page->stage);
+}
+
+// Watches the replay in bytes[0, size) over what is on screen (its end or BACK comes back to
+// it). Empty when it started; else the one line that says why not (or warns as it starts).
+EMSCRIPTEN_KEEPALIVE const char* zorvane_watch_replay(const unsigned char* bytes, int size) {
+    static std::string answer;
+    if (!g_page || !g_page->stage) return "the game has not started yet";
+    bool started = false;
+    answer = pagereplays::watch(*g_page->stage,
+                                std::string(reinterpret_cast<const char*>(bytes), size > 0 ? size_t(size) : 0),
+                                [](int result) { g_watched = result; }, started);
+    if (started) g_watched = pagereplays::kNoResult;
+    return answer.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE int zorvane_watched_result() { return g_watched; }
 
 // The recent frame costs in milliseconds, as text ("1.2 0.9 ..."), then forgotten.
 EMSCRIPTEN_KEEPALIVE const char* zorvane_frame_costs() {

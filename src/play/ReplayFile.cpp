@@ -1,4 +1,4 @@
-#include "cli/ReplayFile.h"
+#include "play/ReplayFile.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,0 +1,28 @@
+// The main menu's way to the best battles: a button of its own under the title.
+#include "app/BattleHistoryLayer.h"
+#include "battlefield/ButtonSound.h"
+#include "battlefield/GameData.h"
+#include "app/WelcomeLayer.h"
+#include "engine/AudioPlayer.h"
+#include "engine/Menu.h"
+#include "engine/Sprite.h"
+#include "engine/Stage.h"
+#include "engine/Transition.h"
+
+void WelcomeLayer::addBestBattlesButton() {
+    const engine::Size win = engine::Stage::current()->getWinSize();
+    auto best = engine::ImageButton::create(engine::Sprite::create("btnbest1.png"), engine::Sprite::create("btnbest2.png"),
+                                            this, &WelcomeLayer::menuBestCallback);
+    if (!best) return;
+    best->setPosition(win.width / 2, win.height / 2 + 190);
+    if (auto menu = engine::Menu::create({best})) {
+        menu->setPosition(0, 0);
+        addChild(menu);
+    }
+}
+
+void WelcomeLayer::menuBestCallback(engine::Object*) {
+    playButtonSound();
+    const int mode = GameData::Inst()->gameMode == 1 ? 1 : 0;
+    engine::Stage::current()->replaceScene(engine::TransitionFade::create(0.5, BattleHistoryLayer::scene(mode)));
+}

@@ -1,0 +1,68 @@
+// The results panel's way back into the battle: WATCH replays it from its start over the panel
+// (which waits, untouched, and comes back as it was), RETRY starts a new one of the same mode.
+#include "battlefield/ButtonSound.h"
+#include "battlefield/GameData.h"
+#include "battle/BattleLayer.h"
+#include "battle/GameSpeed.h"
+#include "battle/MainScene.h"
+#include "battle/WatchLayer.h"
+#include "engine/AudioPlayer.h"
+#include "engine/Label.h"
+#include "engine/Menu.h"
+#include "engine/Sprite.h"
+#include "engine/Stage.h"
+#include "engine/Transition.h"
+#include "overlays/GameoverLayer.h"
+
+void GameoverLayer::addReplayButtons() {
+    const engine::Size win = engine::Stage::current()->getWinSize();
+    auto watch = engine::ImageButton::create(engine::Sprite::create("btnwatch1.png"),
+                                             engine::Sprite::create("btnwatch2.png"), this,
+                                             &GameoverLayer::watchCallback);
+    auto retry = engine::ImageButton::create(engine::Sprite::create("btnretry1.png"),
+                                             engine::Sprite::create("btnretry2.png"), this,
+                                             &GameoverLayer::retryCallback);
+    if (!watch || !retry) return;
+    // Under the panel picture, clear of its buttons and of the line SHARE shows.
+    const float y = win.height / 2 - 330;
+    watch->setPosition(win.width / 2 - 90, y);
+    retry->setPosition(win.width / 2 + 90, y);
+    std::vector<engine::Ref<engine::MenuItem>> items;
+    if (BattleLayer::hasLastBattle()) items.push_back(watch);
+    items.push_back(retry);
+    if (items.size() == 1) retry->setPosition(win.width / 2, y);
+    if (auto menu = engine::Menu::create(items)) {
+        menu->setPosition(0, 0);
+        addChild(menu);
+    }
+    if (!BattleLayer::replayFolderShown.empty() && BattleLayer::hasLastBattle()) {
+        const std::string where = BattleLayer::replayFolderShown + BattleLayer::lastReplayFile(GameData::Inst()->gameMode);
+        if (auto note = engine::TextLabel::create("Replay saved: " + where, "", 16)) {
+            note->setColor({190, 205, 255});
+            note->setPosition(win.width / 2, y - 46);
+            // A long path is drawn smaller rather than cut.
+            const float w = note->getContentSize().width;
+            if (w > win.width - 16) note->setScale((win.width - 16) / w);
+            addChild(note);
+        }
+    }
+}
+
+void GameoverLayer::watchCallback(engine::Object*) {
+    if (!BattleLayer::hasLastBattle()) return;
+    playButtonSound();
+    engine::Stage* stage = engine::Stage::current();
+    const int mode = GameData::Inst()->gameMode;
+    auto scene = WatchLayer::scene(BattleLayer::lastBattle(), [mode](int) {
+        GameData::Inst()->gameMode = mode;
+        engine::Stage::current()->popScene();
+    });
+    if (scene) stage->pushScene(scene);
+}
+
+void GameoverLayer::retryCallback(engine::Object*) {
+    playButtonSound();
+    engine::Stage* stage = engine::Stage::current();
+    auto next = GameData::Inst()->gameMode == 0 ? MainScene::scene() : GameSpeed::scene();
+    stage->replaceScene(engine::TransitionFade::create(0.3, next));
+}
