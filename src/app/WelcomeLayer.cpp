@@ -127,7 +127,8 @@ bool WelcomeLayer::init() {
     centerPlane = makePlane(W / 2, H / 2 + lift);
     leftPlane = makePlane(W / 2 - 70, H / 2 - 100 + lift);
     rightPlane = makePlane(W / 2 + 70, H / 2 - 100 + lift);
-    addBestBattlesButton();
+    // Between the formation and the title: on short screens the formation has risen towards it.
+    addBestBattlesButton(centerPlane->getBoundingBox().getMaxY(), title->getBoundingBox().getMinY());
 
     DBUtil::closeDB();
     return true;

@@ -28,8 +28,9 @@ public:
     void menuExitCallback(engine::Object* sender);
     // Copies the best score and best distance of the record into GameData (connection open).
     void getHighestHistorySorce();
-    // BEST BATTLES, under the title: the list of the best battles of each mode (WelcomeHistory.cpp).
-    void addBestBattlesButton();
+    // BEST BATTLES, under the title, clear of the formation's top (design points): the list of the
+    // best battles of each mode (WelcomeHistory.cpp).
+    void addBestBattlesButton(float formationTop, float titleBottom);
     void menuBestCallback(engine::Object* sender);
 
     // The plane formation (children of this layer).

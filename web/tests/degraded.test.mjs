@@ -60,7 +60,7 @@ test('at a crafted sub-path the page says it cannot load instead of hanging on L
     const notice = page.locator('#notice');
     await notice.waitFor({state: 'visible', timeout: 20000});
     assert.match(await notice.innerText(), /could not be loaded from this address/);
-    assert.equal(await page.locator('#loading').innerText(), '');
+    assert.equal(await page.locator('#loading').isVisible(), false, 'the loading screen goes');
   } finally {
     await b.close();
   }

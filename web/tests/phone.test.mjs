@@ -24,7 +24,7 @@ test('the power button leaves a silent closed screen; a tap there gives a menu t
     await touch(cdp, 'touchEnd', []);
     assert.equal(await shown(page, 'closed'), false, 'the closed screen goes');
     // Past the 0.5 s fade: until the next frame the menu that was closed is still the running scene.
-    await waitFor(page, 'the menu again', (s) => s.scene === 'WelcomeLayer' && s.buttons.length === 5 && s.audio.music.playing &&
+    await waitFor(page, 'the menu again', (s) => s.scene === 'WelcomeLayer' && s.buttons.some((b) => b.image === 'fight1.png') && s.audio.music.playing &&
                   s.time > closed.time + 0.6);
     await tapButton(page, cdp, 'fight1.png');
     await waitFor(page, 'the classic battle', (s) => s.scene === 'MainScene' && s.battle, 20000);
