@@ -4,13 +4,13 @@
 // line: the time per iteration, or the counter "figure" where there is one.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <random>
 #include <string>
-#include <unistd.h>
 
 #include "battle/MainScene.h"
 #include "battlefield/GameData.h"
@@ -52,8 +52,7 @@ struct Battle {
         if (!b) return "no battle";
         char text[160];
         std::snprintf(text, sizeof text, "%zu enemies, %zu bullets, plane %s",
-                      b->enemyLayer->enemies1.size() + b->enemyLayer->enemies2.size() +
-                          b->enemyLayer->enemies3.size(),
+                      b->enemyLayer->enemies1.size() + b->enemyLayer->enemies2.size() + b->enemyLayer->enemies3.size(),
                       b->bulletLayer->bullets.size() + b->mutiBulletsLayer->bullets.size(),
                       b->planeLayer->isAlive ? "alive" : "destroyed");
         return text;
@@ -79,8 +78,8 @@ void BM_BusyBattleUpdate(benchmark::State& state) {
         }
         state.SetIterationTime(spent / kBusyFrames);
     }
-    state.SetLabel("us per tick; classic battle, seed 1, autopilot steering, frames 1200-1500 (at 1200: " +
-                   census + ")");
+    state.SetLabel("us per tick; classic battle, seed 1, autopilot steering, frames 1200-1500 (at 1200: " + census +
+                   ")");
 }
 BENCHMARK(BM_BusyBattleUpdate)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(5);
 
@@ -93,8 +92,8 @@ void BM_BusyBattleDrawList(benchmark::State& state) {
         b.host.stage().draw(list);
         benchmark::DoNotOptimize(list.size());
     }
-    state.SetLabel("us per draw list; the battle at frame 1200 (" + b.census() + "), " +
-                   std::to_string(list.size()) + " quads");
+    state.SetLabel("us per draw list; the battle at frame 1200 (" + b.census() + "), " + std::to_string(list.size()) +
+                   " quads");
 }
 BENCHMARK(BM_BusyBattleDrawList)->Unit(benchmark::kMicrosecond);
 
@@ -171,8 +170,8 @@ void BM_AutopilotFrames(benchmark::State& state) {
         Driver d(o);
         d.run(std::cerr);
     }
-    state.counters["figure"] = benchmark::Counter(double(kFrames) * double(state.iterations()),
-                                                  benchmark::Counter::kIsRate);
+    state.counters["figure"] =
+        benchmark::Counter(double(kFrames) * double(state.iterations()), benchmark::Counter::kIsRate);
     state.SetLabel("simulated frames per second; zorvane --headless --autoplay --seed 1 --frames 60000, in process");
 }
 BENCHMARK(BM_AutopilotFrames)->Unit(benchmark::kMillisecond)->MinTime(1.0);

@@ -6,11 +6,11 @@
 #include <dlfcn.h>
 #include <zlib.h>
 
+#include <unistd.h>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "cli/Driver.h"
@@ -41,7 +41,8 @@ const std::vector<uint8_t>& frameRows() {
         for (int y = 0; y < t->getHeight(); ++y) {
             out.push_back(0);
             for (int x = 0; x < t->getWidth(); ++x)
-                for (int k = 0; k < 3; ++k) out.push_back(px[(size_t(y) * size_t(t->getWidth()) + size_t(x)) * 4 + size_t(k)]);
+                for (int k = 0; k < 3; ++k)
+                    out.push_back(px[(size_t(y) * size_t(t->getWidth()) + size_t(x)) * 4 + size_t(k)]);
         }
         return out;
     }();

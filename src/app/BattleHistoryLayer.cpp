@@ -3,11 +3,11 @@
 #include <ctime>
 #include <string>
 
-#include "battlefield/ButtonSound.h"
-#include "battlefield/GameData.h"
 #include "app/WelcomeLayer.h"
 #include "battle/Replay.h"
 #include "battle/WatchLayer.h"
+#include "battlefield/ButtonSound.h"
+#include "battlefield/GameData.h"
 #include "engine/AudioPlayer.h"
 #include "engine/Menu.h"
 #include "engine/Sprite.h"
@@ -19,10 +19,9 @@ namespace {
 constexpr engine::Color3B kTitleColor(255, 226, 110);
 constexpr engine::Color3B kRowColor(235, 240, 255);
 
-
 std::string rowText(size_t rank, const StoredBattle& b) {
     const std::time_t when = static_cast<std::time_t>(b.when);
-    std::tm tm {};
+    std::tm tm{};
     localtime_r(&when, &tm);
     char date[32];
     std::strftime(date, sizeof date, "%Y-%m-%d %H:%M", &tm);
@@ -61,8 +60,8 @@ bool BattleHistoryLayer::init() {
 
     std::vector<engine::Ref<engine::MenuItem>> items;
     // The two modes as tabs: the one shown full size, the other smaller.
-    auto tab = [&](const char* normal, const char* pressed, int tabMode, void (BattleHistoryLayer::*fn)(engine::Object*),
-                   float x) {
+    auto tab = [&](const char* normal, const char* pressed, int tabMode,
+                   void (BattleHistoryLayer::*fn)(engine::Object*), float x) {
         auto b = engine::ImageButton::create(engine::Sprite::create(normal), engine::Sprite::create(pressed), this, fn);
         if (!b) return;
         b->setScale(tabMode == mode ? 0.75f : 0.55f);

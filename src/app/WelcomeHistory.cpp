@@ -2,9 +2,9 @@
 #include <algorithm>
 
 #include "app/BattleHistoryLayer.h"
+#include "app/WelcomeLayer.h"
 #include "battlefield/ButtonSound.h"
 #include "battlefield/GameData.h"
-#include "app/WelcomeLayer.h"
 #include "engine/AudioPlayer.h"
 #include "engine/Menu.h"
 #include "engine/Sprite.h"
@@ -13,8 +13,9 @@
 
 void WelcomeLayer::addBestBattlesButton(float formationTop, float titleBottom) {
     const engine::Size win = engine::Stage::current()->getWinSize();
-    auto best = engine::ImageButton::create(engine::Sprite::create("btnbest1.png"), engine::Sprite::create("btnbest2.png"),
-                                            this, &WelcomeLayer::menuBestCallback);
+    auto best = engine::ImageButton::create(engine::Sprite::create("btnbest1.png"),
+                                            engine::Sprite::create("btnbest2.png"), this,
+                                            &WelcomeLayer::menuBestCallback);
     if (!best) return;
     // Its place on a tall screen, else just clear of the formation, never into the title's picture.
     const float half = best->getContentSize().height / 2;

@@ -29,8 +29,8 @@ void buttonSound() {
 
 // Every effect the game plays, loaded before the first battle needs it.
 const char* const kEffects[] = {
-    "sound/button.mp3",      "sound/enemy1_down.mp3", "sound/enemy3_down.mp3", "sound/big_spaceship_flying.mp3",
-    "sound/game_over.mp3",   "sound/get_bomb.mp3",    "sound/bullet.wav",
+    "sound/button.mp3",    "sound/enemy1_down.mp3", "sound/enemy3_down.mp3", "sound/big_spaceship_flying.mp3",
+    "sound/game_over.mp3", "sound/get_bomb.mp3",    "sound/bullet.wav",
 };
 
 // Below the wingmen and the battle buttons' tops, the gap the formation keeps when it has to rise.
@@ -116,9 +116,8 @@ bool WelcomeLayer::init() {
         auto plane = engine::Sprite::createWithSpriteFrameName("plane1.png");
         plane->setPosition(x, y);
         addChild(plane, 1, 1);
-        auto animation = engine::Animation::create(
-            frames.getSpriteFrames({"plane1.png", "plane2.png"}), 0.1f,
-            4294967295u);
+        auto animation =
+            engine::Animation::create(frames.getSpriteFrames({"plane1.png", "plane2.png"}), 0.1f, 4294967295u);
         plane->runAction(engine::Blink::create(1.0, 3));
         plane->runAction(engine::Animate::create(animation));
         return plane.get();
@@ -191,9 +190,9 @@ void WelcomeLayer::menuSetCallback(engine::Object*) {
     auto panel = setLayer::create();
     if (!panel) return;
     panel->setScale(0.1f);
-    panel->runAction(engine::Sequence::create({engine::ScaleTo::create(0.1, 0.3f), engine::ScaleTo::create(0.1, 0.6f),
-                                               engine::ScaleTo::create(0.1, 0.8f),
-                                               engine::ScaleTo::create(0.1, 1.0f)}));
+    panel->runAction(
+        engine::Sequence::create({engine::ScaleTo::create(0.1, 0.3f), engine::ScaleTo::create(0.1, 0.6f),
+                                  engine::ScaleTo::create(0.1, 0.8f), engine::ScaleTo::create(0.1, 1.0f)}));
     addChild(panel, 100);
 }
 

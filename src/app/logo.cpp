@@ -40,8 +40,7 @@ bool logo::init() {
         data->effectOn = store.getBoolForKey(kKeyEffectMusic);
     }
 
-    pic->runAction(engine::Sequence::create({engine::Call::create(this, &logo::loading),
-                                             engine::FadeOut::create(10.0),
+    pic->runAction(engine::Sequence::create({engine::Call::create(this, &logo::loading), engine::FadeOut::create(10.0),
                                              engine::Call::create(this, &logo::replace)}));
     return true;
 }

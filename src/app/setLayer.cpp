@@ -153,8 +153,7 @@ void setLayer::onTouchEnded(engine::Touch* touch) {
     const double halfH = size.height * 0.5;
     const engine::Rect r(engine::Vec2(float(pos.x - halfW), float(pos.y - halfH)), size);
 
-    if (GameData::Inst()->effectOn)
-        stage->getAudioPlayer().playEffect("sound/get_bomb.mp3", false, 1.0f, 0.0f, 1.0f);
+    if (GameData::Inst()->effectOn) stage->getAudioPlayer().playEffect("sound/get_bomb.mp3", false, 1.0f, 0.0f, 1.0f);
     if (r.containsPoint(p)) return;
 
     runAction(engine::Sequence::create({engine::ScaleTo::create(0.1, 0.8f), engine::ScaleTo::create(0.1, 0.6f),

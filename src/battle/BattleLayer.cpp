@@ -342,7 +342,8 @@ void BattleLayer::showResults(int value) {
         return;
     }
     panel->setScale(0.1f);
-    panel->runAction(engine::Sequence::create({engine::ScaleTo::create(0.1, 0.3f), engine::ScaleTo::create(0.1, 0.6f),
-                                               engine::ScaleTo::create(0.1, 0.8f), engine::ScaleTo::create(0.1, 1.0f)}));
+    panel->runAction(
+        engine::Sequence::create({engine::ScaleTo::create(0.1, 0.3f), engine::ScaleTo::create(0.1, 0.6f),
+                                  engine::ScaleTo::create(0.1, 0.8f), engine::ScaleTo::create(0.1, 1.0f)}));
     addChild(panel, 100);
 }

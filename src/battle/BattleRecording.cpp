@@ -3,8 +3,8 @@
 #include <ctime>
 #include <memory>
 
-#include "battlefield/GameData.h"
 #include "battle/BattleLayer.h"
+#include "battlefield/GameData.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
 #include "engine/Stage.h"

@@ -162,7 +162,8 @@ std::string encodeReplay(const Replay& r) {
         const uint32_t step = t.frame >= lastFrame ? t.frame - lastFrame : 0;
         const auto small = [](int64_t o) { return o >= -4 && o <= 3; };
         if (t.phase == engine::TouchPhase::Moved && slot == lastSlot && step <= 1 && small(ox) && small(oy)) {
-            body.u8(0x80u | static_cast<uint32_t>(ox + 4) << 4 | static_cast<uint32_t>(oy + 4) << 1 | (step == 0 ? 1u : 0u));
+            body.u8(0x80u | static_cast<uint32_t>(ox + 4) << 4 | static_cast<uint32_t>(oy + 4) << 1 |
+                    (step == 0 ? 1u : 0u));
         } else {
             const uint32_t fingerCode = known && slot < kSmallFingers ? static_cast<uint32_t>(slot) : kSmallFingers;
             const uint32_t stepCode = step < kSmallSteps ? step : kSmallSteps;

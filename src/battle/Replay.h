@@ -35,8 +35,8 @@ struct Replay {
     uint32_t seed = 0;
     std::string version;  // the game's version that recorded it
     int32_t designWidth = 0, designHeight = 0;
-    int64_t when = 0;     // seconds since 1970 (UTC) when the battle ended
-    int32_t result = 0;   // score or distance
+    int64_t when = 0;       // seconds since 1970 (UTC) when the battle ended
+    int32_t result = 0;     // score or distance
     uint32_t endFrame = 0;  // the frame that ended the battle
     std::vector<ReplayTouch> touches;
 

@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "battlefield/GameData.h"
 #include "battle/BattleLayer.h"
 #include "battle/GameSpeed.h"
 #include "battle/MainScene.h"
+#include "battlefield/GameData.h"
 #include "engine/AudioPlayer.h"
 #include "engine/FrameCache.h"
 #include "engine/Menu.h"

@@ -159,8 +159,8 @@ void EnemyLayer::blowup(Enemy* enemy, engine::ObjectArray<Enemy>& enemies, void 
     (this->*buildAnimation)();
     engine::Animation* animation = engine::Stage::current()->getAnimationCache().getAnimation(animationName);
     if (picture && animation) {
-        picture->runAction(engine::Sequence::create(
-            {engine::Animate::create(animation), engine::Call::create(this, removal, enemy)}));
+        picture->runAction(
+            engine::Sequence::create({engine::Animate::create(animation), engine::Call::create(this, removal, enemy)}));
     } else {
         takeAway(enemies, enemy);
     }
@@ -207,10 +207,9 @@ void EnemyLayer::addStar(float /*dt*/) {
     starBatch->addChild(star);
     stars.pushBack(star);
     // Drop, bounce, then fly to the score panel near the top-left corner.
-    star->runAction(engine::Sequence::create({engine::MoveBy::create(0.5, {0, -150}),
-                                              engine::MoveBy::create(0.3, {0, 100}),
-                                              engine::MoveTo::create(0.3, {100, winH - 60}),
-                                              engine::Call::create(this, &EnemyLayer::starFinised)}));
+    star->runAction(engine::Sequence::create(
+        {engine::MoveBy::create(0.5, {0, -150}), engine::MoveBy::create(0.3, {0, 100}),
+         engine::MoveTo::create(0.3, {100, winH - 60}), engine::Call::create(this, &EnemyLayer::starFinised)}));
 }
 
 void EnemyLayer::starFinised(engine::Node* star) {

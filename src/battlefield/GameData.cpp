@@ -27,14 +27,15 @@ void GameData::Share(const std::string& line, engine::Node* parent, engine::Vec2
     const engine::ShareResult result = platform ? platform->share(line) : engine::ShareResult::Unavailable;
     if (result == engine::ShareResult::Shared || !parent) return;
     if (parent->getChildByTag(kShareNoticeTag)) parent->removeChildByTag(kShareNoticeTag, true);
-    const char* text = result == engine::ShareResult::Copied ? "Copied to the clipboard" : "Sharing is not available here";
+    const char* text = result == engine::ShareResult::Copied ? "Copied to the clipboard"
+                                                             : "Sharing is not available here";
     auto notice = engine::TextLabel::create(text, "", 26);
     if (!notice) return;
     notice->setColor({255, 236, 160});
     notice->setPosition(at);
-    notice->runAction(engine::Sequence::create({engine::Delay::create(1.6), engine::FadeOut::create(0.4),
-                                                engine::Call::create([](engine::Node* n, void*) {
-                                                    if (n->getParent()) n->removeFromParentAndCleanup(true);
-                                                })}));
+    notice->runAction(engine::Sequence::create(
+        {engine::Delay::create(1.6), engine::FadeOut::create(0.4), engine::Call::create([](engine::Node* n, void*) {
+             if (n->getParent()) n->removeFromParentAndCleanup(true);
+         })}));
     parent->addChild(notice, 50, kShareNoticeTag);
 }

@@ -45,8 +45,8 @@ bool PlaneLayer::init() {
     playerPlane = plane;
 
     auto flightFrames = engine::Stage::current()->getFrameCache().getSpriteFrames({"plane1.png", "plane2.png"});
-    auto entry = engine::Sequence::create({engine::MoveTo::create(1.0, {win.width / 2, win.height / 2}),
-                                           engine::MoveBy::create(0.8, {0, -300})});
+    auto entry = engine::Sequence::create(
+        {engine::MoveTo::create(1.0, {win.width / 2, win.height / 2}), engine::MoveBy::create(0.8, {0, -300})});
     auto blink = engine::Blink::create(1.0, 3);
     playerPlane->runAction(entry);
     blinkAction = blink;
@@ -81,7 +81,8 @@ engine::Rect PlaneLayer::getBoundingBox() const {
 }
 
 void PlaneLayer::PlayerAnimation() {
-    auto animation = engine::Animation::create(engine::Stage::current()->getFrameCache().getSpriteFrames({"pb1.png", "pb2.png", "pb3.png", "pb4.png"}), 0.2f);
+    auto animation = engine::Animation::create(
+        engine::Stage::current()->getFrameCache().getSpriteFrames({"pb1.png", "pb2.png", "pb3.png", "pb4.png"}), 0.2f);
     engine::Stage::current()->getAnimationCache().addAnimation(animation, "PlaneBlowup");
 }
 

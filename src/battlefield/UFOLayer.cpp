@@ -46,10 +46,9 @@ void UFOLayer::drop(const char* frame, void (UFOLayer::*buildAnimation)(), const
     if (engine::Animation* a = engine::Stage::current()->getAnimationCache().getAnimation(animationName))
         carrier->runAction(engine::Sequence::create({engine::Animate::create(a)}));
 
-    carrier->runAction(engine::Sequence::create({engine::MoveBy::create(0.5, {0, -150}),
-                                                 engine::MoveBy::create(0.3, {0, 100}),
-                                                 engine::MoveBy::create(3.0, {0, -(win.height + cs.height / 2)}),
-                                                 engine::Call::create(this, fallFinished)}));
+    carrier->runAction(engine::Sequence::create(
+        {engine::MoveBy::create(0.5, {0, -150}), engine::MoveBy::create(0.3, {0, 100}),
+         engine::MoveBy::create(3.0, {0, -(win.height + cs.height / 2)}), engine::Call::create(this, fallFinished)}));
 }
 
 void UFOLayer::AddMutiBullets(float /*dt*/) {
@@ -71,11 +70,13 @@ void UFOLayer::RemoveMutiBullets(engine::Sprite* carrier) { takeAway(this, mutiB
 void UFOLayer::RemoveBigBoomItem(engine::Sprite* carrier) { takeAway(this, bigBoomItems, carrier); }
 
 void UFOLayer::createUFOZidanAnimation() {
-    auto a = engine::Animation::create(engine::Stage::current()->getFrameCache().getSpriteFrames({"zd1.png", "zd2.png", "zd3.png"}), 0.1f, kEndless);
+    auto a = engine::Animation::create(
+        engine::Stage::current()->getFrameCache().getSpriteFrames({"zd1.png", "zd2.png", "zd3.png"}), 0.1f, kEndless);
     engine::Stage::current()->getAnimationCache().addAnimation(a, "ZidanAnimation");
 }
 
 void UFOLayer::createUFOAnheiAnimation() {
-    auto a = engine::Animation::create(engine::Stage::current()->getFrameCache().getSpriteFrames({"an1.png", "an2.png", "an3.png"}), 0.1f, kEndless);
+    auto a = engine::Animation::create(
+        engine::Stage::current()->getFrameCache().getSpriteFrames({"an1.png", "an2.png", "an3.png"}), 0.1f, kEndless);
     engine::Stage::current()->getAnimationCache().addAnimation(a, "AnheiAnimation");
 }

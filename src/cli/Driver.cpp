@@ -11,12 +11,12 @@
 #include "battle/BattleLayer.h"
 #include "battle/WatchLayer.h"
 #include "battlefield/GameData.h"
-#include "play/ReplayFile.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
 #include "engine/Stage.h"
 #include "platform/headless/HeadlessHost.h"
 #include "play/Autopilot.h"
+#include "play/ReplayFile.h"
 #include "play/SceneProbe.h"
 #include "play/Snapshot.h"
 
@@ -114,9 +114,7 @@ int Driver::execute(const ScriptCommand& c, std::ostream& err) {
     using Op = ScriptCommand::Op;
     engine::Stage& stage = host_->stage();
     switch (c.op) {
-        case Op::Wait:
-            frames(c.count);
-            return -1;
+        case Op::Wait: frames(c.count); return -1;
         case Op::WaitScene:
             for (int i = 0; !SceneProbe::isOnScreen(stage, c.text) && !dumpFailed_; ++i) {
                 if (i >= c.count || stage.hasEnded()) {
@@ -128,15 +126,9 @@ int Driver::execute(const ScriptCommand& c, std::ostream& err) {
                 frame();
             }
             return -1;
-        case Op::Down:
-            post(engine::TouchPhase::Began, {c.x1, c.y1});
-            return -1;
-        case Op::Move:
-            post(engine::TouchPhase::Moved, {c.x1, c.y1});
-            return -1;
-        case Op::Up:
-            post(engine::TouchPhase::Ended, {c.x1, c.y1});
-            return -1;
+        case Op::Down: post(engine::TouchPhase::Began, {c.x1, c.y1}); return -1;
+        case Op::Move: post(engine::TouchPhase::Moved, {c.x1, c.y1}); return -1;
+        case Op::Up: post(engine::TouchPhase::Ended, {c.x1, c.y1}); return -1;
         case Op::Tap:
             post(engine::TouchPhase::Began, {c.x1, c.y1});
             frames(1);
@@ -169,19 +161,11 @@ int Driver::execute(const ScriptCommand& c, std::ostream& err) {
             post(engine::TouchPhase::Ended, b.centre());
             return -1;
         }
-        case Op::Background:
-            host_->background();
-            return -1;
-        case Op::Foreground:
-            host_->foreground();
-            return -1;
-        case Op::Dump:
-            dump(c.text);
-            return -1;
-        case Op::Screenshot:
-            return screenshot(c.text, err, c.line) ? -1 : 1;
-        case Op::Quit:
-            return 0;
+        case Op::Background: host_->background(); return -1;
+        case Op::Foreground: host_->foreground(); return -1;
+        case Op::Dump: dump(c.text); return -1;
+        case Op::Screenshot: return screenshot(c.text, err, c.line) ? -1 : 1;
+        case Op::Quit: return 0;
     }
     return -1;
 }
@@ -199,17 +183,20 @@ int Driver::replay(std::ostream& err) {
         return exitReplayMismatch;
     }
     if (replay_.designWidth != int(engine::kDesignWidth)) {
-        err << "zorvane: " << path << ": recorded on a screen " << replay_.designWidth
-            << " points wide; this game is " << int(engine::kDesignWidth) << '\n';
+        err << "zorvane: " << path << ": recorded on a screen " << replay_.designWidth << " points wide; this game is "
+            << int(engine::kDesignWidth) << '\n';
         return exitReplayMismatch;
     }
     if (!start(err)) return 1;
     bool ended = false;
     int replayed = WatchLayer::kNoResult;
-    auto scene = WatchLayer::scene(replay_, [&](int result) {
-        ended = true;
-        replayed = result;
-    }, false);
+    auto scene = WatchLayer::scene(
+        replay_,
+        [&](int result) {
+            ended = true;
+            replayed = result;
+        },
+        false);
     if (!scene) {
         err << "zorvane: " << path << ": the battle could not be made\n";
         return 1;

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "battle/Replay.h"
 #include "cli/Options.h"
 #include "cli/Script.h"
-#include "battle/Replay.h"
 #include "engine/Touch.h"
 #include "engine/Types.h"
 

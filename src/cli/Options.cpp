@@ -1,9 +1,9 @@
 #include "cli/Options.h"
 
+#include <sys/stat.h>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <sys/stat.h>
 
 #ifndef ZORVANE_VERSION
 #define ZORVANE_VERSION "unknown"
@@ -78,10 +78,14 @@ public:
         if (name == "--renderer") {
             std::string which;
             if (!value(which, "auto, software or gpu")) return false;
-            if (which == "auto") o_.renderer = RendererOption::Auto;
-            else if (which == "software") o_.renderer = RendererOption::Software;
-            else if (which == "gpu") o_.renderer = RendererOption::Gpu;
-            else return fail("--renderer: not auto, software or gpu: " + which);
+            if (which == "auto")
+                o_.renderer = RendererOption::Auto;
+            else if (which == "software")
+                o_.renderer = RendererOption::Software;
+            else if (which == "gpu")
+                o_.renderer = RendererOption::Gpu;
+            else
+                return fail("--renderer: not auto, software or gpu: " + which);
             o_.rendererGiven = true;
             return true;
         }

@@ -27,18 +27,18 @@ struct Options {
     bool rendererGiven = false;
     bool help = false;
     bool version = false;
-    std::string dataDir;      // empty: the backend's default (SDL's pref path, or a fresh temporary one)
-    std::string resources;    // empty: looked up beside the executable (findResources)
+    std::string dataDir;    // empty: the backend's default (SDL's pref path, or a fresh temporary one)
+    std::string resources;  // empty: looked up beside the executable (findResources)
     bool seedGiven = false;
     unsigned seed = 0;
     // Headless only.
     int frames = 600;
-    std::string script;       // empty: none; "-": standard input
-    std::string dump;         // empty: none; "-": standard output
-    int dumpEvery = 0;        // 0: no periodic snapshots
-    std::string screenshot;   // PNG of the last frame
-    std::string replay;       // a replay file to watch (or, headless, to play through)
-    bool verify = false;      // headless with --replay: compare the replayed result with the recorded one
+    std::string script;      // empty: none; "-": standard input
+    std::string dump;        // empty: none; "-": standard output
+    int dumpEvery = 0;       // 0: no periodic snapshots
+    std::string screenshot;  // PNG of the last frame
+    std::string replay;      // a replay file to watch (or, headless, to play through)
+    bool verify = false;     // headless with --replay: compare the replayed result with the recorded one
 };
 
 struct OptionsResult {

@@ -132,9 +132,7 @@ std::string parseWords(const Syntax& syn, const std::vector<std::string>& w, con
         case Op::Quit:
             if (args != 0) return usage;
             return {};
-        case Op::Dump:
-            c.text = rest;
-            return {};
+        case Op::Dump: c.text = rest; return {};
         case Op::Screenshot:
             if (rest.empty()) return usage;
             c.text = rest;
@@ -146,8 +144,9 @@ std::string parseWords(const Syntax& syn, const std::vector<std::string>& w, con
 }  // namespace
 
 const std::vector<std::string>& knownSceneNames() {
-    static const std::vector<std::string> names = {"logo",          "WelcomeLayer", "MainScene", "GameSpeed",
-                                                   "GameoverLayer", "setLayer",     "transition", "WatchLayer", "BattleHistoryLayer"};
+    static const std::vector<std::string> names = {"logo",       "WelcomeLayer",  "MainScene",
+                                                   "GameSpeed",  "GameoverLayer", "setLayer",
+                                                   "transition", "WatchLayer",    "BattleHistoryLayer"};
     return names;
 }
 

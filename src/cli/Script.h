@@ -7,14 +7,14 @@
 
 struct ScriptCommand {
     enum class Op {
-        Wait,        // count frames
-        WaitScene,   // text: scene or overlay name; count: most frames
-        Down,        // x1 y1
-        Move,        // x1 y1
-        Up,          // x1 y1
-        Tap,         // x1 y1
-        Drag,        // x1 y1 x2 y2; count: moves
-        TapButton,   // text: normal image of the button; count: which of those (1: the first)
+        Wait,       // count frames
+        WaitScene,  // text: scene or overlay name; count: most frames
+        Down,       // x1 y1
+        Move,       // x1 y1
+        Up,         // x1 y1
+        Tap,        // x1 y1
+        Drag,       // x1 y1 x2 y2; count: moves
+        TapButton,  // text: normal image of the button; count: which of those (1: the first)
         Background,
         Foreground,
         Dump,        // text: label (may be empty)

@@ -1,11 +1,11 @@
 // The zorvane executable: the windowed game, or with --headless the scripted driver.
+#include <unistd.h>
 #include <climits>
 #include <cstdlib>
 #include <ctime>
 #include <iostream>
 #include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "app/GameApp.h"
@@ -14,15 +14,15 @@
 #include "battle/WatchLayer.h"
 #include "cli/Driver.h"
 #include "cli/Options.h"
-#include "play/ReplayFile.h"
+#include "engine/Log.h"
+#include "engine/Random.h"
 #include "engine/Stage.h"
 #include "engine/Storage.h"
 #include "engine/Transition.h"
-#include "engine/Log.h"
-#include "engine/Random.h"
 #include "platform/sdl/SdlApp.h"
 #include "play/Autopilot.h"
 #include "play/KeyControls.h"
+#include "play/ReplayFile.h"
 
 // The data directory as seen from the binary's directory; the build sets it from its install layout.
 #ifndef ZORVANE_DATA_FROM_BIN
@@ -101,10 +101,12 @@ int main(int argc, char** argv) {
         engine::Stage* stage = engine::Stage::current();
         if (!stage) return;
         const std::string dir = stage->getStorage().getPath();
-        std::cout << "zorvane: the replay of this battle is " << dir << BattleLayer::lastReplayFile(r.mode) << std::endl;
+        std::cout << "zorvane: the replay of this battle is " << dir << BattleLayer::lastReplayFile(r.mode)
+                  << std::endl;
         const char* home = std::getenv("HOME");
         const std::string h = home && *home ? std::string(home) + "/" : std::string();
-        BattleLayer::replayFolderShown = !h.empty() && dir.compare(0, h.size(), h) == 0 ? "~/" + dir.substr(h.size()) : dir;
+        BattleLayer::replayFolderShown = !h.empty() && dir.compare(0, h.size(), h) == 0 ? "~/" + dir.substr(h.size())
+                                                                                        : dir;
     };
     if (!options.replay.empty()) {
         // The replay instead of the splash, from the first frame; its end leads to the main menu.

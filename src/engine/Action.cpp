@@ -62,8 +62,9 @@ void MoveTo::startWithTarget(Node* target) {
 void MoveTo::update(double t) {
     if (!target_) return;
     offset_ += target_->getPosition() - last_;  // moved by someone else since the last step: keep it
-    Vec2 p = t >= 1.0 ? to_
-                      : Vec2(float(from_.x + (double(to_.x) - from_.x) * t), float(from_.y + (double(to_.y) - from_.y) * t));
+    Vec2 p = t >= 1.0
+                 ? to_
+                 : Vec2(float(from_.x + (double(to_.x) - from_.x) * t), float(from_.y + (double(to_.y) - from_.y) * t));
     target_->setPosition(p + offset_);
     last_ = target_->getPosition();
 }
@@ -237,7 +238,9 @@ double Sequence::getDuration() const {
 
 // --- RepeatForever -----------------------------------------------------------------------
 
-Ref<RepeatForever> RepeatForever::create(Ref<Action> inner) { return Ref<RepeatForever>(new RepeatForever(std::move(inner))); }
+Ref<RepeatForever> RepeatForever::create(Ref<Action> inner) {
+    return Ref<RepeatForever>(new RepeatForever(std::move(inner)));
+}
 
 void RepeatForever::startWithTarget(Node* target) {
     Action::startWithTarget(target);
@@ -308,7 +311,8 @@ void ActionManager::remove(Node* target, Action* action) {
     }
     Entry* e = find(target);
     if (!e) return;
-    auto it = std::find_if(e->actions.begin(), e->actions.end(), [&](const Ref<Action>& a) { return a.get() == action; });
+    auto it =
+        std::find_if(e->actions.begin(), e->actions.end(), [&](const Ref<Action>& a) { return a.get() == action; });
     if (it == e->actions.end()) return;
     Ref<Action> keep = *it;
     e->actions.erase(it);
@@ -370,8 +374,9 @@ void ActionManager::update(double dt) {
         }
         if (e->alive) {
             auto& v = e->actions;
-            v.erase(std::remove_if(v.begin(), v.end(), [](const Ref<Action>& a) { return a->isDone() || a->isStopped(); }),
-                    v.end());
+            v.erase(
+                std::remove_if(v.begin(), v.end(), [](const Ref<Action>& a) { return a->isDone() || a->isStopped(); }),
+                v.end());
         }
     }
     updating_ = false;

@@ -270,7 +270,8 @@ Ref<Texture> paintUpright(const Texture& atlas, const UprightLayout& layout, con
     std::vector<uint8_t> px(size_t(W) * size_t(layout.height) * 4, 0);
     const std::vector<uint8_t>& src = atlas.getPixels();
     for (int row = 0; row < ah; ++row)
-        std::copy_n(src.begin() + size_t(row) * size_t(aw) * 4, size_t(aw) * 4, px.begin() + size_t(row) * size_t(W) * 4);
+        std::copy_n(src.begin() + size_t(row) * size_t(aw) * 4, size_t(aw) * 4,
+                    px.begin() + size_t(row) * size_t(W) * 4);
     for (const auto& [index, stored] : layout.moved) {
         const Rect& to = frames[index].rect;
         const int w = int(stored.rect.size.width), h = int(stored.rect.size.height);
@@ -286,7 +287,8 @@ Ref<Texture> paintUpright(const Texture& atlas, const UprightLayout& layout, con
                 const int ty = stored.rotated ? sy + x : sy + y;
                 const int dx = int(to.origin.x) + left + x, dy = int(to.origin.y) + top + y;
                 if (tx < 0 || ty < 0 || tx >= aw || ty >= ah) continue;
-                if (dx < int(to.origin.x) || dy < int(to.origin.y) || dx >= int(to.getMaxX()) || dy >= int(to.getMaxY()))
+                if (dx < int(to.origin.x) || dy < int(to.origin.y) || dx >= int(to.getMaxX()) ||
+                    dy >= int(to.getMaxY()))
                     continue;
                 std::copy_n(src.begin() + (size_t(ty) * size_t(aw) + size_t(tx)) * 4, 4,
                             px.begin() + (size_t(dy) * size_t(W) + size_t(dx)) * 4);
@@ -412,14 +414,17 @@ bool FrameCache::addSpriteFramesWithFile(const std::string& plistName) {
     Texture* texture = nullptr;
     if (climbsOut(textureFile)) {
         // An atlas names its picture beside itself, never a file elsewhere on the machine.
-        logError("sprite atlas '%s' names its picture '%s', outside the game's resources; refused, showing a "
-                 "placeholder", plistName.c_str(), textureFile.c_str());
+        logError(
+            "sprite atlas '%s' names its picture '%s', outside the game's resources; refused, showing a "
+            "placeholder",
+            plistName.c_str(), textureFile.c_str());
         texture = textures_.addTexture(Texture::placeholder(plistName + "#refused"));
     } else {
         texture = textures_.addImage(textureFile);
     }
     dropBadFrames(frames, texture, plistName);
-    if (Ref<Texture> upright = uprightAtlas(frames, texture, &textureFile, upright_)) texture = textures_.addTexture(upright);
+    if (Ref<Texture> upright = uprightAtlas(frames, texture, &textureFile, upright_))
+        texture = textures_.addTexture(upright);
     storeFrames(frames_, frames, texture);
     return true;
 }

@@ -105,8 +105,10 @@ bool DigitLabel::init(const std::string& text, const std::string& imageFile, int
     glyphW_ = glyphWidth;
     glyphH_ = glyphHeight;
     first_ = firstChar;
-    if (Stage* stage = Stage::current()) texture_ = stage->getTextureCache().addImage(imageFile);
-    else logError("cannot load image '%s' (no stage)", imageFile.c_str());
+    if (Stage* stage = Stage::current())
+        texture_ = stage->getTextureCache().addImage(imageFile);
+    else
+        logError("cannot load image '%s' (no stage)", imageFile.c_str());
     setString(text);
     return true;
 }

@@ -48,8 +48,7 @@ public:
     static Ref<DigitLabel> create(const std::string& text, const std::string& imageFile, int glyphWidth,
                                   int glyphHeight, char firstChar);
     using Node::init;  // the plain one stays callable beside this one
-    bool init(const std::string& text, const std::string& imageFile, int glyphWidth, int glyphHeight,
-              char firstChar);
+    bool init(const std::string& text, const std::string& imageFile, int glyphWidth, int glyphHeight, char firstChar);
     void setString(const std::string& text);
     const std::string& getString() const { return text_; }
     const std::string& getImageFile() const { return imageFile_; }

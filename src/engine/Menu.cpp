@@ -13,8 +13,8 @@ namespace engine {
 
 void MenuItem::activate() {
     if (!enabled_ || !callback_) return;
-    Ref<MenuItem> keep(this);     // the call-back may remove the menu and this item
-    Callback cb = callback_;      // ... or set a new call-back
+    Ref<MenuItem> keep(this);  // the call-back may remove the menu and this item
+    Callback cb = callback_;   // ... or set a new call-back
     cb(this);
 }
 
@@ -201,7 +201,8 @@ Rect Menu::touchArea(const MenuItem* item) const {
     const float growY = std::max(0.f, (kTouchSide - p.size.height) / 2);
     float left = growX, right = growX, below = growY, above = growY;
     const auto wanted = [](const Rect& r) {
-        const float gx = std::max(0.f, (kTouchSide - r.size.width) / 2), gy = std::max(0.f, (kTouchSide - r.size.height) / 2);
+        const float gx = std::max(0.f, (kTouchSide - r.size.width) / 2),
+                    gy = std::max(0.f, (kTouchSide - r.size.height) / 2);
         return Rect(r.getMinX() - gx, r.getMinY() - gy, r.size.width + 2 * gx, r.size.height + 2 * gy);
     };
     const Rect mine = wanted(p);

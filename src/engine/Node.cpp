@@ -123,7 +123,8 @@ void Node::setLocalZOrder(int z) {
         return;
     }
     Node* p = parent_;
-    auto it = std::find_if(p->children_.begin(), p->children_.end(), [&](const Ref<Node>& n) { return n.get() == this; });
+    auto it =
+        std::find_if(p->children_.begin(), p->children_.end(), [&](const Ref<Node>& n) { return n.get() == this; });
     if (it == p->children_.end()) {
         zOrder_ = z;
         return;
@@ -159,9 +160,9 @@ void Node::removeChildren(const std::vector<Node*>& leaving, bool cleanup) {
     }
     if (keep.empty()) return;
     treeChanged();
-    children_.erase(std::remove_if(children_.begin(), children_.end(),
-                                   [this](const Ref<Node>& n) { return n->parent_ != this; }),
-                    children_.end());
+    children_.erase(
+        std::remove_if(children_.begin(), children_.end(), [this](const Ref<Node>& n) { return n->parent_ != this; }),
+        children_.end());
 }
 
 void Node::removeChildByTag(int tag, bool cleanup) {

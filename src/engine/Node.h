@@ -148,25 +148,39 @@ public:
     template <class T>
     void schedule(void (T::*fn)(float), float interval, unsigned repeat = kRepeatForever, float delay = 0.f) {
         T* self = static_cast<T*>(this);
-        scheduleTimer(TimerKey::of(this, fn), [self, fn](float dt) { (self->*fn)(dt); }, interval, repeat, delay);
+        scheduleTimer(
+            TimerKey::of(this, fn), [self, fn](float dt) { (self->*fn)(dt); }, interval, repeat, delay);
     }
     template <class T>
     void schedule(void (T::*fn)(), float interval, unsigned repeat = kRepeatForever, float delay = 0.f) {
         T* self = static_cast<T*>(this);
-        scheduleTimer(TimerKey::of(this, fn), [self, fn](float) { (self->*fn)(); }, interval, repeat, delay);
+        scheduleTimer(
+            TimerKey::of(this, fn), [self, fn](float) { (self->*fn)(); }, interval, repeat, delay);
     }
     template <class T>
-    void scheduleOnce(void (T::*fn)(float), float delay) { schedule(fn, 0.f, 0, delay); }
+    void scheduleOnce(void (T::*fn)(float), float delay) {
+        schedule(fn, 0.f, 0, delay);
+    }
     template <class T>
-    void scheduleOnce(void (T::*fn)(), float delay) { schedule(fn, 0.f, 0, delay); }
+    void scheduleOnce(void (T::*fn)(), float delay) {
+        schedule(fn, 0.f, 0, delay);
+    }
     template <class T>
-    void unschedule(void (T::*fn)(float)) { unscheduleTimer(TimerKey::of(this, fn)); }
+    void unschedule(void (T::*fn)(float)) {
+        unscheduleTimer(TimerKey::of(this, fn));
+    }
     template <class T>
-    void unschedule(void (T::*fn)()) { unscheduleTimer(TimerKey::of(this, fn)); }
+    void unschedule(void (T::*fn)()) {
+        unscheduleTimer(TimerKey::of(this, fn));
+    }
     template <class T>
-    bool isScheduled(void (T::*fn)(float)) const { return isTimerScheduled(TimerKey::of(this, fn)); }
+    bool isScheduled(void (T::*fn)(float)) const {
+        return isTimerScheduled(TimerKey::of(this, fn));
+    }
     template <class T>
-    bool isScheduled(void (T::*fn)()) const { return isTimerScheduled(TimerKey::of(this, fn)); }
+    bool isScheduled(void (T::*fn)()) const {
+        return isTimerScheduled(TimerKey::of(this, fn));
+    }
     void unscheduleAllCallbacks();
 
     // --- touch -----------------------------------------------------------------------

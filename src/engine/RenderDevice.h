@@ -70,8 +70,10 @@ inline void RenderDevice::drawRect(const RenderRect& r) {
                                {r.x + r.w, r.y, u1, v0, r.color},
                                {r.x, r.y, u0, v0, r.color}};
     static constexpr uint16_t kIndices[6] = {0, 1, 2, 0, 2, 3};
-    if (r.opaque) drawOpaqueTriangles(r.texture, v, 4, kIndices, 6);
-    else drawTriangles(r.texture, v, 4, kIndices, 6);
+    if (r.opaque)
+        drawOpaqueTriangles(r.texture, v, 4, kIndices, 6);
+    else
+        drawTriangles(r.texture, v, 4, kIndices, 6);
 }
 
 }  // namespace engine

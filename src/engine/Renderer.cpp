@@ -27,9 +27,10 @@ bool isRect(const DrawQuad& q) {
     const DrawVertex &bl = q.v[0], &br = q.v[1], &tr = q.v[2], &tl = q.v[3];
     constexpr float e = 1e-4f;
     auto same = [](float a, float b) { return std::fabs(a - b) < e; };
-    const bool upright = same(bl.y, br.y) && same(tl.y, tr.y) && same(bl.x, tl.x) && same(br.x, tr.x) &&
-                         bl.x < br.x && bl.y < tl.y;
-    const bool oneColour = sameColour(bl.color, br.color) && sameColour(bl.color, tr.color) && sameColour(bl.color, tl.color);
+    const bool upright = same(bl.y, br.y) && same(tl.y, tr.y) && same(bl.x, tl.x) && same(br.x, tr.x) && bl.x < br.x &&
+                         bl.y < tl.y;
+    const bool oneColour = sameColour(bl.color, br.color) && sameColour(bl.color, tr.color) &&
+                           sameColour(bl.color, tl.color);
     if (!upright || !oneColour) return false;
     if (!q.texture) return true;
     return bl.u == tl.u && br.u == tr.u && bl.v == br.v && tl.v == tr.v && bl.u < br.u && tl.v < bl.v;
@@ -239,8 +240,8 @@ void Renderer::addVisibleParts(const DrawQuad& q, Upload& up, const Viewport& vi
         const float vB = bl.v == vLo ? va : vb, vT = bl.v == vLo ? vb : va;
         auto at = [&](float u, float v) {
             const float s = (u - bl.u) / (br.u - bl.u), t = (v - bl.v) / (tl.v - bl.v);
-            return DrawVertex{bl.x + s * (br.x - bl.x) + t * (tl.x - bl.x), bl.y + s * (br.y - bl.y) + t * (tl.y - bl.y),
-                              u, v, bl.color};
+            return DrawVertex{bl.x + s * (br.x - bl.x) + t * (tl.x - bl.x),
+                              bl.y + s * (br.y - bl.y) + t * (tl.y - bl.y), u, v, bl.color};
         };
         DrawVertex part[4] = {at(uL, vB), at(uR, vB), at(uR, vT), at(uL, vT)};
         if (outside(part, design_)) return;

@@ -16,9 +16,7 @@ public:
     // Where the name is found, for messages (a full path on a desktop).
     virtual std::string locate(const std::string& name) const = 0;
     // Why read() answered false, in a few words for a log line.
-    virtual std::string whyUnreadable(const std::string& name) const {
-        return exists(name) ? "unreadable" : "missing";
-    }
+    virtual std::string whyUnreadable(const std::string& name) const { return exists(name) ? "unreadable" : "missing"; }
 };
 
 // Resources as regular files under a root directory; absolute names are taken as they are.

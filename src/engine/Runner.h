@@ -49,7 +49,7 @@ struct HostEvent {
         TouchCancelled,
         Background,  // the game is no longer seen (minimised, hidden, another app in front)
         Foreground,
-        FocusLost,   // still seen, but another window has the keyboard and the mouse
+        FocusLost,  // still seen, but another window has the keyboard and the mouse
         FocusGained,
         Quit,
         Control,  // a key or a controller button went down or up, or a stick moved

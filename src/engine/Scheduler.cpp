@@ -72,8 +72,10 @@ void Scheduler::schedule(Node* target, const TimerKey& key, std::function<void(f
     t->repeat = repeat;
     t->delay = std::max(0.f, delay);
     t->inDelay = delay > 0.f;
-    if (walkingTimers_) newTimers_.push(std::move(t));
-    else timers_.push_back(std::move(t));
+    if (walkingTimers_)
+        newTimers_.push(std::move(t));
+    else
+        timers_.push_back(std::move(t));
 }
 
 void Scheduler::unschedule(const TimerKey& key) {
@@ -99,8 +101,10 @@ void Scheduler::scheduleUpdate(Node* target) {
             if (u->alive && u->target == target) return;
     auto u = std::make_shared<UpdateEntry>();
     u->target = target;
-    if (walkingUpdates_) newUpdates_.push(std::move(u));
-    else updates_.push_back(std::move(u));
+    if (walkingUpdates_)
+        newUpdates_.push(std::move(u));
+    else
+        updates_.push_back(std::move(u));
 }
 
 void Scheduler::unscheduleUpdate(const Node* target) {

@@ -46,8 +46,8 @@ public:
     ~Scheduler();
 
     // interval 0 means every frame; delay > 0 defers the first call by that much.
-    void schedule(Node* target, const TimerKey& key, std::function<void(float)> fn, float interval,
-                  unsigned repeat, float delay);
+    void schedule(Node* target, const TimerKey& key, std::function<void(float)> fn, float interval, unsigned repeat,
+                  float delay);
     void unschedule(const TimerKey& key);
     bool isScheduled(const TimerKey& key) const;
     void unscheduleAllForTarget(const Node* target);

@@ -36,8 +36,10 @@ Ref<Sprite> Sprite::create(const std::string& imageFile) {
 
 Ref<Sprite> Sprite::createWithSpriteFrameName(const std::string& frameName) {
     SpriteFrame* frame = nullptr;
-    if (Stage* stage = Stage::current()) frame = stage->getFrameCache().getSpriteFrameByName(frameName);
-    else logError("no sprite frame named '%s' (no stage)", frameName.c_str());
+    if (Stage* stage = Stage::current())
+        frame = stage->getFrameCache().getSpriteFrameByName(frameName);
+    else
+        logError("no sprite frame named '%s' (no stage)", frameName.c_str());
     Ref<SpriteFrame> shown = frame;
     if (!shown) shown = SpriteFrame::createWithTexture(Texture::placeholder(frameName), frameName);
     Ref<Sprite> s = createWithSpriteFrame(shown);
@@ -128,7 +130,7 @@ void BatchNode::addChild(Node* child, int localZOrder, int tag) {
     if (child && (!sprite || sprite->getTexture() != texture_) && !strangerLogged_) {
         strangerLogged_ = true;
         logError("batch node over '%s': child is not a sprite of its texture (drawn anyway)",
-            texture_ ? texture_->getKey().c_str() : "?");
+                 texture_ ? texture_->getKey().c_str() : "?");
     }
     Node::addChild(child, localZOrder, tag);
 }

@@ -65,7 +65,8 @@ Ref<Texture> Texture::decode(const std::string& bytes, const std::string& key, s
         JpegImage jpeg;
         std::string reason;
         switch (decodeJpeg(bytes, kMaxSide, jpeg, reason)) {
-            case JpegImage::Result::Decoded: return createWithPixels(jpeg.width, jpeg.height, std::move(jpeg.rgba), key);
+            case JpegImage::Result::Decoded:
+                return createWithPixels(jpeg.width, jpeg.height, std::move(jpeg.rgba), key);
             case JpegImage::Result::TooLarge: return fail(outsized(jpeg.width, jpeg.height));
             case JpegImage::Result::Refused: return fail(reason);
         }
@@ -108,8 +109,10 @@ const std::vector<uint8_t>& Texture::getPixels() const {
     if (pixels_.empty() && reload_ && width_ > 0 && height_ > 0) {
         std::vector<uint8_t> again = reload_();
         // The file changed under the game: its picture is kept at the size it was laid out with.
-        if (again.size() == size_t(width_) * size_t(height_) * 4) pixels_ = std::move(again);
-        else pixels_.assign(size_t(width_) * size_t(height_) * 4, 0);
+        if (again.size() == size_t(width_) * size_t(height_) * 4)
+            pixels_ = std::move(again);
+        else
+            pixels_.assign(size_t(width_) * size_t(height_) * 4, 0);
     }
     return pixels_;
 }
@@ -125,7 +128,8 @@ Texture* TextureCache::addImage(const std::string& name) {
     Ref<Texture> tex;
     std::string bytes;
     if (!files_.getContents(name, bytes)) {
-        logError("cannot load image '%s' (%s); showing a placeholder", name.c_str(), files_.whyUnreadable(name).c_str());
+        logError("cannot load image '%s' (%s); showing a placeholder", name.c_str(),
+                 files_.whyUnreadable(name).c_str());
     } else {
         std::string why;
         tex = Texture::decode(bytes, name, &why);

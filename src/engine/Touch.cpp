@@ -44,9 +44,7 @@ void collect(const Node* node, const ListenerMap& byOwner, std::vector<Ref<Touch
     for (size_t i = firstNonNegative; i > 0; --i) collect(children[i - 1].get(), byOwner, out);
 }
 
-bool deliverable(const TouchListener* l) {
-    return l->getOwner() && l->getOwner()->isRunning() && l->isEnabled();
-}
+bool deliverable(const TouchListener* l) { return l->getOwner() && l->getOwner()->isRunning() && l->isEnabled(); }
 
 }  // namespace
 

@@ -46,8 +46,6 @@ Vec2 Viewport::toPixels(const Vec2& d) const {
     return {area_.origin.x + d.x * scale_, area_.origin.y + (design_.height - d.y) * scale_};
 }
 
-Vec2 Viewport::windowToDesign(const Vec2& w) const {
-    return toDesign({w.x * pixelsPerUnitX_, w.y * pixelsPerUnitY_});
-}
+Vec2 Viewport::windowToDesign(const Vec2& w) const { return toDesign({w.x * pixelsPerUnitX_, w.y * pixelsPerUnitY_}); }
 
 }  // namespace engine

@@ -50,8 +50,8 @@ engine::Ref<engine::DigitLabel> digitRow(int value, const char* image) {
 }
 
 engine::Ref<engine::TextLabel> caption(const char* text, float x, float y) {
-    auto label = engine::TextLabel::create(text, "", 28, engine::Size(), engine::TextHAlign::Left,
-                                           engine::TextVAlign::Top);
+    auto label =
+        engine::TextLabel::create(text, "", 28, engine::Size(), engine::TextHAlign::Left, engine::TextVAlign::Top);
     if (label) {
         label->setColor(kCaptionColor);
         label->setPosition(x, y);
@@ -127,17 +127,17 @@ bool GameoverLayer::initWithColor(const engine::Color4B& color) {
         const float k = fitScale(resultLabel->getContentSize(), roomW, kResultRoomDown, kResultPeak);
         resultLabel->setPosition(W / 2 + 32, H / 2 + 60);
         resultLabel->setScale(k);
-        resultLabel->runAction(engine::Sequence::create({engine::Delay::create(1.0),
-                                                         engine::ScaleTo::create(1.0, kResultPeak * k),
-                                                         engine::ScaleTo::create(0.3, kResultRest * k)}));
+        resultLabel->runAction(
+            engine::Sequence::create({engine::Delay::create(1.0), engine::ScaleTo::create(1.0, kResultPeak * k),
+                                      engine::ScaleTo::create(0.3, kResultRest * k)}));
         addChild(resultLabel);
     }
     if (newBest) {
         if (auto c = caption("NEW BEST", W / 2 + 100, H / 2 - 140)) {
             c->setColor(kNewBestColor);
             c->setAnchorPoint({0.5f, 0.5f});
-            c->runAction(engine::RepeatForever::create(engine::Sequence::create(
-                {engine::ScaleTo::create(0.4, 1.12f), engine::ScaleTo::create(0.4, 1.0f)})));
+            c->runAction(engine::RepeatForever::create(
+                engine::Sequence::create({engine::ScaleTo::create(0.4, 1.12f), engine::ScaleTo::create(0.4, 1.0f)})));
             addChild(c, 0, kNewBestTag);
         }
     }

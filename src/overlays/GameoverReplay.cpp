@@ -1,11 +1,11 @@
 // The results panel's way back into the battle: WATCH replays it from its start over the panel
 // (which waits, untouched, and comes back as it was), RETRY starts a new one of the same mode.
-#include "battlefield/ButtonSound.h"
-#include "battlefield/GameData.h"
 #include "battle/BattleLayer.h"
 #include "battle/GameSpeed.h"
 #include "battle/MainScene.h"
 #include "battle/WatchLayer.h"
+#include "battlefield/ButtonSound.h"
+#include "battlefield/GameData.h"
 #include "engine/AudioPlayer.h"
 #include "engine/Label.h"
 #include "engine/Menu.h"
@@ -36,7 +36,8 @@ void GameoverLayer::addReplayButtons() {
         addChild(menu);
     }
     if (!BattleLayer::replayFolderShown.empty() && BattleLayer::hasLastBattle()) {
-        const std::string where = BattleLayer::replayFolderShown + BattleLayer::lastReplayFile(GameData::Inst()->gameMode);
+        const std::string where =
+            BattleLayer::replayFolderShown + BattleLayer::lastReplayFile(GameData::Inst()->gameMode);
         if (auto note = engine::TextLabel::create("Replay saved: " + where, "", 16)) {
             note->setColor({190, 205, 255});
             note->setPosition(win.width / 2, y - 46);

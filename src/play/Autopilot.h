@@ -16,7 +16,7 @@ class Node;
 class Runner;
 class Scene;
 class Stage;
-}
+}  // namespace engine
 class BattleLayer;
 
 class Autopilot {
@@ -26,7 +26,7 @@ public:
     static constexpr int kSteerTouch = 1001;  // held down on the plane during a battle
     static constexpr int kTapTouch = 1002;    // buttons
     static constexpr float kMaxStep = 12.f;
-    static constexpr int kCrowd = 6;       // enemies on screen that make a bomb worth it
+    static constexpr int kCrowd = 6;  // enemies on screen that make a bomb worth it
 
     // The runner's frame hook: looks at the stage and touches at once, before the frame's tick.
     void beforeFrame(engine::Runner& runner);

@@ -1,11 +1,11 @@
 #include "play/ReplayFile.h"
 
+#include <sys/stat.h>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
 #include <fstream>
 #include <iterator>
-#include <sys/stat.h>
 
 ReplayRead loadReplayFile(const std::string& path) {
     ReplayRead r;
@@ -50,7 +50,7 @@ std::string describeResult(int mode, int result) {
 
 std::string replayFileName(const Replay& replay) {
     const std::time_t when = static_cast<std::time_t>(replay.when);
-    std::tm tm {};
+    std::tm tm{};
     gmtime_r(&when, &tm);
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);

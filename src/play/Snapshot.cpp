@@ -167,9 +167,15 @@ std::string Snapshot::capture(const std::string& label) {
     if (setLayer* s = SceneProbe::settings(stage_)) {
         j.key("settings").beginObject();
         j.key("musicMarker");
-        if (s->musicMarker) point(j, s->musicMarker->getPosition()); else j.null();
+        if (s->musicMarker)
+            point(j, s->musicMarker->getPosition());
+        else
+            j.null();
         j.key("effectsMarker");
-        if (s->effectMarker) point(j, s->effectMarker->getPosition()); else j.null();
+        if (s->effectMarker)
+            point(j, s->effectMarker->getPosition());
+        else
+            j.null();
         j.endObject();
     }
 

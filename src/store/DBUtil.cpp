@@ -103,9 +103,7 @@ std::string statement(const char* head, int32_t n, const char* middle = nullptr)
 
 }  // namespace
 
-std::string userInfoPath() {
-    return engine::Stage::current()->getFileUtils().getWritablePath() + kUserInfoFile;
-}
+std::string userInfoPath() { return engine::Stage::current()->getFileUtils().getWritablePath() + kUserInfoFile; }
 
 std::string tableExistQuery(const std::string& tableName) {
     std::string quoted;
@@ -134,9 +132,7 @@ namespace {
 
 // The seven fields from columns 0 to 6; a missing or null column reads as 0 or an empty name.
 void fillUser(UserVO* user, int n_column, char** column_value) {
-    auto text = [&](int i) -> const char* {
-        return i < n_column && column_value[i] ? column_value[i] : nullptr;
-    };
+    auto text = [&](int i) -> const char* { return i < n_column && column_value[i] ? column_value[i] : nullptr; };
     auto number = [&](int i) -> int32_t {
         const char* t = text(i);
         return t ? static_cast<int32_t>(std::atoi(t)) : 0;

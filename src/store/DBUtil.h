@@ -94,8 +94,8 @@ public:
 
     // Module state, shared by every user of the store.
     static sqlite3* pDB;
-    static char* errMsg;  // SQLite's text for the last failed statement; null after a success
-    static int result;    // code of the last open or statement of initDB..updateData
+    static char* errMsg;        // SQLite's text for the last failed statement; null after a success
+    static int result;          // code of the last open or statement of initDB..updateData
     static std::string sqlstr;  // the last existence query built
     static std::string path;    // the file of the last open, named in the log lines
 

@@ -48,7 +48,8 @@ TEST_P(GameAppDesignSize, LaunchSetsFixedWidthDesignSizeOnCreatedView) {
 INSTANTIATE_TEST_SUITE_P(Screens, GameAppDesignSize,
                          ::testing::Values(DesignCase{540, 960, 540, 960}, DesignCase{1080, 2160, 540, 1080}),
                          [](const auto& info) {
-                             return "Frame" + std::to_string(info.param.frameW) + "x" + std::to_string(info.param.frameH);
+                             return "Frame" + std::to_string(info.param.frameW) + "x" +
+                                    std::to_string(info.param.frameH);
                          });
 
 TEST(GameAppLaunch, KeepsAViewTheHostAlreadyMade) {

@@ -115,10 +115,10 @@ TEST_F(WelcomeLayerTest, ButtonsSitAtTheirFormulaPositionsInMenuOrder) {
         const char* normal;
         const char* pressed;
     };
-    for (const Faces& f : {Faces{menu->playItem, "fight1.png", "fight2.png"},
-                           Faces{menu->play2Item, "fight2_1.png", "fight2_2.png"},
-                           Faces{menu->setItem, "set1.png", "set2.png"}, Faces{menu->exitItem, "exit1.png", "exit2.png"},
-                           Faces{menu->shareItem, "share1.png", "share2.png"}}) {
+    for (const Faces& f :
+         {Faces{menu->playItem, "fight1.png", "fight2.png"}, Faces{menu->play2Item, "fight2_1.png", "fight2_2.png"},
+          Faces{menu->setItem, "set1.png", "set2.png"}, Faces{menu->exitItem, "exit1.png", "exit2.png"},
+          Faces{menu->shareItem, "share1.png", "share2.png"}}) {
         EXPECT_EQ(f.button->getNormalImageName(), f.normal);
         ASSERT_NE(f.button->getPressedImage(), nullptr) << f.normal;
         EXPECT_EQ(f.button->getPressedImage()->getSourceName(), f.pressed);
@@ -134,8 +134,9 @@ TEST_F(WelcomeLayerTest, PlanesBlinkAndAnimateWithoutEnd) {
         engine::Sprite* plane;
         engine::Vec2 at;
     };
-    for (const Expect& e : {Expect{menu->centerPlane, {W / 2, H / 2}}, Expect{menu->leftPlane, {W / 2 - 70, H / 2 - 100}},
-                            Expect{menu->rightPlane, {W / 2 + 70, H / 2 - 100}}}) {
+    for (const Expect& e :
+         {Expect{menu->centerPlane, {W / 2, H / 2}}, Expect{menu->leftPlane, {W / 2 - 70, H / 2 - 100}},
+          Expect{menu->rightPlane, {W / 2 + 70, H / 2 - 100}}}) {
         ASSERT_NE(e.plane, nullptr);
         EXPECT_EQ(e.plane->getParent(), menu);
         EXPECT_EQ(e.plane->getPosition(), e.at);

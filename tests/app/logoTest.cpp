@@ -68,7 +68,8 @@ TEST(logoSplash, FirstRunThatCannotWriteItsSettingsLeavesNoMarker) {
     EXPECT_TRUE(GameData::Inst()->bgMusicOn);
     EXPECT_TRUE(GameData::Inst()->effectOn);
     engine::KeyValueStore settled(data.path + "/settings.xml");
-    for (const char* key : {kKeyHaveSaveFile, kKeyBgMusic, kKeyEffectMusic}) EXPECT_TRUE(settled.getBoolForKey(key)) << key;
+    for (const char* key : {kKeyHaveSaveFile, kKeyBgMusic, kKeyEffectMusic})
+        EXPECT_TRUE(settled.getBoolForKey(key)) << key;
 }
 
 // A later launch: what the store holds decides the switches, and the store is left as it was.

@@ -12,9 +12,9 @@
 #include "battlefield/GameData.h"
 #include "engine/KeyValueStore.h"
 #include "engine/Label.h"
-#include "engine/Storage.h"
 #include "engine/Menu.h"
 #include "engine/Sprite.h"
+#include "engine/Storage.h"
 
 using apptest::countCalls;
 using apptest::worldOf;

@@ -28,24 +28,48 @@ struct Picture {
 };
 
 const Picture kPictures[] = {
-    {"firstload.jpg", 540, 1200},   {"welcomebg.jpg", 540, 1200},  {"logoWord.png", 0, 0},
-    {"fight1.png", 300, 80},        {"fight2.png", 300, 80},       {"fight2_1.png", 300, 80},
-    {"fight2_2.png", 300, 80},      {"set1.png", 80, 80},          {"set2.png", 80, 80},
-    {"exit1.png", 80, 80},          {"exit2.png", 80, 80},         {"share1.png", 80, 80},
-    {"share2.png", 80, 80},         {"setLayerBg.png", 480, 300},  {"fr_set.png", 64, 32},
-    {"chose_set.png", 0, 0},        {"bg1.png", 540, 1200},        {"bg2.png", 540, 1200},
-    {"star1.png", 540, 1200},       {"diji1_1.png", 60, 46},       {"diji2_1.png", 90, 110},
-    {"diji3_1.png", 170, 250},      {"normalpause.png", 48, 48},   {"presspause.png", 48, 48},
-    {"scorebg.png", 260, 56},       {"number.png", 220, 30},       {"number2.png", 320, 44},
-    {"number_green.png", 320, 44},  {"km.png", 0, 0},              {"gamestore.png", 500, 560},
-    {"btnback1.png", 160, 56},      {"btnback2.png", 160, 56},     {"showshare1.png", 160, 56},
-    {"showshare2.png", 160, 56},    {"starPf.png", 30, 30},        {"starPf_an.png", 30, 30},
+    {"firstload.jpg", 540, 1200},
+    {"welcomebg.jpg", 540, 1200},
+    {"logoWord.png", 0, 0},
+    {"fight1.png", 300, 80},
+    {"fight2.png", 300, 80},
+    {"fight2_1.png", 300, 80},
+    {"fight2_2.png", 300, 80},
+    {"set1.png", 80, 80},
+    {"set2.png", 80, 80},
+    {"exit1.png", 80, 80},
+    {"exit2.png", 80, 80},
+    {"share1.png", 80, 80},
+    {"share2.png", 80, 80},
+    {"setLayerBg.png", 480, 300},
+    {"fr_set.png", 64, 32},
+    {"chose_set.png", 0, 0},
+    {"bg1.png", 540, 1200},
+    {"bg2.png", 540, 1200},
+    {"star1.png", 540, 1200},
+    {"diji1_1.png", 60, 46},
+    {"diji2_1.png", 90, 110},
+    {"diji3_1.png", 170, 250},
+    {"normalpause.png", 48, 48},
+    {"presspause.png", 48, 48},
+    {"scorebg.png", 260, 56},
+    {"number.png", 220, 30},
+    {"number2.png", 320, 44},
+    {"number_green.png", 320, 44},
+    {"km.png", 0, 0},
+    {"gamestore.png", 500, 560},
+    {"btnback1.png", 160, 56},
+    {"btnback2.png", 160, 56},
+    {"showshare1.png", 160, 56},
+    {"showshare2.png", 160, 56},
+    {"starPf.png", 30, 30},
+    {"starPf_an.png", 30, 30},
     {"shoot.png", 0, 0},
 };
 
-const char* const kMp3s[] = {"sound/game_music.mp3", "sound/button.mp3",  "sound/enemy1_down.mp3",
-                             "sound/enemy3_down.mp3", "sound/big_spaceship_flying.mp3",
-                             "sound/game_over.mp3",  "sound/get_bomb.mp3"};
+const char* const kMp3s[] = {
+    "sound/game_music.mp3",           "sound/button.mp3",    "sound/enemy1_down.mp3", "sound/enemy3_down.mp3",
+    "sound/big_spaceship_flying.mp3", "sound/game_over.mp3", "sound/get_bomb.mp3"};
 
 struct Frame {
     const char* name;
@@ -53,16 +77,16 @@ struct Frame {
 };
 
 const Frame kFrames[] = {
-    {"plane1.png", 100, 124},   {"plane2.png", 100, 124},   {"pb1.png", 100, 124},   {"pb2.png", 100, 124},
-    {"pb3.png", 100, 124},      {"pb4.png", 100, 124},      {"word_wuqi.png", 0, 0}, {"word_anhei.png", 0, 0},
-    {"zidan1.png", 10, 20},     {"zidan2.png", 12, 20},     {"diji1_1.png", 60, 46}, {"diji1_2.png", 60, 46},
-    {"diji2_1.png", 90, 110},   {"diji2_2.png", 90, 110},   {"diji3_1.png", 170, 250}, {"diji3_2.png", 170, 250},
-    {"b1.png", 60, 46},         {"b2.png", 60, 46},         {"b3.png", 60, 46},      {"b4.png", 60, 46},
-    {"b5.png", 60, 46},         {"d2b1.png", 90, 110},      {"d2b2.png", 90, 110},   {"d2b3.png", 90, 110},
-    {"d2b4.png", 90, 110},      {"d2b5.png", 90, 110},      {"d3b1.png", 170, 250},  {"d3b2.png", 170, 250},
-    {"d3b3.png", 170, 250},     {"d3b4.png", 170, 250},     {"d3b5.png", 170, 250},  {"star.png", 24, 24},
-    {"san1.png", 60, 80},       {"san2.png", 60, 80},       {"zd1.png", 60, 80},     {"zd2.png", 60, 80},
-    {"zd3.png", 60, 80},        {"an1.png", 60, 80},        {"an2.png", 60, 80},     {"an3.png", 60, 80},
+    {"plane1.png", 100, 124}, {"plane2.png", 100, 124}, {"pb1.png", 100, 124},     {"pb2.png", 100, 124},
+    {"pb3.png", 100, 124},    {"pb4.png", 100, 124},    {"word_wuqi.png", 0, 0},   {"word_anhei.png", 0, 0},
+    {"zidan1.png", 10, 20},   {"zidan2.png", 12, 20},   {"diji1_1.png", 60, 46},   {"diji1_2.png", 60, 46},
+    {"diji2_1.png", 90, 110}, {"diji2_2.png", 90, 110}, {"diji3_1.png", 170, 250}, {"diji3_2.png", 170, 250},
+    {"b1.png", 60, 46},       {"b2.png", 60, 46},       {"b3.png", 60, 46},        {"b4.png", 60, 46},
+    {"b5.png", 60, 46},       {"d2b1.png", 90, 110},    {"d2b2.png", 90, 110},     {"d2b3.png", 90, 110},
+    {"d2b4.png", 90, 110},    {"d2b5.png", 90, 110},    {"d3b1.png", 170, 250},    {"d3b2.png", 170, 250},
+    {"d3b3.png", 170, 250},   {"d3b4.png", 170, 250},   {"d3b5.png", 170, 250},    {"star.png", 24, 24},
+    {"san1.png", 60, 80},     {"san2.png", 60, 80},     {"zd1.png", 60, 80},       {"zd2.png", 60, 80},
+    {"zd3.png", 60, 80},      {"an1.png", 60, 80},      {"an2.png", 60, 80},       {"an3.png", 60, 80},
     {"boom.png", 64, 56},
 };
 
@@ -191,8 +215,7 @@ TEST_F(AssetsTest, AtlasHoldsEveryFrameAtItsSize) {
     for (const char* name : {"diji1_1.png", "diji2_1.png", "diji3_1.png"}) {
         Ref<Texture> file = picture(name);
         ASSERT_TRUE(file) << name;
-        EXPECT_EQ(frames.getSpriteFrameByName(name)->getOriginalSize(),
-                  Size(file->getWidth(), file->getHeight()))
+        EXPECT_EQ(frames.getSpriteFrameByName(name)->getOriginalSize(), Size(file->getWidth(), file->getHeight()))
             << name;
     }
 }

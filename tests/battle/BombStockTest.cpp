@@ -12,9 +12,7 @@ using battletest::hudNumber;
 
 namespace {
 
-engine::Size boomSize() {
-    return engine::Sprite::createWithSpriteFrameName("boom.png")->getContentSize();
-}
+engine::Size boomSize() { return engine::Sprite::createWithSpriteFrameName("boom.png")->getContentSize(); }
 
 struct StockCase {
     int stock;  // reached one step at a time from 0

@@ -104,17 +104,16 @@ TEST_P(GameSpeedPace, RowOfTheTickIsInForce) {
     EXPECT_EQ(d->scrollStep, c.scroll);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, GameSpeedPace,
-    ::testing::Values(PaceCase{10, 10, 5, 10, 15, 25, 1}, PaceCase{11, 12, 4, 9, 14, 24, 2},
-                      PaceCase{21, 14, 3, 8, 13, 23, 3}, PaceCase{31, 16, 3, 7, 12, 22, 4},
-                      PaceCase{41, 18, 3, 6, 11, 21, 4}, PaceCase{51, 20, 2, 5, 10, 20, 5},
-                      PaceCase{61, 22, 2, 4, 9, 19, 6}, PaceCase{71, 22, 1, 4, 8, 18, 7},
-                      PaceCase{81, 24, 1, 3, 8, 18, 8}, PaceCase{91, 24, 1, 3, 8, 18, 8},
-                      PaceCase{100, 24, 1, 3, 8, 18, 8}, PaceCase{101, 24, 1, 3, 8, 17, 9},
-                      PaceCase{111, 26, 1, 3, 8, 16, 10}, PaceCase{120, 26, 1, 3, 8, 16, 10},
-                      PaceCase{121, 28, 1, 3, 6, 12, 11}, PaceCase{300, 28, 1, 3, 6, 12, 11}),
-    [](const auto& info) { return "Tick" + std::to_string(info.param.tick); });
+INSTANTIATE_TEST_SUITE_P(Table, GameSpeedPace,
+                         ::testing::Values(PaceCase{10, 10, 5, 10, 15, 25, 1}, PaceCase{11, 12, 4, 9, 14, 24, 2},
+                                           PaceCase{21, 14, 3, 8, 13, 23, 3}, PaceCase{31, 16, 3, 7, 12, 22, 4},
+                                           PaceCase{41, 18, 3, 6, 11, 21, 4}, PaceCase{51, 20, 2, 5, 10, 20, 5},
+                                           PaceCase{61, 22, 2, 4, 9, 19, 6}, PaceCase{71, 22, 1, 4, 8, 18, 7},
+                                           PaceCase{81, 24, 1, 3, 8, 18, 8}, PaceCase{91, 24, 1, 3, 8, 18, 8},
+                                           PaceCase{100, 24, 1, 3, 8, 18, 8}, PaceCase{101, 24, 1, 3, 8, 17, 9},
+                                           PaceCase{111, 26, 1, 3, 8, 16, 10}, PaceCase{120, 26, 1, 3, 8, 16, 10},
+                                           PaceCase{121, 28, 1, 3, 6, 12, 11}, PaceCase{300, 28, 1, 3, 6, 12, 11}),
+                         [](const auto& info) { return "Tick" + std::to_string(info.param.tick); });
 
 TEST(GameSpeedPace, FromTick121EnemiesCrossFasterAndTheStarfieldScrolls11) {
     Battle<GameSpeed> b;

@@ -102,8 +102,7 @@ TEST_P(BattleCheckOrder, TheBulletIsSpentOnTheKindCheckedFirst) {
 
 INSTANTIATE_TEST_SUITE_P(Streams, BattleCheckOrder,
                          ::testing::Values(OrderCase{"Single1Before3", false, 1, 3},
-                                           OrderCase{"Muti1Before2", true, 1, 2},
-                                           OrderCase{"Muti2Before3", true, 2, 3},
+                                           OrderCase{"Muti1Before2", true, 1, 2}, OrderCase{"Muti2Before3", true, 2, 3},
                                            OrderCase{"Muti1Before3", true, 1, 3}),
                          [](const ::testing::TestParamInfo<OrderCase>& i) { return std::string(i.param.name); });
 
@@ -194,7 +193,8 @@ TEST_P(BattleKills, LastLifePaysItsPointsAndExplodes) {
     EXPECT_EQ(b.battle->score, c.points);
     EXPECT_EQ(hudNumber(b.battle->controlLayer), std::to_string(c.points));
     EXPECT_TRUE(exploding(enemy));
-    size_t sounds = b.host.audio().playCount("sound/enemy1_down.mp3") + b.host.audio().playCount("sound/enemy3_down.mp3");
+    size_t sounds =
+        b.host.audio().playCount("sound/enemy1_down.mp3") + b.host.audio().playCount("sound/enemy3_down.mp3");
     if (c.sound) {
         EXPECT_EQ(b.host.audio().playCount(c.sound), 1u);
         EXPECT_EQ(sounds, 1u);
@@ -203,12 +203,14 @@ TEST_P(BattleKills, LastLifePaysItsPointsAndExplodes) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    KindsAndStreams, BattleKills,
-    ::testing::Values(KillCase{"Single1", 1, false, 2, "sound/enemy1_down.mp3"}, KillCase{"Single2", 2, false, 5, nullptr},
-                      KillCase{"Single3", 3, false, 10, "sound/enemy3_down.mp3"}, KillCase{"Muti1", 1, true, 2, nullptr},
-                      KillCase{"Muti2", 2, true, 5, nullptr}, KillCase{"Muti3", 3, true, 10, nullptr}),
-    [](const ::testing::TestParamInfo<KillCase>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(KindsAndStreams, BattleKills,
+                         ::testing::Values(KillCase{"Single1", 1, false, 2, "sound/enemy1_down.mp3"},
+                                           KillCase{"Single2", 2, false, 5, nullptr},
+                                           KillCase{"Single3", 3, false, 10, "sound/enemy3_down.mp3"},
+                                           KillCase{"Muti1", 1, true, 2, nullptr},
+                                           KillCase{"Muti2", 2, true, 5, nullptr},
+                                           KillCase{"Muti3", 3, true, 10, nullptr}),
+                         [](const ::testing::TestParamInfo<KillCase>& i) { return std::string(i.param.name); });
 
 TEST(BattleHitRules, KillSoundsFollowTheEffectsSwitch) {
     Battle<MainScene> b(false);

@@ -9,20 +9,20 @@
 #include <string>
 
 #include "app/GameApp.h"
-#include "battlefield/GameData.h"
 #include "battle/BattleLayer.h"
 #include "battle/GameSpeed.h"
 #include "battle/MainScene.h"
 #include "battle/Replay.h"
 #include "battle/WatchLayer.h"
+#include "battlefield/GameData.h"
 #include "cli/Driver.h"
-#include "play/KeyControls.h"
-#include "play/SceneProbe.h"
-#include "play/Snapshot.h"
 #include "engine/Random.h"
 #include "engine/Runner.h"
 #include "engine/Stage.h"
 #include "platform/headless/HeadlessHost.h"
+#include "play/KeyControls.h"
+#include "play/SceneProbe.h"
+#include "play/Snapshot.h"
 
 namespace {
 
@@ -50,7 +50,8 @@ Replay sample(size_t moves) {
         }
     }
     r.touches.push_back({static_cast<uint32_t>(moves + 20), engine::TouchPhase::Ended, 0, {snapToReplayGrid(x), 180}});
-    r.touches.push_back({static_cast<uint32_t>(moves + 400), engine::TouchPhase::Began, KeyControls::kTapTouch, {-3.5f, 2000.25f}});
+    r.touches.push_back(
+        {static_cast<uint32_t>(moves + 400), engine::TouchPhase::Began, KeyControls::kTapTouch, {-3.5f, 2000.25f}});
     return r;
 }
 
@@ -172,36 +173,39 @@ Played play(int mode, Hands hands) {
     };
     auto key = [&](engine::Control c, bool down) { runner.post(engine::HostEvent::press(c, down)); };
     Played out;
-    out.frames = g.run([&] { return SceneProbe::results(g.stage()) != nullptr; }, [&](uint32_t f) {
-        BattleLayer* b = g.battle();
-        const engine::Node* plane = b->planeLayer->getChildByTag(1);
-        const engine::Vec2 p = plane ? plane->getPosition() : engine::Vec2();
-        if (hands == Hands::TwoFingers) {
-            // Finger 0 holds the plane and weaves (fractional places, off the grid on purpose);
-            // finger 1 taps the pause button twice and the empty sky in between.
-            if (f == 70) touch(engine::TouchPhase::Began, 0, p);
-            if (f > 70 && f < 400) touch(engine::TouchPhase::Moved, 0, {p.x + ((f / 30) % 2 ? 7.3f : -7.3f), p.y + 0.37f});
-            if (f == 400) touch(engine::TouchPhase::Ended, 0, p);
-            SceneProbe::Button pause;
-            if ((f == 150 || f == 190) && SceneProbe::findButton(g.stage(), "normalpause.png", pause)) {
-                touch(engine::TouchPhase::Began, 1, pause.centre());
-                touch(engine::TouchPhase::Ended, 1, pause.centre());
-            }
-            if (f == 250) touch(engine::TouchPhase::Began, 1, {60, 600});
-            if (f == 252) touch(engine::TouchPhase::Ended, 1, {60, 600});
-        } else {
-            if (f == 60) key(engine::Control::Left, true);
-            if (f == 100) key(engine::Control::Left, false);
-            if (f == 120) key(engine::Control::Right, true);
-            if (f == 180) key(engine::Control::Right, false);
-            if (f == 200) key(engine::Control::Pause, true);
-            if (f == 201) key(engine::Control::Pause, false);
-            if (f == 230) key(engine::Control::Pause, true);
-            if (f == 231) key(engine::Control::Pause, false);
-            if (f == 300) key(engine::Control::Confirm, true);
-            if (f == 301) key(engine::Control::Confirm, false);
-        }
-    });
+    out.frames =
+        g.run([&] { return SceneProbe::results(g.stage()) != nullptr; },
+              [&](uint32_t f) {
+                  BattleLayer* b = g.battle();
+                  const engine::Node* plane = b->planeLayer->getChildByTag(1);
+                  const engine::Vec2 p = plane ? plane->getPosition() : engine::Vec2();
+                  if (hands == Hands::TwoFingers) {
+                      // Finger 0 holds the plane and weaves (fractional places, off the grid on purpose);
+                      // finger 1 taps the pause button twice and the empty sky in between.
+                      if (f == 70) touch(engine::TouchPhase::Began, 0, p);
+                      if (f > 70 && f < 400)
+                          touch(engine::TouchPhase::Moved, 0, {p.x + ((f / 30) % 2 ? 7.3f : -7.3f), p.y + 0.37f});
+                      if (f == 400) touch(engine::TouchPhase::Ended, 0, p);
+                      SceneProbe::Button pause;
+                      if ((f == 150 || f == 190) && SceneProbe::findButton(g.stage(), "normalpause.png", pause)) {
+                          touch(engine::TouchPhase::Began, 1, pause.centre());
+                          touch(engine::TouchPhase::Ended, 1, pause.centre());
+                      }
+                      if (f == 250) touch(engine::TouchPhase::Began, 1, {60, 600});
+                      if (f == 252) touch(engine::TouchPhase::Ended, 1, {60, 600});
+                  } else {
+                      if (f == 60) key(engine::Control::Left, true);
+                      if (f == 100) key(engine::Control::Left, false);
+                      if (f == 120) key(engine::Control::Right, true);
+                      if (f == 180) key(engine::Control::Right, false);
+                      if (f == 200) key(engine::Control::Pause, true);
+                      if (f == 201) key(engine::Control::Pause, false);
+                      if (f == 230) key(engine::Control::Pause, true);
+                      if (f == 231) key(engine::Control::Pause, false);
+                      if (f == 300) key(engine::Control::Confirm, true);
+                      if (f == 301) key(engine::Control::Confirm, false);
+                  }
+              });
     EXPECT_TRUE(BattleLayer::hasLastBattle());
     out.replay = BattleLayer::lastBattle();
     return out;
@@ -213,10 +217,13 @@ Frames watch(const Replay& replay, int* result) {
     bool ended = false;
     // The process generator stands elsewhere: the replay must not depend on it.
     engine::gameRandom().seed(999);
-    g.stage().replaceScene(WatchLayer::scene(replay, [&](int r) {
-        ended = true;
-        *result = r;
-    }, false));
+    g.stage().replaceScene(WatchLayer::scene(
+        replay,
+        [&](int r) {
+            ended = true;
+            *result = r;
+        },
+        false));
     return g.run([&] { return ended; });
 }
 

@@ -68,10 +68,16 @@ protected:
         const std::string size = "{" + std::to_string(w) + "," + std::to_string(h) + "}";
         const std::string plist =
             "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict>"
-            "<key>frames</key><dict><key>" + name + "</key><dict>"
-            "<key>frame</key><string>{{0,0}," + size + "}</string>"
+            "<key>frames</key><dict><key>" +
+            name +
+            "</key><dict>"
+            "<key>frame</key><string>{{0,0}," +
+            size +
+            "}</string>"
             "<key>offset</key><string>{0,0}</string><key>rotated</key><false/>"
-            "<key>sourceSize</key><string>" + size + "</string></dict></dict>"
+            "<key>sourceSize</key><string>" +
+            size +
+            "</string></dict></dict>"
             "<key>metadata</key><dict><key>format</key><integer>2</integer></dict></dict></plist>";
         fixtures.push_back(fixtureTexture(w, h, "fixture-" + name));
         ASSERT_TRUE(stage().getFrameCache().addSpriteFramesWithData(plist, fixtures.back()));

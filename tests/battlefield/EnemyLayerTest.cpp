@@ -197,7 +197,8 @@ TEST_F(EnemyLayerTest, CrossingTimeFollowsTheCurrentBoundsForLaterSpawnsOnly) {
 }
 
 TEST_F(EnemyLayerTest, FlightAnimationsAlternateTheKindsTwoFramesEveryTenthOfASecond) {
-    const char* frames[][2] = {{"diji1_1.png", "diji1_2.png"}, {"diji2_1.png", "diji2_2.png"}, {"diji3_1.png", "diji3_2.png"}};
+    const char* frames[][2] = {
+        {"diji1_1.png", "diji1_2.png"}, {"diji2_1.png", "diji2_2.png"}, {"diji3_1.png", "diji3_2.png"}};
     Enemy* e[3] = {spawn(1), spawn(2), spawn(3)};
     // At 2, 9 and 15 frames: first, second, first again.
     const int at[] = {2, 9, 15};
@@ -287,7 +288,7 @@ TEST_F(EnemyLayerTest, ASecondExplosionRestartsTheFirstAndItsPendingRemoval) {
     EXPECT_EQ(e->getSprite()->getNumberOfRunningActions(), 1u);
     host.step(1);
     EXPECT_EQ(e->getSprite()->getFrameName(), "b1.png");  // from the first frame again
-    host.step(20);                                         // past the first explosion's end
+    host.step(20);                                        // past the first explosion's end
     EXPECT_TRUE(layer->enemies1.contains(e));
     EXPECT_EQ(e->getParent(), layer.get());
     host.step(9);

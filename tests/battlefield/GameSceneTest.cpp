@@ -76,12 +76,12 @@ TEST_F(GameSceneTest, CopiesWrapAlternatingTwoPointsOfOverlapAndNone) {
     layer->bg2->setPositionY(958);
     for (int i = 0; i < 960; ++i) layer->backgroundMove(0);
     EXPECT_EQ(layer->bg1->getPositionY(), -960.f);  // exactly at -bgHeight: no wrap yet
-    layer->backgroundMove(0);                        // step 961
+    layer->backgroundMove(0);                       // step 961
     EXPECT_EQ(layer->bg1->getPositionY(), 957.f);
-    EXPECT_EQ(layer->bg2->getPositionY(), -3.f);     // touching, no overlap
+    EXPECT_EQ(layer->bg2->getPositionY(), -3.f);  // touching, no overlap
     for (int i = 961; i < 1919; ++i) layer->backgroundMove(0);
-    EXPECT_EQ(layer->bg2->getPositionY(), 957.f);    // step 1919
-    EXPECT_EQ(layer->bg1->getPositionY(), -1.f);     // 2 points of overlap again
+    EXPECT_EQ(layer->bg2->getPositionY(), 957.f);  // step 1919
+    EXPECT_EQ(layer->bg1->getPositionY(), -1.f);   // 2 points of overlap again
 }
 
 TEST_F(GameSceneTest, WrapAddsTwiceTheHeightLessTwoAtEveryPace) {
@@ -92,12 +92,11 @@ TEST_F(GameSceneTest, WrapAddsTwiceTheHeightLessTwoAtEveryPace) {
         float expected;
     };
     const Case cases[] = {
-        {false, -959, 1, -960},      // reaches -bgHeight exactly: stays
-        {false, -960, 1, 957},       // first step below wraps
-        {false, -955, 11, 952},      // -966 + 1918, however far below
-        {true, -959, 1, 957},        // stars move 2 per step: -961 wraps
-        {true, -940, 11, -962 + 1918},
-        {true, 100, 1, 98},
+        {false, -959, 1, -960},  // reaches -bgHeight exactly: stays
+        {false, -960, 1, 957},   // first step below wraps
+        {false, -955, 11, 952},  // -966 + 1918, however far below
+        {true, -959, 1, 957},    // stars move 2 per step: -961 wraps
+        {true, -940, 11, -962 + 1918}, {true, 100, 1, 98},
     };
     layer->bgHeight = 960;
     for (const Case& c : cases) {

@@ -96,7 +96,7 @@ TEST_F(PlaneLayerTest, MoveToKeepsTheWholePictureInsideTheWindow) {
         {{270, 10}, {270, 62}},
         {{270, H + 5}, {270, H - 62}},
         {{-400, -400}, {50, 62}},
-        {{50, 62}, {50, 62}},             // exactly on the bounds: unchanged
+        {{50, 62}, {50, 62}},  // exactly on the bounds: unchanged
         {{W - 50, H - 62}, {W - 50, H - 62}},
         {{300, 400}, {300, 400}},
     };

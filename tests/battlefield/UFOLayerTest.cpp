@@ -26,7 +26,9 @@ protected:
         else
             layer->AddMutiBullets(0.1f);
     }
-    engine::ObjectArray<engine::Sprite>& items(bool bomb) { return bomb ? layer->bigBoomItems : layer->mutiBulletsItems; }
+    engine::ObjectArray<engine::Sprite>& items(bool bomb) {
+        return bomb ? layer->bigBoomItems : layer->mutiBulletsItems;
+    }
     engine::Ref<UFOLayer> layer;
 };
 

@@ -3,13 +3,13 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
-#include <string>
-#include <thread>
-#include <atomic>
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "scenarios/ZorvaneRun.h"
@@ -70,7 +70,8 @@ TEST_F(CliDriver, ScreenshotOfTheLastFrame) {
 
 // A script that ends on a tap still lifts the finger: the music-off button's tap takes effect.
 TEST_F(CliDriver, ScriptEndingOnATapLiftsTheFinger) {
-    writeFile(dir + "/end_tap.zs", "wait-scene WelcomeLayer 700\ntap-button set1.png\nwait 30\ntap-button fr_set.png 2\n");
+    writeFile(dir + "/end_tap.zs",
+              "wait-scene WelcomeLayer 700\ntap-button set1.png\nwait 30\ntap-button fr_set.png 2\n");
     RunResult r = runZorvane("--headless --script end_tap.zs --data-dir data", dir);
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_NE(readFile(dir + "/data/settings.xml").find("key=\"isBgMusic\" value=\"false\""), std::string::npos);
@@ -151,8 +152,8 @@ TEST_F(CliDriver, SameSeedSameSnapshots) {
     EXPECT_TRUE(battle);
 
     // A scripted battle, too.
-    const std::string scripted = "--headless --seed 5 --dump-every 60 --script " +
-                                 shellQuote(scenario("classic_lost.zs")) + " --dump ";
+    const std::string scripted =
+        "--headless --seed 5 --dump-every 60 --script " + shellQuote(scenario("classic_lost.zs")) + " --dump ";
     ASSERT_EQ(runZorvane(scripted + "c.jsonl", dir).code, 0);
     ASSERT_EQ(runZorvane(scripted + "d.jsonl", dir).code, 0);
     std::string dc = readFile(dir + "/c.jsonl");
@@ -236,9 +237,10 @@ TEST_F(CliDriver, TwoCopiesOnOneDataDirectoryKeepTheHigherBestAndWholeSettings) 
                 const std::string cwd = data + "-" + std::to_string(copy);
                 std::system(("mkdir -p " + shellQuote(cwd)).c_str());
                 const int seed = 11 + race * 2 + copy;
-                RunResult r = runZorvane("--headless --seed " + std::to_string(seed) + " --data-dir " + shellQuote(data) +
-                                             " --script " + shellQuote(dir + "/race.zs") + " --dump out.jsonl",
-                                         cwd);
+                RunResult r =
+                    runZorvane("--headless --seed " + std::to_string(seed) + " --data-dir " + shellQuote(data) +
+                                   " --script " + shellQuote(dir + "/race.zs") + " --dump out.jsonl",
+                               cwd);
                 EXPECT_EQ(r.code, 0) << r.err;
                 if (r.err.find("cannot save") != std::string::npos) ++failedSaves;
                 auto snaps = byLabel(parseLines(readFile(cwd + "/out.jsonl")));
@@ -254,10 +256,13 @@ TEST_F(CliDriver, TwoCopiesOnOneDataDirectoryKeepTheHigherBestAndWholeSettings) 
         int best = -1;
         sqlite3* h = nullptr;
         if (sqlite3_open_v2(db.c_str(), &h, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK)
-            sqlite3_exec(h, "select bestscore from userInfo", [](void* out, int, char** v, char**) {
-                *static_cast<int*>(out) = v[0] ? std::atoi(v[0]) : -1;
-                return 0;
-            }, &best, nullptr);
+            sqlite3_exec(
+                h, "select bestscore from userInfo",
+                [](void* out, int, char** v, char**) {
+                    *static_cast<int*>(out) = v[0] ? std::atoi(v[0]) : -1;
+                    return 0;
+                },
+                &best, nullptr);
         sqlite3_close(h);
         if (best < std::max(results[0], results[1])) ++lowered;
         EXPECT_EQ(best, std::max(results[0], results[1])) << results[0] << " and " << results[1];

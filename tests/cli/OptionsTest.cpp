@@ -22,8 +22,9 @@ std::vector<std::string> words(const std::string& line) {
 }
 
 TEST(CliOptions, ParsesEveryOption) {
-    auto r = parseOptions(words("--headless --data-dir /d --resources /r --seed 42 --autoplay --frames 7 "
-                                "--script s.zs --dump - --dump-every 3 --screenshot x.png"));
+    auto r =
+        parseOptions(words("--headless --data-dir /d --resources /r --seed 42 --autoplay --frames 7 "
+                           "--script s.zs --dump - --dump-every 3 --screenshot x.png"));
     ASSERT_TRUE(r.ok()) << r.error;
     const Options& o = r.options;
     EXPECT_TRUE(o.headless);

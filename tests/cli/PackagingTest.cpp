@@ -15,9 +15,7 @@ namespace {
 
 using namespace zorvane_test;
 
-bool haveTool(const std::string& tool) {
-    return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
-}
+bool haveTool(const std::string& tool) { return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0; }
 
 class Packaging : public TempDirTest {
 protected:
@@ -40,9 +38,9 @@ const Layout kConfigured{
 
 // Every path under a directory with its kind, link target and content digest, one a line.
 std::string tree(const std::string& root, const std::string& cwd) {
-    RunResult r = runShell(
-        "cd " + shellQuote(root) + " && find . -printf '%y %p %l\\n' | sort && find . -type f -exec md5sum {} + | sort",
-        cwd);
+    RunResult r = runShell("cd " + shellQuote(root) +
+                               " && find . -printf '%y %p %l\\n' | sort && find . -type f -exec md5sum {} + | sort",
+                           cwd);
     EXPECT_EQ(r.code, 0) << r.err;
     return r.out;
 }
@@ -183,7 +181,8 @@ TEST_F(Packaging, ManPageAgreesWithHelp) {
         ++options;
         // Listed as a whole word (--dump is not found in --dump-every).
         bool listed = false;
-        for (size_t p = page.find(roff(option)); p != std::string::npos && !listed; p = page.find(roff(option), p + 1)) {
+        for (size_t p = page.find(roff(option)); p != std::string::npos && !listed;
+             p = page.find(roff(option), p + 1)) {
             char next = page[p + roff(option).size()];
             listed = next == ' ' || next == '=' || next == '\n' || next == '"';
         }

@@ -83,11 +83,30 @@ TEST(CliScript, ParsesEveryCommand) {
 
 TEST(CliScript, BadLineNamesItsNumberAndYieldsNothing) {
     const char* bad[] = {
-        "jump 1 2",         "wait",          "wait x",          "wait -1",          "wait 1 2",
-        "wait-scene Menu 5", "wait-scene MainScene 0", "wait-scene MainScene", "down 1",
-        "tap 1 2 3",        "move a b",      "up 1 nan",        "drag 1 2 3 4",      "drag 1 2 3 4 0",
-        "tap-button",       "tap-button a b", "tap-button a 0", "background now",   "quit 1",
-        "screenshot",       "tap 1e9 0",     "\v",            "\f",              " \v wait 1",
+        "jump 1 2",
+        "wait",
+        "wait x",
+        "wait -1",
+        "wait 1 2",
+        "wait-scene Menu 5",
+        "wait-scene MainScene 0",
+        "wait-scene MainScene",
+        "down 1",
+        "tap 1 2 3",
+        "move a b",
+        "up 1 nan",
+        "drag 1 2 3 4",
+        "drag 1 2 3 4 0",
+        "tap-button",
+        "tap-button a b",
+        "tap-button a 0",
+        "background now",
+        "quit 1",
+        "screenshot",
+        "tap 1e9 0",
+        "\v",
+        "\f",
+        " \v wait 1",
         "wait\v1",
     };
     for (const char* line : bad) {
@@ -104,9 +123,8 @@ TEST(CliJson, NumbersAndStringsHaveOneSpelling) {
         double v;
         const char* text;
     };
-    const Case cases[] = {{0, "0"},         {-0.0, "0"},      {5, "5"},         {0.5, "0.5"},
-                          {1.0 / 3, "0.333"}, {2.0005, "2.001"}, {-0.0001, "0"}, {-12.25, "-12.25"},
-                          {960, "960"},      {1e6, "1000000"}};
+    const Case cases[] = {{0, "0"},          {-0.0, "0"},    {5, "5"},           {0.5, "0.5"}, {1.0 / 3, "0.333"},
+                          {2.0005, "2.001"}, {-0.0001, "0"}, {-12.25, "-12.25"}, {960, "960"}, {1e6, "1000000"}};
     for (const auto& c : cases) EXPECT_EQ(JsonWriter::formatNumber(c.v), c.text) << c.v;
     EXPECT_EQ(JsonWriter::formatNumber(0.1f), "0.1");  // a float widened keeps its short form
 
@@ -118,9 +136,11 @@ TEST(CliJson, NumbersAndStringsHaveOneSpelling) {
     // UTF-8 passes through whole; bytes that are not UTF-8 become U+FFFD, one for each.
     const std::string bad = "\xEF\xBF\xBD";
     EXPECT_EQ(JsonWriter::quote("失败 é"), "\"失败 é\"");
-    EXPECT_EQ(JsonWriter::quote("a\xff" "b\xc3"), "\"a" + bad + "b" + bad + "\"");
-    EXPECT_EQ(JsonWriter::quote("\xe4\xb8"), "\"" + bad + bad + "\"");       // cut short
-    EXPECT_EQ(JsonWriter::quote("\xc0\xaf"), "\"" + bad + bad + "\"");       // overlong
+    EXPECT_EQ(JsonWriter::quote("a\xff"
+                                "b\xc3"),
+              "\"a" + bad + "b" + bad + "\"");
+    EXPECT_EQ(JsonWriter::quote("\xe4\xb8"), "\"" + bad + bad + "\"");            // cut short
+    EXPECT_EQ(JsonWriter::quote("\xc0\xaf"), "\"" + bad + bad + "\"");            // overlong
     EXPECT_EQ(JsonWriter::quote("\xed\xa0\x80"), "\"" + bad + bad + bad + "\"");  // surrogate
 }
 

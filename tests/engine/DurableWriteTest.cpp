@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 namespace {
 
 struct Calls {
-    std::vector<std::string> synced;    // files synced, in order, with what the file held then
+    std::vector<std::string> synced;       // files synced, in order, with what the file held then
     std::string failFsyncOf, failCloseOf;  // files whose path starts so fail fsync / fclose with EIO
 } calls;
 
@@ -52,7 +52,8 @@ extern "C" int fsync(int fd) {
         return -1;
     }
     const int rc = real(fd);
-    if (!path.empty() && fs::is_regular_file(path)) calls.synced.push_back(fs::path(path).filename().string() + "=" + readAll(path));
+    if (!path.empty() && fs::is_regular_file(path))
+        calls.synced.push_back(fs::path(path).filename().string() + "=" + readAll(path));
     return rc;
 }
 

@@ -133,8 +133,8 @@ TEST_F(EngineActions, CallBackRemovingItsOwnNodeEndsEverything) {
     {
         auto p = addProbe();
         p->destroyed = &gone;
-        p->runAction(Sequence::create({Delay::create(0.1), Call::create([](Node* n, void*) { n->removeFromParent(); }),
-                                       mark(after)}));
+        p->runAction(Sequence::create(
+            {Delay::create(0.1), Call::create([](Node* n, void*) { n->removeFromParent(); }), mark(after)}));
         p->runAction(Sequence::create({Delay::create(0.2), mark(after)}));
         p->runAction(MoveBy::create(1.0, Vec2(10, 10)));
         p->schedule(&Probe::onTimer, 0.5f);

@@ -104,11 +104,22 @@ TEST(EngineNodeGeometry, RememberedTransformsFollowEveryChange) {
         {"parent moves", [&] { parent->setPosition(1, 2); }, {91, 47}, Rect(90, 45, 20, 10)},
         {"grandparent scales", [&] { root->setScale(2); }, {182, 94}, Rect(90, 45, 20, 10)},
         {"content grows", [&] { child->setContentSize(Size(40, 10)); }, {162, 94}, Rect(80, 45, 40, 10)},
-        {"anchor moves", [&] { child->setAnchorPoint({0, 0}); }, {202, 104}, Rect(100, 50, 40, 10)},
+        {"anchor moves",
+         [&] {
+             child->setAnchorPoint({0, 0});
+         },
+         {202, 104},
+         Rect(100, 50, 40, 10)},
         {"rotated half a turn", [&] { child->setRotation(180); }, {202, 104}, Rect(60, 40, 40, 10)},
         {"taken out of the tree", [&] { parent->removeChild(child, false); }, {100, 50}, Rect(60, 40, 40, 10)},
         {"put under the root", [&] { root->addChild(child); }, {200, 100}, Rect(60, 40, 40, 10)},
-        {"root destroyed", [&] { root->removeChild(child, false); root = nullptr; }, {100, 50}, Rect(60, 40, 40, 10)},
+        {"root destroyed",
+         [&] {
+             root->removeChild(child, false);
+             root = nullptr;
+         },
+         {100, 50},
+         Rect(60, 40, 40, 10)},
     };
     for (const auto& s : steps) {
         SCOPED_TRACE(s.change);

@@ -40,23 +40,22 @@ TEST_P(EngineTimerTable, FiresInTheExpectedFrames) {
 
 constexpr double k60 = 1.0 / 60.0;
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, EngineTimerTable,
-    ::testing::Values(
-        // 30 frames of 1/60 reach 0.5 s exactly; frame 1 only starts the count.
-        TimerCase{"HalfSecond", 0.5f, kRepeatForever, 0.f, k60, 91, {31, 61, 91}},
-        TimerCase{"EveryFrame", 0.f, kRepeatForever, 0.f, k60, 4, {2, 3, 4}},
-        // Shorter than a frame still fires once a frame, counting from 0 after each call.
-        TimerCase{"ShorterThanAFrame", 0.01f, kRepeatForever, 0.f, k60, 4, {2, 3, 4}},
-        TimerCase{"HugeFrameOncePerFrame", 0.1f, kRepeatForever, 0.f, 5.0, 4, {2, 3, 4}},
-        // A float interval (0.1f is a little above 0.1) is still reached by 6 frames.
-        TimerCase{"FloatTenth", 0.1f, kRepeatForever, 0.f, k60, 13, {7, 13}},
-        TimerCase{"RepeatTwoGivesThree", 0.f, 2, 0.f, k60, 10, {2, 3, 4}},
-        TimerCase{"RepeatZeroGivesOne", 0.25f, 0, 0.f, k60, 60, {16}},
-        TimerCase{"DelayThenInterval", 0.25f, kRepeatForever, 0.5f, k60, 61, {31, 46, 61}},
-        TimerCase{"DelayWithRepeat", 0.25f, 1, 0.5f, k60, 100, {31, 46}},
-        TimerCase{"Once", 0.f, 0, 0.5f, k60, 100, {31}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, EngineTimerTable,
+                         ::testing::Values(
+                             // 30 frames of 1/60 reach 0.5 s exactly; frame 1 only starts the count.
+                             TimerCase{"HalfSecond", 0.5f, kRepeatForever, 0.f, k60, 91, {31, 61, 91}},
+                             TimerCase{"EveryFrame", 0.f, kRepeatForever, 0.f, k60, 4, {2, 3, 4}},
+                             // Shorter than a frame still fires once a frame, counting from 0 after each call.
+                             TimerCase{"ShorterThanAFrame", 0.01f, kRepeatForever, 0.f, k60, 4, {2, 3, 4}},
+                             TimerCase{"HugeFrameOncePerFrame", 0.1f, kRepeatForever, 0.f, 5.0, 4, {2, 3, 4}},
+                             // A float interval (0.1f is a little above 0.1) is still reached by 6 frames.
+                             TimerCase{"FloatTenth", 0.1f, kRepeatForever, 0.f, k60, 13, {7, 13}},
+                             TimerCase{"RepeatTwoGivesThree", 0.f, 2, 0.f, k60, 10, {2, 3, 4}},
+                             TimerCase{"RepeatZeroGivesOne", 0.25f, 0, 0.f, k60, 60, {16}},
+                             TimerCase{"DelayThenInterval", 0.25f, kRepeatForever, 0.5f, k60, 61, {31, 46, 61}},
+                             TimerCase{"DelayWithRepeat", 0.25f, 1, 0.5f, k60, 100, {31, 46}},
+                             TimerCase{"Once", 0.f, 0, 0.5f, k60, 100, {31}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 class EngineScheduler : public ::testing::Test {
 protected:

@@ -12,9 +12,9 @@
 
 #include "engine/AudioPlayer.h"
 #include "engine/FileUtils.h"
-#include "engine/Storage.h"
 #include "engine/KeyValueStore.h"
 #include "engine/Log.h"
+#include "engine/Storage.h"
 #include "engine/TextRasterizer.h"
 #include "engine/Types.h"
 #include "support/EngineStage.h"
@@ -291,11 +291,11 @@ TEST(EngineRect, EdgesCountAsInside) {
     struct Case {
         Vec2 p;
         bool inside;
-    } cases[] = {{{10, 20}, true}, {{40, 60}, true}, {{40, 20}, true}, {{25, 40}, true},
+    } cases[] = {{{10, 20}, true},     {{40, 60}, true},      {{40, 20}, true},     {{25, 40}, true},
                  {{9.99f, 30}, false}, {{40.01f, 30}, false}, {{20, 60.01f}, false}};
     for (auto& c : cases) EXPECT_EQ(r.containsPoint(c.p), c.inside) << c.p.x << "," << c.p.y;
-    EXPECT_TRUE(r.intersectsRect(Rect(40, 60, 5, 5)));   // touching corners
-    EXPECT_TRUE(r.intersectsRect(Rect(0, 0, 10, 20)));   // touching the other corner
+    EXPECT_TRUE(r.intersectsRect(Rect(40, 60, 5, 5)));  // touching corners
+    EXPECT_TRUE(r.intersectsRect(Rect(0, 0, 10, 20)));  // touching the other corner
     EXPECT_FALSE(r.intersectsRect(Rect(40.5f, 20, 5, 5)));
 }
 

@@ -3,11 +3,11 @@
 
 #include <algorithm>
 
+#include "engine/FrameCache.h"
 #include "engine/Layer.h"
 #include "engine/Menu.h"
 #include "engine/Sprite.h"
 #include "engine/Texture.h"
-#include "engine/FrameCache.h"
 #include "engine/Touch.h"
 #include "support/EngineStage.h"
 

@@ -24,8 +24,7 @@ Call mouse(TouchPhase phase, bool left = true) { return {phase, -1, left}; }
 Call finger(TouchPhase phase, int64_t id) { return {phase, id, true}; }
 
 std::string describe(const HostEvent& e) {
-    if (e.type == HostEvent::Type::Control)
-        return e.control == Control::Pointer && e.down ? "pointer" : "control";
+    if (e.type == HostEvent::Type::Control) return e.control == Control::Pointer && e.down ? "pointer" : "control";
     const char* phase = e.type == HostEvent::Type::TouchBegan   ? "began"
                         : e.type == HostEvent::Type::TouchMoved ? "moved"
                         : e.type == HostEvent::Type::TouchEnded ? "ended"
@@ -38,8 +37,10 @@ std::vector<std::string> run(const std::vector<Call>& calls) {
     PointerInput input([&](const HostEvent& e) { seen.push_back(describe(e)); },
                        [] { return Viewport::fit(Size(540, 960), Size(540, 960)); });
     for (const Call& c : calls) {
-        if (c.finger < 0) input.mouse(c.phase, c.left, {10, 10});
-        else input.finger(c.phase, c.finger, {10, 10});
+        if (c.finger < 0)
+            input.mouse(c.phase, c.left, {10, 10});
+        else
+            input.finger(c.phase, c.finger, {10, 10});
     }
     return seen;
 }

@@ -189,7 +189,8 @@ TEST(Renderer, APictureIsDrawnAsThePartsThatHoldPixels) {
             area += (d.vertices[q + 1].x - d.vertices[q].x) * (d.vertices[q].y - d.vertices[q + 3].y);
         anyOpaque = anyOpaque || d.opaque;
     }
-    EXPECT_FLOAT_EQ(area, float(N - Renderer::kTile) * N) << "the parts cover all the rest exactly once, to the last column and row";
+    EXPECT_FLOAT_EQ(area, float(N - Renderer::kTile) * N)
+        << "the parts cover all the rest exactly once, to the last column and row";
     EXPECT_TRUE(anyOpaque);
 
     for (const auto& d : frame(true, 200).draws) EXPECT_FALSE(d.opaque) << "a translucent colour is blended";
@@ -210,7 +211,7 @@ TEST(Renderer, UprightRectanglesReachABlittingDeviceOnWholePixels) {
         Color4B color;
         bool mirrored;
         bool rect;
-        float x, y;  // expected top-left pixel (scale 2; design y up, pixels y down)
+        float x, y;   // expected top-left pixel (scale 2; design y up, pixels y down)
         bool opaque;  // the texture is opaque: only a translucent colour needs blending
     };
     const Case cases[] = {
@@ -219,7 +220,8 @@ TEST(Renderer, UprightRectanglesReachABlittingDeviceOnWholePixels) {
         {"half a pixel goes up", a.get(), moved(3.25f, 7.25f), white, false, true, 7, 184, true},
         {"translucent tint", a.get(), moved(3, 7), clear, false, true, 6, 184, false},
         {"solid", nullptr, moved(3, 7), white, false, true, 6, 184, true},
-        {"turned", a.get(), Affine{0.8775826f, 0.4794255f, -0.4794255f, 0.8775826f, 0, 0}, white, false, false, 0, 0, false},
+        {"turned", a.get(), Affine{0.8775826f, 0.4794255f, -0.4794255f, 0.8775826f, 0, 0}, white, false, false, 0, 0,
+         false},
         {"mirrored", a.get(), moved(3, 7), white, true, false, 0, 0, false},
     };
     for (const Case& c : cases) {
@@ -305,11 +307,12 @@ TEST(Renderer, AMostlyEmptyPictureIsKeptAsItsTiles) {
     auto paint = [&](int x0, int y0, int w, int h) {
         for (int y = y0; y < y0 + h; ++y)
             for (int x = x0; x < x0 + w; ++x)
-                for (int k = 0; k < 4; ++k) px[(size_t(y) * W + size_t(x)) * 4 + size_t(k)] = uint8_t(k == 3 ? 255 : x * 2 + y + k);
+                for (int k = 0; k < 4; ++k)
+                    px[(size_t(y) * W + size_t(x)) * 4 + size_t(k)] = uint8_t(k == 3 ? 255 : x * 2 + y + k);
     };
-    paint(3, 3, 2, 2);    // a star in the first tile
-    paint(40, 20, 30, 3); // a run of tiles
-    paint(96, 86, 4, 4);  // the cut corner tile
+    paint(3, 3, 2, 2);     // a star in the first tile
+    paint(40, 20, 30, 3);  // a run of tiles
+    paint(96, 86, 4, 4);   // the cut corner tile
     auto picture = Texture::createWithPixels(W, H, px, "stars");
     const std::vector<uint8_t> original = px;
     DrawList list;

@@ -36,13 +36,13 @@ TEST(Runner, DisplayFramesBecomeFixedFramesWithACatchUpLimit) {
         int frames;
         double base, due;
     } calls[] = {
-        {10.0, 0, 10.0, 1},                     // the first call only starts the clock
-        {10.0 + kFrameStep, 1, 10.0, 2},        //
-        {10.0 + 1.5 * kFrameStep, 0, 10.0, 2},  // half a frame carries over...
-        {10.0 + 2.5 * kFrameStep, 1, 10.0, 3},  // ...and adds up
-        {10.0 + 3.1 * kFrameStep, 1, 10.0, 4},  // a 120 Hz display: a frame every other call
-        {20.0, Runner::kMaxCatchUpFrames, 20.0, 1},       // a stall: no fast-forward
-        {20.0 + 0.5 * kFrameStep, 0, 20.0, 1},            // the stall's remainder is dropped
+        {10.0, 0, 10.0, 1},                          // the first call only starts the clock
+        {10.0 + kFrameStep, 1, 10.0, 2},             //
+        {10.0 + 1.5 * kFrameStep, 0, 10.0, 2},       // half a frame carries over...
+        {10.0 + 2.5 * kFrameStep, 1, 10.0, 3},       // ...and adds up
+        {10.0 + 3.1 * kFrameStep, 1, 10.0, 4},       // a 120 Hz display: a frame every other call
+        {20.0, Runner::kMaxCatchUpFrames, 20.0, 1},  // a stall: no fast-forward
+        {20.0 + 0.5 * kFrameStep, 0, 20.0, 1},       // the stall's remainder is dropped
     };
     uint64_t total = 0;
     for (const Call& c : calls) {
@@ -73,8 +73,7 @@ TEST(Runner, AFrameDeliversTheQueueThenRunsTheHooksThenTicks) {
     auto layer = Layer::create();
     auto listener = TouchListener::create();
     listener->onTouchBegan = [&](Touch* t) {
-        seen.push_back("began " + std::to_string(t->getId()) + " frame " +
-                       std::to_string(env.stage().getFrameCount()));
+        seen.push_back("began " + std::to_string(t->getId()) + " frame " + std::to_string(env.stage().getFrameCount()));
         return true;
     };
     listener->onTouchEnded = [&](Touch* t) { seen.push_back("ended " + std::to_string(t->getId())); };
@@ -101,7 +100,8 @@ TEST(Runner, ApplicationEventsOncePerChangeAndQuitAtOnce) {
     Runner runner(env.stage(), &app);
     using T = HostEvent::Type;
     // A minimised window also loses focus: two ways of noticing one change.
-    for (T t : {T::Background, T::Background, T::Foreground, T::Foreground, T::Background}) runner.post(HostEvent::of(t));
+    for (T t : {T::Background, T::Background, T::Foreground, T::Foreground, T::Background})
+        runner.post(HostEvent::of(t));
     runner.step();
     EXPECT_EQ(app.backgrounds, 2);
     EXPECT_EQ(app.foregrounds, 1);
@@ -110,7 +110,8 @@ TEST(Runner, ApplicationEventsOncePerChangeAndQuitAtOnce) {
     EXPECT_EQ(app.focusLost + app.focusGained, 0);
     // Focus changes are their own events, once per change, and none while in the background (a
     // minimised window loses its focus too).
-    for (T t : {T::FocusLost, T::Foreground, T::FocusGained, T::FocusGained, T::FocusLost, T::FocusLost, T::FocusGained})
+    for (T t :
+         {T::FocusLost, T::Foreground, T::FocusGained, T::FocusGained, T::FocusLost, T::FocusLost, T::FocusGained})
         runner.apply(HostEvent::of(t));
     EXPECT_EQ(app.focusLost, 1);
     EXPECT_EQ(app.focusGained, 2) << "the focus lost in the background comes back too";

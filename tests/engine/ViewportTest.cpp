@@ -13,8 +13,7 @@ TEST(Viewport, LetterboxKeepsTheDesignAspect) {
         Size output;
         Rect area;
     } cases[] = {
-        {{540, 960}, {0, 0, 540, 960}},
-        {{1080, 1920}, {0, 0, 1080, 1920}},
+        {{540, 960}, {0, 0, 540, 960}},         {{1080, 1920}, {0, 0, 1080, 1920}},
         {{1920, 1080}, {656, 0, 607.5f, 1080}},  // wide: bars left and right
         {{540, 1200}, {0, 120, 540, 960}},       // tall: bars top and bottom
         {{541, 960}, {0, 0, 540, 960}},          // an odd pixel: the bar is whole pixels, at the left

@@ -150,11 +150,12 @@ TEST_P(InterruptedRun, PlayersSettingsAndBestSurviveEveryFault) {
         EXPECT_TRUE(settings.flush());
         sqlite3* db = nullptr;
         sqlite3_open((data + "/userInfo.db").c_str(), &db);
-        sqlite3_exec(db,
-                     "create table userInfo(mId integer primary key autoincrement,name text,lastscore integer,"
-                     "bestscore integer,lastkm integer,bestkm integer,jifen integer);"
-                     "insert into userInfo (name,lastscore,bestscore,lastkm,bestkm,jifen) values ('admin',11,700,0,0,0)",
-                     nullptr, nullptr, nullptr);
+        sqlite3_exec(
+            db,
+            "create table userInfo(mId integer primary key autoincrement,name text,lastscore integer,"
+            "bestscore integer,lastkm integer,bestkm integer,jifen integer);"
+            "insert into userInfo (name,lastscore,bestscore,lastkm,bestkm,jifen) values ('admin',11,700,0,0,0)",
+            nullptr, nullptr, nullptr);
         sqlite3_close(db);
         return data;
     };

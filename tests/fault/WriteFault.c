@@ -88,7 +88,7 @@ static int step(void) {
     return 0;
 }
 
-#define REAL(name)                       \
+#define REAL(name)                        \
     static __typeof__(&name) real_##name; \
     if (!real_##name) real_##name = (__typeof__(&name))dlsym(RTLD_NEXT, #name)
 

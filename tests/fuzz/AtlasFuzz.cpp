@@ -3,11 +3,11 @@
 #include <cstdint>
 #include <string>
 
+#include "FuzzSupport.h"
 #include "engine/FileUtils.h"
 #include "engine/FrameCache.h"
 #include "engine/ResourceSource.h"
 #include "engine/Texture.h"
-#include "FuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const engine::DirectorySource resources(fuzz::scratch());

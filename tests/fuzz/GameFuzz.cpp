@@ -5,9 +5,9 @@
 #include <sstream>
 #include <string>
 
+#include "FuzzSupport.h"
 #include "cli/Driver.h"
 #include "cli/Script.h"
-#include "FuzzSupport.h"
 
 #ifndef ZORVANE_RESOURCES
 #define ZORVANE_RESOURCES "resources"

@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/KeyValueStore.h"
 #include "FuzzSupport.h"
+#include "engine/KeyValueStore.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::clear();

@@ -45,7 +45,8 @@ public:
         const char* ext = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
         if (!ext || !std::strstr(ext, "EGL_MESA_platform_surfaceless"))
             return "EGL has no surfaceless platform (EGL_MESA_platform_surfaceless)";
-        auto getDisplay = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
+        auto getDisplay =
+            reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
         if (!getDisplay) return "EGL has no eglGetPlatformDisplayEXT";
         display_ = getDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
         if (display_ == EGL_NO_DISPLAY || !eglInitialize(display_, nullptr, nullptr)) {
@@ -176,8 +177,16 @@ TEST(Gles2Device, DrawsTheGamesFramesAsTheSoftwareRendererDoes) {
              for (int i = 0; i < 900 && SceneProbe::sceneName(stage) != "WelcomeLayer"; ++i) host.step();
              host.step(30);
          }},
-        {"a classic battle", [&] { stage.replaceScene(MainScene::scene()); host.step(240); }},
-        {"a timed battle", [&] { stage.replaceScene(GameSpeed::scene()); host.step(400); }},
+        {"a classic battle",
+         [&] {
+             stage.replaceScene(MainScene::scene());
+             host.step(240);
+         }},
+        {"a timed battle",
+         [&] {
+             stage.replaceScene(GameSpeed::scene());
+             host.step(400);
+         }},
         // Dimmed by a translucent solid colour, with tinted text over it.
         {"the timed battle paused",
          [&] {

@@ -196,8 +196,8 @@ TEST_F(GameoverLayerTest, NumbersStayInsideThePanelAndClearOfStarsAndCaptions) {
     struct Case {
         int mode, best, value;
     };
-    const Case cases[] = {{0, 0, 7},       {0, 1000, 604},  {0, 0, 604},    {0, 50, 99999},
-                          {0, 0, 123456},  {1, 0, 12345},   {1, 999999, 999999}};
+    const Case cases[] = {{0, 0, 7},      {0, 1000, 604}, {0, 0, 604},        {0, 50, 99999},
+                          {0, 0, 123456}, {1, 0, 12345},  {1, 999999, 999999}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.mode) + ":" + std::to_string(c.best) + ":" + std::to_string(c.value));
         makeRecord(0, c.best, 0, c.best);
@@ -226,8 +226,8 @@ TEST_F(GameoverLayerTest, NumbersStayInsideThePanelAndClearOfStarsAndCaptions) {
                 << "frame " << frame << ": " << r.origin.x << "," << r.origin.y << " " << r.size.width << "x"
                 << r.size.height;
             for (const engine::Rect& other : keepOff)
-                EXPECT_FALSE(r.intersectsRect(other)) << "frame " << frame << " meets " << other.origin.x << ","
-                                                      << other.origin.y;
+                EXPECT_FALSE(r.intersectsRect(other))
+                    << "frame " << frame << " meets " << other.origin.x << "," << other.origin.y;
         };
         float peak = 0;
         for (int frame = 0; frame < 150 && !HasFailure(); ++frame) {
@@ -277,7 +277,8 @@ TEST_F(GameoverLayerTest, CaptionsDigitsAndButtonsByMode) {
         EXPECT_EQ(panel->bestLabel->getAnchorPoint(), engine::Vec2(0, 1));
         // Glyph cells are a tenth of the strip: two digits are two cells wide.
         auto strip = engine::Sprite::create("number2.png");
-        EXPECT_FLOAT_EQ(panel->resultLabel->getContentSize().width, 2 * float(int(strip->getContentSize().width / 10 + 0.5f)));
+        EXPECT_FLOAT_EQ(panel->resultLabel->getContentSize().width,
+                        2 * float(int(strip->getContentSize().width / 10 + 0.5f)));
 
         // The result pulses after 1 s and settles at 1.3 times the size it starts at.
         const float start = panel->resultLabel->getScale();
@@ -293,7 +294,8 @@ TEST_F(GameoverLayerTest, CaptionsDigitsAndButtonsByMode) {
         ASSERT_EQ(menus.size(), 2u);
         ASSERT_FALSE(menus[1]->getItems().empty());
         EXPECT_EQ(menus[1]->getItems().back()->getNormalImageName(), "btnretry1.png");
-        EXPECT_LT(menus[1]->getItems().back()->getPosition().y + menus[1]->getItems().back()->getContentSize().height / 2,
+        EXPECT_LT(menus[1]->getItems().back()->getPosition().y +
+                      menus[1]->getItems().back()->getContentSize().height / 2,
                   H / 2 - 2 * menus[0]->getItems()[0]->getContentSize().height - 19 - 28 - 40);
         auto items = menus[0]->getItems();
         ASSERT_EQ(items.size(), 2u);
@@ -361,9 +363,9 @@ TEST_F(GameoverLayerTest, MissingOrDamagedRecordIsMadeWholeAndTheResultStored) {
     };
     const Case cases[] = {
         // The fresh record's best is 0, whatever the menu read before the file went.
-        {"no file, classic best", 0, 100, 200, 200, 200},  {"no file, classic below the menu's", 0, 100, 50, 50, 50},
-        {"no file, timed best", 1, 10, 20, 20, 20},        {"no file, timed 0", 1, 10, 0, 0, 0},
-        {"not a database, classic", 0, 10, 5, 5, 5},       {"no row, classic best", 0, 0, 7, 7, 7},
+        {"no file, classic best", 0, 100, 200, 200, 200}, {"no file, classic below the menu's", 0, 100, 50, 50, 50},
+        {"no file, timed best", 1, 10, 20, 20, 20},       {"no file, timed 0", 1, 10, 0, 0, 0},
+        {"not a database, classic", 0, 10, 5, 5, 5},      {"no row, classic best", 0, 0, 7, 7, 7},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -541,8 +543,7 @@ TEST_F(GameoverLayerTest, ATouchHeldFromTheBattleEndsWithoutEffect) {
     makeRecord(0, 0, 0, 0);
     scene = engine::Scene::create();
     int presses = 0;
-    auto button = engine::ImageButton::create("normalpause.png", "presspause.png",
-                                              [&](engine::Object*) { ++presses; });
+    auto button = engine::ImageButton::create("normalpause.png", "presspause.png", [&](engine::Object*) { ++presses; });
     button->setPosition(40, H - 40);
     scene->addChild(engine::Menu::create({button}));
     host.stage().runWithScene(scene);

@@ -81,10 +81,10 @@ struct AtlasFramePixels : media_test::HostTest {};
 
 TEST_F(AtlasFramePixels, PlainTrimmedAndTurnedFramesDrawTheSamePixels) {
     std::vector<uint8_t> px = media_test::solid(kAtlas, kAtlas, 0, 0, 0, 0);
-    store(px, 0, 0, kW, kH, 1, 1, false);                           // plain, at (1, 1)
-    store(px, kCoreX, kCoreY, kCoreW, kCoreH, 20, 1, false);        // trimmed, at (20, 1)
-    store(px, 0, 0, kW, kH, 1, 20, true);                           // turned, at (1, 20), 9 x 11
-    store(px, kCoreX, kCoreY, kCoreW, kCoreH, 20, 20, true);        // turned and trimmed, 5 x 7
+    store(px, 0, 0, kW, kH, 1, 1, false);                     // plain, at (1, 1)
+    store(px, kCoreX, kCoreY, kCoreW, kCoreH, 20, 1, false);  // trimmed, at (20, 1)
+    store(px, 0, 0, kW, kH, 1, 20, true);                     // turned, at (1, 20), 9 x 11
+    store(px, kCoreX, kCoreY, kCoreW, kCoreH, 20, 20, true);  // turned and trimmed, 5 x 7
     Ref<Texture> atlas = Texture::createWithPixels(kAtlas, kAtlas, std::move(px), "atlas.png");
 
     // The atlas as a packer writes it. Offset: the core's centre from the picture's centre, y up.
@@ -108,8 +108,8 @@ TEST_F(AtlasFramePixels, PlainTrimmedAndTurnedFramesDrawTheSamePixels) {
         Vec2 at;
         int scale;
     };
-    const Place places[] = {{{20, 20}, 1}, {{20.5f, 20.5f}, 1}, {{20.25f, 19.75f}, 1}, {{20, 20}, 2},
-                            {{20.5f, 20.5f}, 2}, {{20.25f, 19.75f}, 3}};
+    const Place places[] = {{{20, 20}, 1}, {{20.5f, 20.5f}, 1}, {{20.25f, 19.75f}, 1},
+                            {{20, 20}, 2}, {{20.5f, 20.5f}, 2}, {{20.25f, 19.75f}, 3}};
     const Size design(40, 40);
     for (const Place& p : places) {
         const int out = int(design.width) * p.scale;

@@ -40,8 +40,8 @@ std::string frame3(const char* name, const char* rect, const char* size, const c
     return std::string("<key>") + name + "</key><dict><key>aliases</key><array>" +
            (alias ? std::string("<string>") + alias + "</string>" : std::string()) +
            "</array><key>spriteOffset</key><string>" + offset + "</string><key>spriteSize</key><string>" + size +
-           "</string><key>spriteSourceSize</key><string>" + source + "</string><key>textureRect</key><string>" +
-           rect + "</string><key>textureRotated</key>" + (rotated ? "<true/>" : "<false/>") + "</dict>";
+           "</string><key>spriteSourceSize</key><string>" + source + "</string><key>textureRect</key><string>" + rect +
+           "</string><key>textureRotated</key>" + (rotated ? "<true/>" : "<false/>") + "</dict>";
 }
 
 // A plain frame, a trimmed one (12x12 original, 8x6 kept, moved right and down) and a rotated one
@@ -148,7 +148,7 @@ TEST_F(FrameCacheTest, TheUprightStripPadsEveryFrameAcrossItsRows) {
 TEST_F(FrameCacheTest, RefusesBrokenAtlasesWithALogLine) {
     const std::string cases[] = {
         "<plist><dict><key>frames</key>",  // not XML
-        "<plist><array/></plist>",          // no dict
+        "<plist><array/></plist>",         // no dict
         plist(frame2("a.png", "{{0,0},{1,1}}", "{0,0}", false, "{1,1}"),
               "<key>format</key><integer>7</integer>"),                                      // unknown format
         plist("<key>b.png</key><dict><key>frame</key><string>{{0,0}}</string></dict>", ""),  // bad rect
@@ -173,8 +173,8 @@ TEST_F(FrameCacheTest, PictureNamedOutsideTheResourcesIsRefused) {
     const struct {
         const char* name;
         bool refused;
-    } cases[] = {{"../../../../etc/passwd", true}, {"/dev/zero", true},      {"sub/../../x.png", true},
-                 {"..\\..\\x.png", true},            {"C:/x.png", true},       {"inside.png", false},
+    } cases[] = {{"../../../../etc/passwd", true}, {"/dev/zero", true}, {"sub/../../x.png", true},
+                 {"..\\..\\x.png", true},          {"C:/x.png", true},  {"inside.png", false},
                  {"dir/in..side.png", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -216,8 +216,9 @@ TEST_F(FrameCacheTest, FramesOutOfRangeAreLoggedAndLeftOut) {
     EXPECT_TRUE(frames().hasFrame("turned.png"));
     for (const auto& b : bad) {
         EXPECT_FALSE(frames().hasFrame(b[0])) << b[0];
-        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
-                                [&](const std::string& l) { return l.find(std::string("'") + b[0] + "'") != std::string::npos; }),
+        EXPECT_EQ(std::count_if(
+                      lines.begin(), lines.end(),
+                      [&](const std::string& l) { return l.find(std::string("'") + b[0] + "'") != std::string::npos; }),
                   1)
             << b[0];
     }

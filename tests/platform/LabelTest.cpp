@@ -43,7 +43,7 @@ TEST_F(LabelTest, DigitLabelSizeAndCells) {
         EXPECT_FLOAT_EQ(q.v[3].y, 10);
         EXPECT_FLOAT_EQ(q.v[0].u, cells[i].u0);
         EXPECT_FLOAT_EQ(q.v[1].u, cells[i].u0 + 4.f / 40);
-        EXPECT_FLOAT_EQ(q.v[3].v, 0);         // top row of the strip
+        EXPECT_FLOAT_EQ(q.v[3].v, 0);          // top row of the strip
         EXPECT_FLOAT_EQ(q.v[0].v, 10.f / 20);  // one cell down
     }
 
@@ -97,7 +97,6 @@ TEST_F(LabelTest, TextLabelSizesToItsBitmapOrAlignsInItsBox) {
     EXPECT_EQ(plain->getString(), "abcdef");
     EXPECT_EQ(plain->getContentSize(), Size(36, 12));
 }
-
 
 // On an output of two pixels per point, text is rasterised at twice the size and keeps its size
 // in points, so it is sharp rather than magnified.

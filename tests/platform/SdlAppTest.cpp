@@ -30,8 +30,10 @@ struct ScopedEnv {
         setenv(n, value, 1);
     }
     ~ScopedEnv() {
-        if (had) setenv(name.c_str(), old.c_str(), 1);
-        else unsetenv(name.c_str());
+        if (had)
+            setenv(name.c_str(), old.c_str(), 1);
+        else
+            unsetenv(name.c_str());
     }
 };
 
@@ -60,8 +62,12 @@ struct TinyApp : Application {
             touches.push_back({TouchPhase::Began, t->getId(), t->getLocation()});
             return true;
         };
-        listener->onTouchMoved = [this](Touch* t) { touches.push_back({TouchPhase::Moved, t->getId(), t->getLocation()}); };
-        listener->onTouchEnded = [this](Touch* t) { touches.push_back({TouchPhase::Ended, t->getId(), t->getLocation()}); };
+        listener->onTouchMoved = [this](Touch* t) {
+            touches.push_back({TouchPhase::Moved, t->getId(), t->getLocation()});
+        };
+        listener->onTouchEnded = [this](Touch* t) {
+            touches.push_back({TouchPhase::Ended, t->getId(), t->getLocation()});
+        };
         layer->addTouchListener(listener);
         scene->addChild(layer);
         stage->runWithScene(scene);
@@ -174,18 +180,18 @@ TEST(SdlAppTest, InputBecomesTouchesAndWindowChangesAppEventsOnce) {
         float x, y;  // fractions of the window, y up
     };
     const Want want[] = {
-        {TouchPhase::Began, true, 0.5f, 0.75f},
-        {TouchPhase::Moved, true, 0.5f, 0.75f},
-        {TouchPhase::Ended, true, 0.5f, 0.75f},
-        {TouchPhase::Began, false, 0.25f, 0.5f},
+        {TouchPhase::Began, true, 0.5f, 0.75f},  {TouchPhase::Moved, true, 0.5f, 0.75f},
+        {TouchPhase::Ended, true, 0.5f, 0.75f},  {TouchPhase::Began, false, 0.25f, 0.5f},
         {TouchPhase::Ended, false, 0.25f, 0.5f},
     };
     for (size_t i = 0; i < 5; ++i) {
         SCOPED_TRACE(i);
         const Seen& s = app.touches[i];
         EXPECT_EQ(s.phase, want[i].phase);
-        if (want[i].mouse) EXPECT_EQ(s.id, 0);
-        else EXPECT_NE(s.id, 0);
+        if (want[i].mouse)
+            EXPECT_EQ(s.id, 0);
+        else
+            EXPECT_NE(s.id, 0);
         EXPECT_NEAR(s.at.x, want[i].x * win.width, 3);
         EXPECT_NEAR(s.at.y, want[i].y * win.height, 16);  // the move went 10 pixels down
     }

@@ -114,7 +114,7 @@ TEST_F(SdlAudioPlayerTest, WavWithImpossibleChunkSizesIsOneLine) {
         {"sound/fmt_huge.wav", patched(16, 0xfffffff0u)},   // the fmt chunk's size
         {"sound/data_huge.wav", patched(40, 0x7ffffff0u)},  // the data chunk's size
         {"sound/riff_huge.wav", patched(4, 0xfffffff8u)},   // the whole file's size
-        {"sound/cut.wav", good.substr(0, 30)},               // the fmt chunk cut short
+        {"sound/cut.wav", good.substr(0, 30)},              // the fmt chunk cut short
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -48,13 +48,19 @@ TEST(SdlControls, KeysMapToControls) {
         Control control;
     };
     const Case cases[] = {
-        {SDLK_LEFT, SDL_SCANCODE_LEFT, Control::Left},     {SDLK_RIGHT, SDL_SCANCODE_RIGHT, Control::Right},
-        {SDLK_UP, SDL_SCANCODE_UP, Control::Up},           {SDLK_DOWN, SDL_SCANCODE_DOWN, Control::Down},
+        {SDLK_LEFT, SDL_SCANCODE_LEFT, Control::Left},
+        {SDLK_RIGHT, SDL_SCANCODE_RIGHT, Control::Right},
+        {SDLK_UP, SDL_SCANCODE_UP, Control::Up},
+        {SDLK_DOWN, SDL_SCANCODE_DOWN, Control::Down},
         {SDLK_z, SDL_SCANCODE_W, Control::Up},  // by position: the W key of an AZERTY keyboard reads 'z'
-        {SDLK_q, SDL_SCANCODE_A, Control::Left},           {SDLK_s, SDL_SCANCODE_S, Control::Down},
-        {SDLK_d, SDL_SCANCODE_D, Control::Right},          {SDLK_RETURN, SDL_SCANCODE_RETURN, Control::Confirm},
-        {SDLK_KP_ENTER, SDL_SCANCODE_KP_ENTER, Control::Confirm}, {SDLK_SPACE, SDL_SCANCODE_SPACE, Control::Confirm},
-        {SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, Control::Back}, {SDLK_p, SDL_SCANCODE_P, Control::Pause},
+        {SDLK_q, SDL_SCANCODE_A, Control::Left},
+        {SDLK_s, SDL_SCANCODE_S, Control::Down},
+        {SDLK_d, SDL_SCANCODE_D, Control::Right},
+        {SDLK_RETURN, SDL_SCANCODE_RETURN, Control::Confirm},
+        {SDLK_KP_ENTER, SDL_SCANCODE_KP_ENTER, Control::Confirm},
+        {SDLK_SPACE, SDL_SCANCODE_SPACE, Control::Confirm},
+        {SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, Control::Back},
+        {SDLK_p, SDL_SCANCODE_P, Control::Pause},
     };
     for (const auto& c : cases) {
         Recorded r;
@@ -103,11 +109,10 @@ TEST(SdlControls, VirtualGamepadConnectsPlaysAndDisconnects) {
             SDL_GameControllerButton button;
             Control control;
         };
-        for (const Case& c : {Case{SDL_CONTROLLER_BUTTON_A, Control::Confirm}, Case{SDL_CONTROLLER_BUTTON_B, Control::Back},
-                              Case{SDL_CONTROLLER_BUTTON_BACK, Control::Back},
-                              Case{SDL_CONTROLLER_BUTTON_START, Control::Start},
-                              Case{SDL_CONTROLLER_BUTTON_DPAD_LEFT, Control::Left},
-                              Case{SDL_CONTROLLER_BUTTON_DPAD_UP, Control::Up}}) {
+        for (const Case& c :
+             {Case{SDL_CONTROLLER_BUTTON_A, Control::Confirm}, Case{SDL_CONTROLLER_BUTTON_B, Control::Back},
+              Case{SDL_CONTROLLER_BUTTON_BACK, Control::Back}, Case{SDL_CONTROLLER_BUTTON_START, Control::Start},
+              Case{SDL_CONTROLLER_BUTTON_DPAD_LEFT, Control::Left}, Case{SDL_CONTROLLER_BUTTON_DPAD_UP, Control::Up}}) {
             r.events.clear();
             SDL_JoystickSetVirtualButton(joystick, c.button, SDL_PRESSED);
             r.pump();

@@ -18,8 +18,7 @@ using media_test::TempDir;
 
 namespace {
 
-struct SpriteTest : media_test::HostTest {
-};
+struct SpriteTest : media_test::HostTest {};
 
 // A sprite picture of w x h whose every pixel has its own colour (y down).
 std::array<uint8_t, 4> spritePixel(int x, int y) { return {uint8_t(40 * x + 5), uint8_t(50 * y + 7), 100, 255}; }

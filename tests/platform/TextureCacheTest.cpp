@@ -7,12 +7,12 @@
 
 #include <jpeglib.h>
 
+#include <unistd.h>
+#include <filesystem>
+#include "engine/ResourceSource.h"
 #include "engine/Stage.h"
 #include "engine/Texture.h"
 #include "platform/MediaFixtures.h"
-#include "engine/ResourceSource.h"
-#include <filesystem>
-#include <unistd.h>
 #include "platform/headless/HeadlessHost.h"
 
 using namespace engine;

@@ -77,7 +77,8 @@ TEST_F(KeyGame, KeysSteerPauseAndLeaveABattle) {
     EXPECT_FLOAT_EQ(plane()->getPosition().x, start.x + 5 * KeyControls::kSpeed);
     hold(Control::Up, true);  // diagonal: no faster than straight
     host->step(1);
-    EXPECT_NEAR((plane()->getPosition() - start).x, 5 * KeyControls::kSpeed + KeyControls::kSpeed / std::sqrt(2.f), 0.01);
+    EXPECT_NEAR((plane()->getPosition() - start).x, 5 * KeyControls::kSpeed + KeyControls::kSpeed / std::sqrt(2.f),
+                0.01);
     hold(Control::Up, false);
     // Held against the edge, the plane stops where a finger's drag stops it.
     host->step(60);

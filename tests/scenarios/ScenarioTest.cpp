@@ -19,9 +19,8 @@ protected:
     Scenario() : TempDirTest("scenario") {}
     // Runs a script on the data directory "data" and returns its snapshots by label.
     std::map<std::string, Value> play(const std::string& script, const std::string& dumpName) {
-        RunResult r = runZorvane("--headless --data-dir data --script " + shellQuote(scenario(script)) +
-                                     " --dump " + dumpName,
-                                 dir);
+        RunResult r = runZorvane(
+            "--headless --data-dir data --script " + shellQuote(scenario(script)) + " --dump " + dumpName, dir);
         EXPECT_EQ(r.code, 0) << script << ": " << r.err;
         return byLabel(parseLines(readFile(dir + "/" + dumpName)));
     }
@@ -115,12 +114,11 @@ TEST_F(Scenario, TimedBattleFollowsThePaceTable) {
         double minT, maxT, bigMinT, bigMaxT;
     };
     // Ticks 1 to 10 keep the start values; 91 to 100 keep the 81-to-90 row.
-    const Row table[] = {{0, 10, 10, 1, 5, 10, 15, 25},     {11, 20, 12, 2, 4, 9, 14, 24},
-                         {21, 30, 14, 3, 3, 8, 13, 23},     {31, 40, 16, 4, 3, 7, 12, 22},
-                         {41, 50, 18, 4, 3, 6, 11, 21},     {51, 60, 20, 5, 2, 5, 10, 20},
-                         {61, 70, 22, 6, 2, 4, 9, 19},      {71, 80, 22, 7, 1, 4, 8, 18},
-                         {81, 100, 24, 8, 1, 3, 8, 18},     {101, 110, 24, 9, 1, 3, 8, 17},
-                         {111, 120, 26, 10, 1, 3, 8, 16},   {121, 1 << 30, 28, 11, 1, 3, 6, 12}};
+    const Row table[] = {
+        {0, 10, 10, 1, 5, 10, 15, 25},  {11, 20, 12, 2, 4, 9, 14, 24},   {21, 30, 14, 3, 3, 8, 13, 23},
+        {31, 40, 16, 4, 3, 7, 12, 22},  {41, 50, 18, 4, 3, 6, 11, 21},   {51, 60, 20, 5, 2, 5, 10, 20},
+        {61, 70, 22, 6, 2, 4, 9, 19},   {71, 80, 22, 7, 1, 4, 8, 18},    {81, 100, 24, 8, 1, 3, 8, 18},
+        {101, 110, 24, 9, 1, 3, 8, 17}, {111, 120, 26, 10, 1, 3, 8, 16}, {121, 1 << 30, 28, 11, 1, 3, 6, 12}};
     auto rowFor = [&](long tick) {
         for (const Row& r : table)
             if (tick >= r.from && tick <= r.to) return r;
@@ -197,7 +195,8 @@ TEST_F(Scenario, ClassicBattleStartedAndLost) {
     EXPECT_EQ(results.at("results").at("darkStars").get<int>(), 0);
     EXPECT_EQ(results.at("gameData").at("bestScore").get<int>(), score);
     // The panel swallows every touch: only its own buttons can be reached.
-    EXPECT_EQ(images(results), (std::vector<std::string>{"btnback1.png", "showshare1.png", "btnwatch1.png", "btnretry1.png"}));
+    EXPECT_EQ(images(results),
+              (std::vector<std::string>{"btnback1.png", "showshare1.png", "btnwatch1.png", "btnretry1.png"}));
 
     const Value& menu = s.at("menu-again");
     EXPECT_EQ(menu.at("scene").get<std::string>(), "WelcomeLayer");
@@ -263,8 +262,8 @@ TEST_F(Scenario, SettingsChangeSurvivesARestart) {
 
 TEST_F(Scenario, WholeFlowThroughBothBattlesAndARestart) {
     auto s = play("flow.zs", "flow.jsonl");
-    for (const char* label : {"menu", "classic", "classic-results", "menu-2", "timed", "timed-results", "menu-3",
-                              "music-off"})
+    for (const char* label :
+         {"menu", "classic", "classic-results", "menu-2", "timed", "timed-results", "menu-3", "music-off"})
         ASSERT_TRUE(s.count(label)) << label;
     EXPECT_EQ(s.at("classic").at("scene").get<std::string>(), "MainScene");
     EXPECT_EQ(s.at("timed").at("scene").get<std::string>(), "GameSpeed");
@@ -290,10 +289,10 @@ TEST_F(Scenario, WholeFlowThroughBothBattlesAndARestart) {
     EXPECT_EQ(r.at("menu").at("gameData").at("bestKm").get<int>(), km);
     EXPECT_EQ(r.at("panel").at("settings").at("musicMarker").at(0).get<int>(), 415);
 
-    for (const char* png : {"flow-01-splash.png", "flow-02-menu.png", "flow-03-flyout.png", "flow-04-classic.png",
-                            "flow-05-classic-results.png", "flow-06-menu.png", "flow-07-timed.png",
-                            "flow-08-timed-results.png", "flow-09-settings.png", "flow-10-music-off.png",
-                            "flow-11-restart-menu.png", "flow-12-restart-settings.png"})
+    for (const char* png :
+         {"flow-01-splash.png", "flow-02-menu.png", "flow-03-flyout.png", "flow-04-classic.png",
+          "flow-05-classic-results.png", "flow-06-menu.png", "flow-07-timed.png", "flow-08-timed-results.png",
+          "flow-09-settings.png", "flow-10-music-off.png", "flow-11-restart-menu.png", "flow-12-restart-settings.png"})
         expectFrame(png);
 }
 

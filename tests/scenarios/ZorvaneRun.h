@@ -4,8 +4,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -69,9 +69,9 @@ private:
 inline RunResult runShell(const std::string& cmd, const std::string& cwd) {
     RunResult r;
     std::string out = cwd + "/.stdout", err = cwd + "/.stderr";
-    int status = std::system(("cd " + shellQuote(cwd) + " && { " + cmd + "\n} >" + shellQuote(out) + " 2>" +
-                              shellQuote(err) + " </dev/null")
-                                 .c_str());
+    int status = std::system(
+        ("cd " + shellQuote(cwd) + " && { " + cmd + "\n} >" + shellQuote(out) + " 2>" + shellQuote(err) + " </dev/null")
+            .c_str());
     r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     r.out = readFile(out);
     r.err = readFile(err);
@@ -85,8 +85,8 @@ inline RunResult runZorvane(const std::string& args, const std::string& cwd, con
     RunResult r;
     std::string out = cwd + "/.stdout", err = cwd + "/.stderr";
     std::string cmd = "cd " + shellQuote(cwd) + " && " + envPrefix + " timeout -k 5 " + std::to_string(limitSeconds) +
-                      " " + shellQuote(ZORVANE_BINARY) + " " + args + " >" + shellQuote(out) + " 2>" +
-                      shellQuote(err) + " </dev/null";
+                      " " + shellQuote(ZORVANE_BINARY) + " " + args + " >" + shellQuote(out) + " 2>" + shellQuote(err) +
+                      " </dev/null";
     int status = std::system(cmd.c_str());
     r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     // timeout(1) answers 124 when it stopped the run, 137 when it had to kill it.

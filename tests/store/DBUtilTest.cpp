@@ -3,13 +3,13 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <iterator>
 #include <map>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -102,8 +102,9 @@ TEST_F(DBUtilTest, FirstLaunchCreatesFileTableAndAdminRow) {
     EXPECT_EQ(logged("失败"), 0);
     EXPECT_EQ(logged("n_column:7"), 1);
     // SQLite keeps the text as given, apart from upper-casing the leading keywords.
-    EXPECT_EQ(rawRows(file(), "select lower(substr(sql,1,12)) || substr(sql,13) from sqlite_master where name='userInfo'"),
-              std::vector<std::string>{kCreateUserInfo});
+    EXPECT_EQ(
+        rawRows(file(), "select lower(substr(sql,1,12)) || substr(sql,13) from sqlite_master where name='userInfo'"),
+        std::vector<std::string>{kCreateUserInfo});
 }
 
 TEST_F(DBUtilTest, LaterLaunchLeavesTheRowAlone) {
@@ -160,8 +161,8 @@ TEST_F(DBUtilTest, OpenWaitsForAHeldRecord) {
     DBUtil::initDB(file().c_str());
     int wait = -1;
     sqlite3_exec(
-        DBUtil::pDB, "pragma busy_timeout", [](void* c, int, char** v, char**) { return *static_cast<int*>(c) = std::atoi(v[0]), 0; },
-        &wait, nullptr);
+        DBUtil::pDB, "pragma busy_timeout",
+        [](void* c, int, char** v, char**) { return *static_cast<int*>(c) = std::atoi(v[0]), 0; }, &wait, nullptr);
     EXPECT_EQ(wait, kBusyWaitMs);
 }
 
@@ -355,9 +356,10 @@ TEST_F(DBUtilTest, FailureMessagesAreUtf8) {
     DBUtil::initDB((host.dataDir() + "/dir.db").c_str());
     DBUtil::closeDB();
     // The words in UTF-8 bytes (GBK would give other bytes).
-    const char* words[] = {"\xe5\x88\x9b\xe5\xbb\xba\xe8\xa1\xa8\xe5\xa4\xb1\xe8\xb4\xa5",   // 创建表失败
-                           "\xe6\x8f\x92\xe5\x85\xa5\xe8\xae\xb0\xe5\xbd\x95\xe5\xa4\xb1\xe8\xb4\xa5",  // 插入记录失败
-                           "\xe6\x89\x93\xe5\xbc\x80\xe6\x95\xb0\xe6\x8d\xae\xe5\xba\x93\xe5\xa4\xb1\xe8\xb4\xa5"};  // 打开数据库失败
+    const char* words[] = {
+        "\xe5\x88\x9b\xe5\xbb\xba\xe8\xa1\xa8\xe5\xa4\xb1\xe8\xb4\xa5",                           // 创建表失败
+        "\xe6\x8f\x92\xe5\x85\xa5\xe8\xae\xb0\xe5\xbd\x95\xe5\xa4\xb1\xe8\xb4\xa5",               // 插入记录失败
+        "\xe6\x89\x93\xe5\xbc\x80\xe6\x95\xb0\xe6\x8d\xae\xe5\xba\x93\xe5\xa4\xb1\xe8\xb4\xa5"};  // 打开数据库失败
     for (const char* w : words) EXPECT_EQ(logged(std::string(w) + "，错误码:"), 1) << w;
 }
 
@@ -502,9 +504,9 @@ namespace {
 void recordWith(const std::string& file, int lastscore, int bestscore, int lastkm, int bestkm) {
     DBUtil::initDB(file.c_str());
     DBUtil::makeRecordWhole();
-    DBUtil::updateData("update userInfo set lastscore=" + std::to_string(lastscore) + ",bestscore=" +
-                       std::to_string(bestscore) + ",lastkm=" + std::to_string(lastkm) + ",bestkm=" +
-                       std::to_string(bestkm) + ";");
+    DBUtil::updateData("update userInfo set lastscore=" + std::to_string(lastscore) +
+                       ",bestscore=" + std::to_string(bestscore) + ",lastkm=" + std::to_string(lastkm) +
+                       ",bestkm=" + std::to_string(bestkm) + ";");
     DBUtil::closeDB();
 }
 

@@ -11,12 +11,12 @@
 #include "app/BattleHistoryLayer.h"
 #include "battle/GameSpeed.h"
 #include "battle/MainScene.h"
-#include "battlefield/GameData.h"
 #include "battle/WatchLayer.h"
+#include "battlefield/GameData.h"
 #include "engine/KeyValueStore.h"
 #include "engine/Stage.h"
-#include "store/BattleStore.h"
 #include "platform/headless/HeadlessHost.h"
+#include "store/BattleStore.h"
 
 namespace {
 

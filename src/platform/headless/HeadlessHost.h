@@ -8,8 +8,8 @@
 
 #include "engine/Application.h"
 #include "engine/AudioPlayer.h"
-#include "engine/ResourceSource.h"
 #include "engine/Log.h"
+#include "engine/ResourceSource.h"
 #include "engine/Runner.h"
 #include "engine/Stage.h"
 #include "engine/Viewport.h"
@@ -17,13 +17,13 @@
 namespace platform::headless {
 
 struct HeadlessConfig {
-    std::string resources;   // resource root
-    std::string dataDir;     // writable directory; empty makes a fresh temporary one, removed at the end
+    std::string resources;  // resource root
+    std::string dataDir;    // writable directory; empty makes a fresh temporary one, removed at the end
     int frameWidth = int(engine::kDesignWidth);  // the view's pixel size: the design, one pixel a point
     int frameHeight = int(engine::kDesignHeight);
     // What the log echoes to stderr: nothing by default (tests); the driver asks for errors.
     engine::Log::Echo echo = engine::Log::Echo::None;
-    bool realText = true;    // SDL_ttf text in the shipped font; false uses fixed metrics without glyphs
+    bool realText = true;                // SDL_ttf text in the shipped font; false uses fixed metrics without glyphs
     engine::Storage* storage = nullptr;  // the writable directory's contract; null: a directory at dataDir
 };
 

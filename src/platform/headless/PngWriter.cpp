@@ -36,7 +36,8 @@ void PngWriter::resize(int width, int height) {
 bool PngWriter::encode(std::string& png) {
     if (!deflater_ || width_ <= 0 || height_ <= 0) return false;
     deflated_.resize(libdeflate_zlib_compress_bound(deflater_, rows_.size()));
-    const size_t n = libdeflate_zlib_compress(deflater_, rows_.data(), rows_.size(), deflated_.data(), deflated_.size());
+    const size_t n =
+        libdeflate_zlib_compress(deflater_, rows_.data(), rows_.size(), deflated_.data(), deflated_.size());
     if (n == 0) return false;
     png.clear();
     png.reserve(n + 64);

@@ -1,8 +1,8 @@
 // stb's PNG writer, in a unit of its own so the build can optimise it in every configuration: the
 // tests write their picture fixtures with it (the frames have PngWriter). Needs libstb-dev's
 // stb_image_write.h and zlib.
-#include <cstdlib>
 #include <zlib.h>
+#include <cstdlib>
 
 namespace {
 
@@ -20,9 +20,7 @@ unsigned char* zlibCompress(unsigned char* data, int size, int* outSize, int /*q
     return out;
 }
 
-unsigned int zlibCrc32(unsigned char* data, int size) {
-    return unsigned(crc32(0L, data, uInt(size)));
-}
+unsigned int zlibCrc32(unsigned char* data, int size) { return unsigned(crc32(0L, data, uInt(size))); }
 
 }  // namespace
 

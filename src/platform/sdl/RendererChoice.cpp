@@ -82,7 +82,7 @@ std::string probeAcceleratedRenderer(std::string& why) {
     if (line.compare(0, 3, "gl ") == 0) return line.substr(3);
     if (line.compare(0, 6, "other ") == 0) return line.substr(6);
     why = line.compare(0, 5, "none ") == 0 ? "no accelerated renderer (" + line.substr(5) + ")"
-                                            : std::string("the renderer probe gave no answer");
+                                           : std::string("the renderer probe gave no answer");
     return {};
 }
 

@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <thread>
@@ -22,12 +22,12 @@
 #include "engine/Runner.h"
 #include "engine/Stage.h"
 #include "engine/Storage.h"
+#include "engine/Texture.h"
 #include "engine/Touch.h"
 #include "engine/Viewport.h"
-#include "engine/Texture.h"
 #include "platform/sdl/QuietAlsa.h"
-#include "platform/sdl/SdlControls.h"
 #include "platform/sdl/SdlAudioPlayer.h"
+#include "platform/sdl/SdlControls.h"
 #include "platform/sdl/SdlRenderer.h"
 #include "platform/sdl/TtfTextRasterizer.h"
 #include "platform/sdl/WindowManagerProbe.h"
@@ -64,7 +64,8 @@ public:
 
     engine::Ref<engine::View> createView(const std::string& name) override {
         if (!window_ && !open(name)) return {};
-        if (!view_) view_ = engine::Ref<engine::View>(new engine::View(name, engine::Viewport::layoutFrame(outputSize())));
+        if (!view_)
+            view_ = engine::Ref<engine::View>(new engine::View(name, engine::Viewport::layoutFrame(outputSize())));
         return view_;
     }
 
@@ -107,7 +108,8 @@ private:
         SDL_Rect usable;
         if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
             const int margin = 48;  // title bar and frame
-            float s = std::min({1.f, float(usable.w - margin) / kDesignWidth, float(usable.h - margin) / kDesignHeight});
+            float s =
+                std::min({1.f, float(usable.w - margin) / kDesignWidth, float(usable.h - margin) / kDesignHeight});
             if (s > 0.1f) {
                 w = int(std::lround(kDesignWidth * s));
                 h = int(std::lround(kDesignHeight * s));
@@ -159,9 +161,9 @@ private:
             engine::logError("cannot load the window icon '%s'", resources_.locate("icon.png").c_str());
             return;
         }
-        SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
-            const_cast<uint8_t*>(icon->getPixels().data()), icon->getWidth(), icon->getHeight(), 32,
-            icon->getWidth() * 4, SDL_PIXELFORMAT_RGBA32);
+        SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(icon->getPixels().data()),
+                                                                  icon->getWidth(), icon->getHeight(), 32,
+                                                                  icon->getWidth() * 4, SDL_PIXELFORMAT_RGBA32);
         if (!surface) return;
         SDL_SetWindowIcon(window_, surface);
         SDL_FreeSurface(surface);
@@ -205,8 +207,8 @@ public:
         using engine::HostEvent;
         using engine::TouchPhase;
         if (e.type == SDL_KEYDOWN && !e.key.repeat &&
-            (e.key.keysym.sym == SDLK_F11 ||
-             ((e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) && (e.key.keysym.mod & KMOD_ALT)))) {
+            (e.key.keysym.sym == SDLK_F11 || ((e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) &&
+                                              (e.key.keysym.mod & KMOD_ALT)))) {
             platform_.toggleFullscreen();
             return;
         }
@@ -301,8 +303,9 @@ int runWindowed(engine::Application& app, const WindowOptions& options) {
     // Without a display SDL falls back to a driver that shows nothing; a game nobody can see is not
     // a start. Those drivers are used only when asked for by name (tests do).
     if (const char* driver = SDL_GetCurrentVideoDriver(); driver && !videoDriverIsReal(driver)) {
-        std::fprintf(stderr, "zorvane: no display available (only SDL's '%s' video driver); run with --headless "
-                             "for a window-free run\n",
+        std::fprintf(stderr,
+                     "zorvane: no display available (only SDL's '%s' video driver); run with --headless "
+                     "for a window-free run\n",
                      driver);
         SDL_Quit();
         return 1;
@@ -358,8 +361,7 @@ int runWindowed(engine::Application& app, const WindowOptions& options) {
             if (auto view = platform.createView("Zorvane")) stage->setView(view);
         }
         if (launched && !platform.window()) {
-            std::fprintf(stderr,
-                         "zorvane: no display available (%s); run with --headless for a window-free run\n",
+            std::fprintf(stderr, "zorvane: no display available (%s); run with --headless for a window-free run\n",
                          SDL_GetError());
             exitCode = 1;
         }

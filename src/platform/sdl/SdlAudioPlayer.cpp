@@ -16,9 +16,7 @@ namespace platform::sdl {
 namespace {
 constexpr int kChannels = 32;
 
-int mixVolume(float v) {
-    return int(std::lround(std::clamp(v, 0.f, 1.f) * MIX_MAX_VOLUME));
-}
+int mixVolume(float v) { return int(std::lround(std::clamp(v, 0.f, 1.f) * MIX_MAX_VOLUME)); }
 }  // namespace
 
 std::unique_ptr<SdlAudioPlayer> SdlAudioPlayer::open(const engine::ResourceSource& sounds, std::string& error) {
@@ -56,8 +54,10 @@ void SdlAudioPlayer::applyFade(void* self, uint8_t* stream, int bytes) {
     const int frames = bytes / int(sizeof(Sint16)) / channels;
     if (gain == target && gain == 1.f) return;
     for (int f = 0; f < frames; ++f) {
-        if (gain < target) gain = std::min(target, gain + p->fadeStep_);
-        else if (gain > target) gain = std::max(target, gain - p->fadeStep_);
+        if (gain < target)
+            gain = std::min(target, gain + p->fadeStep_);
+        else if (gain > target)
+            gain = std::max(target, gain - p->fadeStep_);
         for (int c = 0; c < channels; ++c) {
             Sint16& v = s[f * channels + c];
             v = Sint16(std::lround(v * gain));
@@ -120,14 +120,13 @@ std::string wavShapeFault(const std::string& b) {
 }  // namespace
 
 void SdlAudioPlayer::reportMissing(const std::string& file, const char* what, const char* reason) {
-    if (missing_.insert(file).second) engine::logError("cannot load %s '%s' (%s); playing silence", what, file.c_str(), reason);
+    if (missing_.insert(file).second)
+        engine::logError("cannot load %s '%s' (%s); playing silence", what, file.c_str(), reason);
 }
 
 // --- music -----------------------------------------------------------------------------
 
-bool SdlAudioPlayer::isBackgroundMusicPlaying() const {
-    return musicStarted_ && !musicPaused_ && Mix_PlayingMusic();
-}
+bool SdlAudioPlayer::isBackgroundMusicPlaying() const { return musicStarted_ && !musicPaused_ && Mix_PlayingMusic(); }
 
 void SdlAudioPlayer::playBackgroundMusic(const std::string& file, bool loop) {
     if (file != musicFile_ || !music_) {

@@ -62,14 +62,14 @@ private:
     bool musicLoop_ = false, musicStarted_ = false, musicPaused_ = false;
     float volume_ = 1.f;
     std::map<std::string, Mix_Chunk*> chunks_;
-    std::set<std::string> missing_;      // logged once each
-    std::vector<unsigned> channelIds_;   // effect id now (or last) on each channel
+    std::set<std::string> missing_;     // logged once each
+    std::vector<unsigned> channelIds_;  // effect id now (or last) on each channel
     unsigned nextId_ = 1;
     std::atomic<float> fadeTarget_{1.f};
     std::atomic<float> fadeGain_{1.f};  // written by the audio thread only
     float fadeStep_ = 1.f;              // gain change per sample frame
     int fadeChannels_ = 2;
-    bool fadeOn_ = false;               // the output format is one the fade can work on
+    bool fadeOn_ = false;  // the output format is one the fade can work on
 };
 
 }  // namespace platform::sdl

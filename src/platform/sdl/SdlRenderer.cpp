@@ -35,7 +35,8 @@ float whole(float v) { return std::floor(v + 0.5f); }
 }  // namespace
 
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer, bool blits, Uint32 outputFormat)
-    : renderer_(renderer), blits_(blits), textureFormat_(blits ? withAlpha(outputFormat) : Uint32(SDL_PIXELFORMAT_RGBA32)) {}
+    : renderer_(renderer), blits_(blits),
+      textureFormat_(blits ? withAlpha(outputFormat) : Uint32(SDL_PIXELFORMAT_RGBA32)) {}
 
 SdlRenderer::~SdlRenderer() {
     for (auto& [handle, held] : textures_) SDL_DestroyTexture(held.texture);
@@ -124,11 +125,15 @@ void SdlRenderer::drawOpaqueTriangles(engine::TextureHandle handle, const engine
                                       const uint16_t* indices, size_t indexCount) {
     SDL_Texture* t = nullptr;
     if (!lookUp(handle, t)) return;
-    if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
-    else SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    if (t)
+        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
+    else
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     geometry(t, v, vertexCount, indices, indexCount);
-    if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-    else SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    if (t)
+        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    else
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
 }
 
 void SdlRenderer::drawRect(const engine::RenderRect& r) {
@@ -163,7 +168,7 @@ void SdlRenderer::drawRect(const engine::RenderRect& r) {
     // (0.6x the CPU at 1080 x 1920). Nearer 1 (a pulse, a window a little larger than the design)
     // texels are mixed, where repeating some and not others would show in text strokes.
     SDL_SetTextureScaleMode(t, dst.w >= 2.f * float(src.w) && dst.h >= 2.f * float(src.h) ? SDL_ScaleModeNearest
-                                                                                         : SDL_ScaleModeLinear);
+                                                                                          : SDL_ScaleModeLinear);
     SDL_RenderCopyF(renderer_, t, &src, &dst);
     if (r.opaque) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     if (tinted) {

@@ -57,7 +57,8 @@ TTF_Font* TtfTextRasterizer::font(const std::string& fontName, int pointSize) {
     if (!bytes->second.empty()) {
         f = TTF_OpenFontRW(SDL_RWFromConstMem(bytes->second.data(), int(bytes->second.size())), 1, pointSize);
         // Told once: a font that is not one fails again at every size asked for.
-        if (!f && !warned_) engine::logError("text: cannot open the font '%s' (%s); text is drawn blank", file.c_str(), TTF_GetError());
+        if (!f && !warned_)
+            engine::logError("text: cannot open the font '%s' (%s); text is drawn blank", file.c_str(), TTF_GetError());
         warned_ = warned_ || !f;
     }
     open_[key] = f;
@@ -91,8 +92,7 @@ engine::TextBitmap TtfTextRasterizer::render(const std::string& text, const std:
     SDL_LockSurface(rgba);
     for (int y = 0; y < rgba->h; ++y)
         std::memcpy(&out.rgba[size_t(y) * size_t(out.width) * 4],
-                    static_cast<const uint8_t*>(rgba->pixels) + size_t(y) * size_t(rgba->pitch),
-                    size_t(out.width) * 4);
+                    static_cast<const uint8_t*>(rgba->pixels) + size_t(y) * size_t(rgba->pitch), size_t(out.width) * 4);
     SDL_UnlockSurface(rgba);
     SDL_FreeSurface(rgba);
     return out;

@@ -34,7 +34,7 @@ private:
 
     const engine::ResourceSource& fonts_;
     bool ready_ = false;
-    std::map<std::string, std::string> bytes_;                // font resource -> its bytes (read once)
+    std::map<std::string, std::string> bytes_;               // font resource -> its bytes (read once)
     std::map<std::pair<std::string, int>, TTF_Font*> open_;  // (font resource, size) -> open font
     engine::FixedTextRasterizer fallback_;
     bool warned_ = false;  // why text is blank has been told (once)

@@ -103,8 +103,10 @@ void phoneCues(engine::Runner& runner) {
     const bool alive = cues.planeAlive;
     const int bombs = cues.bombs;
     if (stage.getSceneChangeCount() == p.sceneSeen && cues.effectsOn) {
-        if (p.planeAlive && !alive) zorvane_vibrate(250);
-        else if (bombs < p.bombs) zorvane_vibrate(120);
+        if (p.planeAlive && !alive)
+            zorvane_vibrate(250);
+        else if (bombs < p.bombs)
+            zorvane_vibrate(120);
     }
     p.sceneSeen = stage.getSceneChangeCount();
     p.planeAlive = alive;
@@ -212,9 +214,9 @@ EMSCRIPTEN_KEEPALIVE const char* zorvane_watch_replay(const unsigned char* bytes
     static std::string answer;
     if (!g_page || !g_page->stage) return "the game has not started yet";
     bool started = false;
-    answer = pagereplays::watch(*g_page->stage,
-                                std::string(reinterpret_cast<const char*>(bytes), size > 0 ? size_t(size) : 0),
-                                [](int result) { g_watched = result; }, started);
+    answer = pagereplays::watch(
+        *g_page->stage, std::string(reinterpret_cast<const char*>(bytes), size > 0 ? size_t(size) : 0),
+        [](int result) { g_watched = result; }, started);
     if (started) g_watched = pagereplays::kNoResult;
     return answer.c_str();
 }

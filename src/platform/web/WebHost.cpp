@@ -206,7 +206,8 @@ void WebHost::fitCanvas() {
     double cssW = 0, cssH = 0;
     emscripten_get_element_css_size(kCanvas, &cssW, &cssH);
     const double dpr = std::max(1.0, emscripten_get_device_pixel_ratio());
-    const engine::Size canvas(float(std::max(1L, std::lround(cssW * dpr))), float(std::max(1L, std::lround(cssH * dpr))));
+    const engine::Size canvas(float(std::max(1L, std::lround(cssW * dpr))),
+                              float(std::max(1L, std::lround(cssH * dpr))));
     const engine::Size css{float(cssW), float(cssH)};
     if (canvas == canvas_ && css == css_) return;
     if (canvas != canvas_) emscripten_set_canvas_element_size(kCanvas, int(canvas.width), int(canvas.height));
@@ -275,7 +276,8 @@ void WebHost::control(engine::Control c, bool down) {
 
 void WebHost::releaseKeys() {
     if (!runner_) return;
-    for (engine::Control c : {engine::Control::Left, engine::Control::Right, engine::Control::Up, engine::Control::Down})
+    for (engine::Control c :
+         {engine::Control::Left, engine::Control::Right, engine::Control::Up, engine::Control::Down})
         runner_->post(engine::HostEvent::press(c, false));
 }
 
@@ -285,8 +287,8 @@ void WebHost::pollGamepad() {
         int button;
         engine::Control control;
     } kButtons[] = {
-        {0, engine::Control::Confirm}, {1, engine::Control::Back},  {8, engine::Control::Back},
-        {9, engine::Control::Start},   {12, engine::Control::Up},   {13, engine::Control::Down},
+        {0, engine::Control::Confirm}, {1, engine::Control::Back},   {8, engine::Control::Back},
+        {9, engine::Control::Start},   {12, engine::Control::Up},    {13, engine::Control::Down},
         {14, engine::Control::Left},   {15, engine::Control::Right},
     };
     float axes[2] = {0, 0};

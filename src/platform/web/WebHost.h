@@ -18,7 +18,7 @@ namespace engine {
 class PointerInput;
 class Renderer;
 class Storage;
-}
+}  // namespace engine
 
 namespace platform::web {
 
@@ -79,7 +79,7 @@ private:
     engine::Storage* storage_ = nullptr;
     std::unique_ptr<engine::PointerInput> pointer_;
     std::vector<std::pair<int, engine::Vec2>> fingers_;  // browser touch id -> its last position, CSS pixels
-    int pad_ = 0;  // the game controller's buttons at the last look
+    int pad_ = 0;                                        // the game controller's buttons at the last look
     engine::Vec2 stick_;
     engine::Size canvas_, css_;
     engine::Vec2 origin_;  // the canvas's top-left on the page, in CSS pixels
