@@ -4,6 +4,7 @@
 #include "battlefield/GameData.h"
 #include "engine/Action.h"
 #include "engine/KeyValueStore.h"
+#include "engine/Label.h"
 #include "engine/Sprite.h"
 #include "engine/Stage.h"
 #include "engine/Storage.h"
@@ -32,7 +33,14 @@ bool logo::init() {
         store.setBoolForKey(kKeyBgMusic, true);
         store.setBoolForKey(kKeyEffectMusic, true);
         store.setBoolForKey(kKeyHaveSaveFile, true);
-        if (store.flush()) stage->getStorage().commit();
+        if (store.flush()) {
+            stage->getStorage().commit();
+        } else if (auto line = engine::TextLabel::create("Settings not saved: " + store.lastFailure(), "", 22)) {
+            // Said on screen, not only in the log: this run plays, but the next is a first run again.
+            line->setColor({255, 120, 96});
+            line->setPosition(win.width / 2, 40);
+            addChild(line, 1, kNotSavedTag);
+        }
         data->bgMusicOn = true;
         data->effectOn = true;
     } else {

@@ -21,4 +21,6 @@ public:
 
     // The splash picture (child of this layer).
     engine::Sprite* picture = nullptr;
+    // The line that says the first run's settings could not be saved (and why).
+    static constexpr int kNotSavedTag = 7;
 };

@@ -8,6 +8,7 @@
 #include "app/logo.h"
 #include "battlefield/GameData.h"
 #include "engine/KeyValueStore.h"
+#include "engine/Label.h"
 #include "engine/Sprite.h"
 #include "engine/Transition.h"
 #include "support/FileSizeLimit.h"
@@ -57,6 +58,11 @@ TEST(logoSplash, FirstRunThatCannotWriteItsSettingsLeavesNoMarker) {
         }
         ASSERT_TRUE(launched);
         EXPECT_TRUE(GameData::Inst()->bgMusicOn) << "this run still plays with the first-run switches";
+        auto* splash = apptest::runningLayer<logo>(host.stage());
+        ASSERT_NE(splash, nullptr);
+        auto* line = dynamic_cast<engine::TextLabel*>(splash->getChildByTag(logo::kNotSavedTag));
+        ASSERT_NE(line, nullptr) << "the failed save is said on screen";
+        EXPECT_EQ(line->getString(), "Settings not saved: the disk is full");
     }
     engine::KeyValueStore onDisk(data.path + "/settings.xml");
     EXPECT_FALSE(onDisk.getBoolForKey(kKeyHaveSaveFile));
@@ -67,6 +73,7 @@ TEST(logoSplash, FirstRunThatCannotWriteItsSettingsLeavesNoMarker) {
     ASSERT_TRUE(again.launch(app));
     EXPECT_TRUE(GameData::Inst()->bgMusicOn);
     EXPECT_TRUE(GameData::Inst()->effectOn);
+    EXPECT_EQ(apptest::runningLayer<logo>(again.stage())->getChildByTag(logo::kNotSavedTag), nullptr);
     engine::KeyValueStore settled(data.path + "/settings.xml");
     for (const char* key : {kKeyHaveSaveFile, kKeyBgMusic, kKeyEffectMusic})
         EXPECT_TRUE(settled.getBoolForKey(key)) << key;
