@@ -150,6 +150,7 @@
   function watch(bytes) {
     if (bytes.length > kLargestReplay) return notice('Not a Zorvane replay: the file is too large.');
     const answer = call('zorvane_watch_replay', 'string', ['array', 'number'], [bytes, bytes.length]);
+    replays.style.display = 'none';  // until the next frame says whether the replay runs
     if (answer) notice('Replay: ' + answer);
   }
   async function watchFile(file) {
@@ -194,10 +195,16 @@
       whenStarted();
     });
   }
-  setInterval(() => {
-    if (!started) return;
-    replays.style.display = call('zorvane_in_battle', 'number') ? 'none' : 'flex';
-  }, 300);
+  // Checked every display frame: the buttons sit where a battle's and a replay's own buttons are, so
+  // they must be gone by the frame a battle or a replay appears, not a moment later.
+  const placeReplayButtons = () => {
+    if (started) {
+      const display = call('zorvane_in_battle', 'number') ? 'none' : 'flex';
+      if (replays.style.display !== display) replays.style.display = display;
+    }
+    requestAnimationFrame(placeReplayButtons);
+  };
+  requestAnimationFrame(placeReplayButtons);
 
   const call = (name, ret, types, args) => (Module.ccall ? Module.ccall(name, ret, types || [], args || []) : null);
   window.zorvane = {

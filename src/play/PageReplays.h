@@ -19,7 +19,8 @@ extern const int kNoResult;
 void onBattleRecorded(std::function<void(const std::string& file, const std::string& keepAs)> recorded);
 // Battles leave out their shake (the player asked for reduced motion).
 void setReducedMotion(bool reduced);
-// True while a battle, played or replayed, or a transition is on screen.
+// True while a battle, played or replayed, or a transition is on screen, or a scene is about to
+// come in.
 bool battleOnScreen(const engine::Stage& stage);
 // Watches the replay in `bytes` over what is on screen; its end or BACK calls `ended` with the
 // replayed result (kNoResult after BACK) and comes back. Empty when it started; else the one line to
