@@ -147,6 +147,5 @@ void BattleHistoryLayer::watchCallback(engine::Object* sender) {
         if (note) note->setString("This battle cannot be watched: " + problem);
         return;
     }
-    auto scene = WatchLayer::scene(read.replay, [](int) { engine::Stage::current()->popScene(); });
-    if (scene) engine::Stage::current()->pushScene(scene);
+    WatchLayer::watchOver(read.replay);
 }

@@ -12,6 +12,18 @@
 #include "engine/Sprite.h"
 #include "engine/Stage.h"
 
+bool WatchLayer::watchOver(const Replay& replay, std::function<void(int)> ended) {
+    const int mode = GameData::Inst()->gameMode;
+    auto watch = scene(replay, [mode, ended = std::move(ended)](int result) {
+        GameData::Inst()->gameMode = mode;
+        engine::Stage::current()->popScene();
+        if (ended) ended(result);
+    });
+    if (!watch) return false;
+    engine::Stage::current()->pushScene(watch);
+    return true;
+}
+
 engine::Ref<engine::Scene> WatchLayer::scene(const Replay& replay, std::function<void(int)> onEnd, bool controls) {
     engine::Stage* stage = engine::Stage::current();
     // The battle's pictures come from the atlas the menu loads; a replay opened at launch has no menu.

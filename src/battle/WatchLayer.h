@@ -26,6 +26,9 @@ public:
     // be made. The game's mode is the replay's while it runs.
     static engine::Ref<engine::Scene> scene(const Replay& replay, std::function<void(int result)> onEnd,
                                             bool controls = true);
+    // Shows `replay` over what is on screen and comes back to it at the replay's end or BACK, with
+    // the game's mode as it was; then `ended` hears the result. False when the battle cannot be made.
+    static bool watchOver(const Replay& replay, std::function<void(int result)> ended = {});
     // The watch layer of a running scene, or null.
     static WatchLayer* of(engine::Node* scene);
 

@@ -52,13 +52,7 @@ void GameoverLayer::addReplayButtons() {
 void GameoverLayer::watchCallback(engine::Object*) {
     if (!BattleLayer::hasLastBattle()) return;
     playButtonSound();
-    engine::Stage* stage = engine::Stage::current();
-    const int mode = GameData::Inst()->gameMode;
-    auto scene = WatchLayer::scene(BattleLayer::lastBattle(), [mode](int) {
-        GameData::Inst()->gameMode = mode;
-        engine::Stage::current()->popScene();
-    });
-    if (scene) stage->pushScene(scene);
+    WatchLayer::watchOver(BattleLayer::lastBattle());
 }
 
 void GameoverLayer::retryCallback(engine::Object*) {

@@ -3,7 +3,6 @@
 #include "battle/BattleLayer.h"
 #include "battle/Replay.h"
 #include "battle/WatchLayer.h"
-#include "battlefield/GameData.h"
 #include "engine/Stage.h"
 #include "play/ReplayFile.h"
 #include "play/SceneProbe.h"
@@ -36,14 +35,7 @@ std::string watch(engine::Stage& stage, const std::string& bytes, std::function<
     if (int(stage.getWinSize().height) != read.replay.designHeight)
         warning = "recorded on a screen of another shape: it may play differently";
     if (stage.hasPushedScene() || SceneProbe::battle(stage)) return "not during a battle";
-    const int mode = GameData::Inst()->gameMode;
-    auto scene = WatchLayer::scene(read.replay, [mode, ended = std::move(ended)](int result) {
-        GameData::Inst()->gameMode = mode;
-        engine::Stage::current()->popScene();
-        if (ended) ended(result);
-    });
-    if (!scene) return "the battle could not be made";
-    stage.pushScene(scene);
+    if (!WatchLayer::watchOver(read.replay, std::move(ended))) return "the battle could not be made";
     started = true;
     return warning;
 }
