@@ -150,7 +150,6 @@
   function watch(bytes) {
     if (bytes.length > kLargestReplay) return notice('Not a Zorvane replay: the file is too large.');
     const answer = call('zorvane_watch_replay', 'string', ['array', 'number'], [bytes, bytes.length]);
-    replays.style.display = 'none';  // until the next frame says whether the replay runs
     if (answer) notice('Replay: ' + answer);
   }
   async function watchFile(file) {
@@ -195,16 +194,8 @@
       whenStarted();
     });
   }
-  // Checked every display frame: the buttons sit where a battle's and a replay's own buttons are, so
-  // they must be gone by the frame a battle or a replay appears, not a moment later.
-  const placeReplayButtons = () => {
-    if (started) {
-      const display = call('zorvane_in_battle', 'number') ? 'none' : 'flex';
-      if (replays.style.display !== display) replays.style.display = display;
-    }
-    requestAnimationFrame(placeReplayButtons);
-  };
-  requestAnimationFrame(placeReplayButtons);
+  // Shown only off the battlefield: the game says when that changes.
+  Module.replayButtons = (shown) => { replays.style.display = shown ? 'flex' : 'none'; };
 
   const call = (name, ret, types, args) => (Module.ccall ? Module.ccall(name, ret, types || [], args || []) : null);
   window.zorvane = {

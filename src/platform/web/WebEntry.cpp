@@ -48,6 +48,7 @@ struct Page {
     std::string lastSnapshot;
     // A phone's cues (below).
     bool sideways = false, awake = false, planeAlive = false;
+    int replayButtons = -1;  // what the page was last told: shown (1), hidden (0), nothing yet (-1)
     int bombs = 0;
     unsigned sceneSeen = ~0u;
     long long pauseAskedAt = -100;
@@ -79,7 +80,17 @@ EM_JS(void, zorvane_battle_recorded, (const char* path, const char* name), {
 // clang-format off
 EM_JS(void, zorvane_wake_lock, (int on), { if (Module.wakeLock) Module.wakeLock(!!on); });
 EM_JS(void, zorvane_vibrate, (int ms), { if (Module.vibrate) Module.vibrate(ms); });
+EM_JS(void, zorvane_replay_buttons, (int shown), { if (Module.replayButtons) Module.replayButtons(!!shown); });
 // clang-format on
+
+// The page's replay buttons sit where a battle's and a replay's own buttons are: hidden from the
+// frame a battle or a replay comes in (the page is told only of a change).
+void placeReplayButtons(const engine::Stage& stage) {
+    const int shown = pagereplays::battleOnScreen(stage) ? 0 : 1;
+    if (shown == g_page->replayButtons) return;
+    g_page->replayButtons = shown;
+    zorvane_replay_buttons(shown);
+}
 
 // What a phone adds around a battle: the screen kept awake while it runs (not when paused, over,
 // or on the menu; the page lets go when hidden), a short vibration when the plane is destroyed
@@ -111,6 +122,7 @@ void phoneCues(engine::Runner& runner) {
     p.sceneSeen = stage.getSceneChangeCount();
     p.planeAlive = alive;
     p.bombs = bombs;
+    placeReplayButtons(stage);
 }
 
 // The power button: a tab cannot close itself, so the game falls silent and the page shows its
@@ -203,11 +215,6 @@ EMSCRIPTEN_KEEPALIVE void zorvane_reopen() {
     g_page->app.reopenMenu();
 }
 
-// True while a battle (played or replayed) is on screen: the page keeps its replay buttons away.
-EMSCRIPTEN_KEEPALIVE int zorvane_in_battle() {
-    return !g_page || !g_page->stage || pagereplays::battleOnScreen(*g_page->stage);
-}
-
 // Watches the replay in bytes[0, size) over what is on screen (its end or BACK comes back to
 // it). Empty when it started; else the one line that says why not (or warns as it starts).
 EMSCRIPTEN_KEEPALIVE const char* zorvane_watch_replay(const unsigned char* bytes, int size) {
@@ -217,7 +224,10 @@ EMSCRIPTEN_KEEPALIVE const char* zorvane_watch_replay(const unsigned char* bytes
     answer = pagereplays::watch(
         *g_page->stage, std::string(reinterpret_cast<const char*>(bytes), size > 0 ? size_t(size) : 0),
         [](int result) { g_watched = result; }, started);
-    if (started) g_watched = pagereplays::kNoResult;
+    if (started) {
+        g_watched = pagereplays::kNoResult;
+        placeReplayButtons(*g_page->stage);  // before the next tap can reach them
+    }
     return answer.c_str();
 }
 
