@@ -26,6 +26,17 @@ struct ReplayTouch {
     }
 };
 
+// A checksum of the battle's state at a frame, so a replay that parts from its battle says where.
+struct ReplayCheck {
+    uint32_t frame = 0;
+    uint32_t state = 0;
+    bool operator==(const ReplayCheck& o) const { return frame == o.frame && state == o.state; }
+};
+
+// The version of the battle's rules (what spawns, moves, hits and scores). It changes only when a
+// rule changes, never with the release or a cosmetic change; a replay is played only by its own rules.
+inline constexpr uint32_t kRulesVersion = 2;
+
 struct Replay {
     static constexpr uint8_t kFormat = 1;
     // No battle needs more: ten hours of touches in every frame stay far below it.
@@ -39,11 +50,13 @@ struct Replay {
     int32_t result = 0;     // score or distance
     uint32_t endFrame = 0;  // the frame that ended the battle
     std::vector<ReplayTouch> touches;
+    uint32_t rules = kRulesVersion;   // the rules it was played by (files of format 1: rules 1)
+    std::vector<ReplayCheck> checks;  // the battle's state every few seconds
 
     bool operator==(const Replay& o) const {
         return mode == o.mode && seed == o.seed && version == o.version && designWidth == o.designWidth &&
                designHeight == o.designHeight && when == o.when && result == o.result && endFrame == o.endFrame &&
-               touches == o.touches;
+               touches == o.touches && rules == o.rules && checks == o.checks;
     }
 };
 

@@ -62,6 +62,21 @@ public:
         (void)text;
         return ShareResult::Unavailable;
     }
+    // Hands a file to the system to keep (the share sheet with the file, else a download).
+    virtual ShareResult keepFile(const std::string& name, const std::string& mediaType, const std::string& bytes) {
+        (void)name;
+        (void)mediaType;
+        (void)bytes;
+        return ShareResult::Unavailable;
+    }
+    // Whether the host can show the player a picker for a file to open, and shows it. What is picked
+    // comes back through the host's own way in (a replay is watched over the screen); `accept` names
+    // the extensions and media types offered.
+    virtual bool canPickFile() const { return false; }
+    virtual void pickFile(const std::string& accept) { (void)accept; }
+    // A touch the player feels (a phone's vibration, a pad's rumble); the game asks only with its
+    // effects on.
+    virtual void vibrate(int milliseconds) { (void)milliseconds; }
 };
 
 enum class ResolutionPolicy { FixedWidth };
