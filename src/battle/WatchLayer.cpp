@@ -3,8 +3,6 @@
 #include <string>
 
 #include "battle/BattleLayer.h"
-#include "battle/GameSpeed.h"
-#include "battle/MainScene.h"
 #include "battlefield/GameData.h"
 #include "engine/AudioPlayer.h"
 #include "engine/FrameCache.h"
@@ -19,7 +17,10 @@ bool WatchLayer::watchOver(const Replay& replay, std::function<void(int)> ended)
         engine::Stage::current()->popScene();
         if (ended) ended(result);
     });
-    if (!watch) return false;
+    if (!watch) {
+        GameData::Inst()->gameMode = mode;
+        return false;
+    }
     engine::Stage::current()->pushScene(watch);
     return true;
 }
@@ -28,9 +29,12 @@ engine::Ref<engine::Scene> WatchLayer::scene(const Replay& replay, std::function
     engine::Stage* stage = engine::Stage::current();
     // The battle's pictures come from the atlas the menu loads; a replay opened at launch has no menu.
     stage->getFrameCache().addSpriteFramesWithFile("shoot.plist");
+    // Never by other rules than its own.
+    engine::Ref<BattleSession> session = BattleSession::watch(replay);
+    if (!session) return {};
     GameData::Inst()->gameMode = replay.mode;
-    BattleLayer::replayNext(replay);
-    engine::Ref<engine::Scene> scene = replay.mode == 0 ? MainScene::scene() : GameSpeed::scene();
+    engine::Ref<engine::Scene> scene = session->scene();
+    if (!scene) return {};
     BattleLayer* battle = nullptr;
     for (auto& child : scene->getChildren())
         if ((battle = dynamic_cast<BattleLayer*>(child.get()))) break;
@@ -42,7 +46,7 @@ engine::Ref<engine::Scene> WatchLayer::scene(const Replay& replay, std::function
     watch->battle_ = battle;
     watch->onEnd_ = std::move(onEnd);
     WatchLayer* w = watch.get();
-    battle->onReplayEnded = [w](int result) { w->finish(result); };
+    session->onReplayEnded = [w](int result) { w->finish(result); };
 
     const engine::Size win = stage->getWinSize();
     if (controls) {

@@ -23,7 +23,8 @@ public:
     static constexpr int kWatchTag = 9;
 
     // A scene showing `replay` from its start; `onEnd` hears its end. Null when the battle cannot
-    // be made. The game's mode is the replay's while it runs.
+    // be made, or was played by other rules (BattleSession::cannotWatch). The game's mode is the
+    // replay's while it runs.
     static engine::Ref<engine::Scene> scene(const Replay& replay, std::function<void(int result)> onEnd,
                                             bool controls = true);
     // Shows `replay` over what is on screen and comes back to it at the replay's end or BACK, with

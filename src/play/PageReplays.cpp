@@ -1,6 +1,7 @@
 #include "play/PageReplays.h"
 
-#include "battle/BattleLayer.h"
+#include "battle/BattleSession.h"
+#include "battlefield/GameData.h"
 #include "battle/Replay.h"
 #include "battle/WatchLayer.h"
 #include "engine/Stage.h"
@@ -11,13 +12,7 @@ namespace pagereplays {
 
 const int kNoResult = WatchLayer::kNoResult;
 
-void onBattleRecorded(std::function<void(const std::string&, const std::string&)> recorded) {
-    BattleLayer::onBattleRecorded = [recorded = std::move(recorded)](const Replay& r) {
-        if (recorded) recorded(BattleLayer::lastReplayFile(r.mode), replayFileName(r));
-    };
-}
-
-void setReducedMotion(bool reduced) { BattleLayer::reducedMotion = reduced; }
+void setReducedMotion(bool reduced) { GameData::Inst()->reducedMotion = reduced; }
 
 bool battleOnScreen(const engine::Stage& stage) {
     // A scene about to come in (a replay pushed this frame) counts already.
@@ -30,7 +25,7 @@ std::string watch(engine::Stage& stage, const std::string& bytes, std::function<
     started = false;
     ReplayRead read = decodeReplay(bytes);
     if (!read.ok()) return read.error;
-    if (std::string problem = replayVersionProblem(read.replay); !problem.empty()) return problem;
+    if (std::string problem = BattleSession::cannotWatch(read.replay); !problem.empty()) return problem;
     std::string warning;
     if (int(stage.getWinSize().height) != read.replay.designHeight)
         warning = "recorded on a screen of another shape: it may play differently";

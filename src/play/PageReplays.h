@@ -1,6 +1,5 @@
 #pragma once
-// Replays as a host offers them beside the game (a page's buttons, a file opened on it): the latest
-// battle's file announced once it is stored, a replay watched over what is on screen, and whether a
+// Replays as a host offers them beside the game (a page's buttons, a file opened on it): a replay watched over what is on screen, and whether a
 // battle (played or replayed) holds the screen. The game's classes stay behind these calls.
 #include <functional>
 #include <string>
@@ -14,9 +13,6 @@ namespace pagereplays {
 // What a watched replay ends with when the player left it early.
 extern const int kNoResult;
 
-// After each stored battle: `file`, the latest replay of its mode (a name in the writable
-// directory), and `keepAs`, the name a player keeps it under.
-void onBattleRecorded(std::function<void(const std::string& file, const std::string& keepAs)> recorded);
 // Battles leave out their shake (the player asked for reduced motion).
 void setReducedMotion(bool reduced);
 // True while a battle, played or replayed, or a transition is on screen, or a scene is about to

@@ -20,6 +20,7 @@
 #include "engine/Runner.h"
 #include "engine/Stage.h"
 #include "platform/headless/HeadlessHost.h"
+#include "store/BattleStore.h"
 #include "play/KeyControls.h"
 #include "play/SceneProbe.h"
 #include "play/Snapshot.h"
@@ -206,8 +207,8 @@ Played play(int mode, Hands hands) {
                       if (f == 301) key(engine::Control::Confirm, false);
                   }
               });
-    EXPECT_TRUE(BattleLayer::hasLastBattle());
-    out.replay = BattleLayer::lastBattle();
+    EXPECT_TRUE(g.battle() && g.battle()->session().ended());
+    if (g.battle()) out.replay = g.battle()->session().replay();
     return out;
 }
 
@@ -224,7 +225,10 @@ Frames watch(const Replay& replay, int* result) {
             *result = r;
         },
         false));
-    return g.run([&] { return ended; });
+    Frames frames = g.run([&] { return ended; });
+    // The replay watched (on a game started afresh) kept nothing.
+    EXPECT_TRUE(BattleStore::best(replay.mode).empty());
+    return frames;
 }
 
 class RecordThenReplay : public ::testing::TestWithParam<std::tuple<int, Hands>> {};
@@ -247,8 +251,6 @@ TEST_P(RecordThenReplay, GivesTheSameBattleFrameByFrame) {
         ASSERT_NE(it, replayed.end()) << "frame " << frame;
         ASSERT_EQ(it->second, state) << "frame " << frame;
     }
-    // The replay watched (on a game started afresh) recorded nothing.
-    EXPECT_FALSE(BattleLayer::hasLastBattle());
 }
 
 INSTANTIATE_TEST_SUITE_P(Battles, RecordThenReplay,

@@ -18,7 +18,7 @@ protected:
 
 TEST_F(ReplayVerify, PassesOnARecordedBattleAndFailsClearlyOnEachBadKind) {
     // The autopilot plays battles; each one leaves its replay in the data directory.
-    RunResult played = runZorvane("--headless --autoplay --seed 3 --frames 9000 --data-dir data", dir);
+    RunResult played = runZorvane("--headless --autoplay --seed 3 --frames 20000 --data-dir data", dir);
     ASSERT_EQ(played.code, 0) << played.err;
     const std::string good = readFile(dir + "/data/replay-classic.zrpl");
     ASSERT_FALSE(good.empty());
@@ -45,7 +45,7 @@ TEST_F(ReplayVerify, PassesOnARecordedBattleAndFailsClearlyOnEachBadKind) {
         std::string bytes;
         const char* says;
     } cases[] = {
-        {"other-version", reencoded([](Replay& r) { r.version = "0.1.0"; }), "recorded by Zorvane 0.1.0"},
+        {"other-rules", reencoded([](Replay& r) { r.rules = kRulesVersion + 1; }), "cannot be watched by this version"},
         {"bad-checksum", damaged, "checksum does not match"},
         {"cut", good.substr(0, good.size() - 7), "cut short"},
         {"hostile-size", hostile, "beyond any battle"},

@@ -47,10 +47,8 @@ struct Page {
     bool autoplay = false;
     std::string lastSnapshot;
     // A phone's cues (below).
-    bool sideways = false, awake = false, planeAlive = false;
+    bool sideways = false, awake = false;
     int replayButtons = -1;  // what the page was last told: shown (1), hidden (0), nothing yet (-1)
-    int bombs = 0;
-    unsigned sceneSeen = ~0u;
     long long pauseAskedAt = -100;
 };
 
@@ -71,15 +69,10 @@ EM_JS(unsigned, zorvane_seed, (), {
 EM_JS(int, zorvane_reduced_motion, (), {
   return window.matchMedia && window.matchMedia('(prefers-reduced-motion: reduce)').matches ? 1 : 0;
 });
-// A battle was stored: the page offers its replay (the file in the writable directory) to keep.
-EM_JS(void, zorvane_battle_recorded, (const char* path, const char* name), {
-  if (Module.battleRecorded) Module.battleRecorded(UTF8ToString(path), UTF8ToString(name));
-});
 // clang-format on
 
 // clang-format off
 EM_JS(void, zorvane_wake_lock, (int on), { if (Module.wakeLock) Module.wakeLock(!!on); });
-EM_JS(void, zorvane_vibrate, (int ms), { if (Module.vibrate) Module.vibrate(ms); });
 EM_JS(void, zorvane_replay_buttons, (int shown), { if (Module.replayButtons) Module.replayButtons(!!shown); });
 // clang-format on
 
@@ -93,9 +86,8 @@ void placeReplayButtons(const engine::Stage& stage) {
 }
 
 // What a phone adds around a battle: the screen kept awake while it runs (not when paused, over,
-// or on the menu; the page lets go when hidden), a short vibration when the plane is destroyed
-// and when a bomb goes off (only with the effects on, like their sounds), and the battle paused
-// while the phone is held sideways, as its pause button pauses it.
+// or on the menu; the page lets go when hidden) and the battle paused while the phone is held
+// sideways, as its pause button pauses it. (The battle itself asks the host to vibrate.)
 void phoneCues(engine::Runner& runner) {
     Page& p = *g_page;
     engine::Stage& stage = runner.stage();
@@ -110,18 +102,6 @@ void phoneCues(engine::Runner& runner) {
     }
     if (running != p.awake) zorvane_wake_lock(running);
     p.awake = running;
-
-    const bool alive = cues.planeAlive;
-    const int bombs = cues.bombs;
-    if (stage.getSceneChangeCount() == p.sceneSeen && cues.effectsOn) {
-        if (p.planeAlive && !alive)
-            zorvane_vibrate(250);
-        else if (bombs < p.bombs)
-            zorvane_vibrate(120);
-    }
-    p.sceneSeen = stage.getSceneChangeCount();
-    p.planeAlive = alive;
-    p.bombs = bombs;
     placeReplayButtons(stage);
 }
 
@@ -167,10 +147,6 @@ void launch() {
     p.keys.attach(*p.runner);
     p.runner->addFrameHook(phoneCues);
     pagereplays::setReducedMotion(zorvane_reduced_motion() != 0);
-    pagereplays::onBattleRecorded([](const std::string& file, const std::string& keepAs) {
-        const std::string path = std::string(kDataDir) + "/" + file;
-        zorvane_battle_recorded(path.c_str(), keepAs.c_str());
-    });
     if (!p.app.applicationDidFinishLaunching()) {
         zorvane_notice("The game could not start.");
         return;
