@@ -218,6 +218,8 @@
     watchReplay: (bytes) => watch(Uint8Array.from(bytes)),
     // The result the latest replay opened on the page gave at its end; -1 before (or after BACK).
     watchedResult: () => call('zorvane_watched_result', 'number'),
+    // The frame at which that replay parted from its battle; 0 when it did not.
+    watchedParted: () => call('zorvane_watched_parted', 'number'),
     // The latest battle's replay as base64, or null.
     lastReplay: () => {
       if (!recorded || !Module.FS) return null;

@@ -45,6 +45,7 @@ engine::Ref<engine::Scene> WatchLayer::scene(const Replay& replay, std::function
     watch->replay_ = replay;
     watch->battle_ = battle;
     watch->onEnd_ = std::move(onEnd);
+    watch->controls_ = controls;
     WatchLayer* w = watch.get();
     session->onReplayEnded = [w](int result) { w->finish(result); };
 
@@ -119,6 +120,18 @@ void WatchLayer::feed() {
         stage->dispatchTouchTo(battle_, t.phase, t.finger + kReplayFingerBase, t.at);
     }
     if (frame > replay_.endFrame + kOverrunFrames) finish(kNoResult);
+    // Said once, as soon as a state check finds it: what follows is another battle than the one played.
+    const uint32_t parted = battle_->session().partedAt();
+    if (parted && !partedLabel_ && controls_) {
+        auto line = engine::TextLabel::create("Parted from its battle at frame " + std::to_string(parted), "", 22);
+        if (line) {
+            line->setColor({255, 120, 96});
+            const engine::Size win = stage->getWinSize();
+            line->setPosition(win.width / 2, win.height - 134);
+            partedLabel_ = line.get();
+            addChild(line, 1);
+        }
+    }
 }
 
 void WatchLayer::finish(int result) {

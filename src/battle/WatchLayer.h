@@ -41,6 +41,8 @@ public:
     void switchSpeed();
     void back(engine::Object* sender);
     BattleLayer* battle() const { return battle_; }
+    // The line that says at which frame the replay parted from its battle (null until it did).
+    engine::TextLabel* partedLine() const { return partedLabel_; }
 
 private:
     void feed();
@@ -53,4 +55,6 @@ private:
     int speed_ = 1;
     bool over_ = false;
     engine::TextLabel* speedLabel_ = nullptr;
+    engine::TextLabel* partedLabel_ = nullptr;
+    bool controls_ = true;
 };

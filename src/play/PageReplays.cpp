@@ -1,5 +1,6 @@
 #include "play/PageReplays.h"
 
+#include "battle/BattleLayer.h"
 #include "battle/BattleSession.h"
 #include "battlefield/GameData.h"
 #include "battle/Replay.h"
@@ -21,7 +22,8 @@ bool battleOnScreen(const engine::Stage& stage) {
     return fighting || SceneProbe::isOnScreen(stage, "WatchLayer") || SceneProbe::sceneName(stage) == "transition";
 }
 
-std::string watch(engine::Stage& stage, const std::string& bytes, std::function<void(int)> ended, bool& started) {
+std::string watch(engine::Stage& stage, const std::string& bytes, std::function<void(int, unsigned)> ended,
+                  bool& started) {
     started = false;
     ReplayRead read = decodeReplay(bytes);
     if (!read.ok()) return read.error;
@@ -30,7 +32,12 @@ std::string watch(engine::Stage& stage, const std::string& bytes, std::function<
     if (int(stage.getWinSize().height) != read.replay.designHeight)
         warning = "recorded on a screen of another shape: it may play differently";
     if (stage.hasPushedScene() || SceneProbe::battle(stage)) return "not during a battle";
-    if (!WatchLayer::watchOver(read.replay, std::move(ended))) return "the battle could not be made";
+    // The watcher is still on the stage when its end is heard.
+    auto heard = [&stage, ended = std::move(ended)](int result) {
+        const WatchLayer* w = WatchLayer::of(stage.getRunningScene());
+        if (ended) ended(result, w && w->battle() ? w->battle()->session().partedAt() : 0u);
+    };
+    if (!WatchLayer::watchOver(read.replay, std::move(heard))) return "the battle could not be made";
     started = true;
     return warning;
 }

@@ -19,8 +19,10 @@ void setReducedMotion(bool reduced);
 // come in.
 bool battleOnScreen(const engine::Stage& stage);
 // Watches the replay in `bytes` over what is on screen; its end or BACK calls `ended` with the
-// replayed result (kNoResult after BACK) and comes back. Empty when it started; else the one line to
+// replayed result (kNoResult after BACK) and the frame at which it parted from its battle (0: it
+// did not), and comes back. Empty when it started; else the one line to
 // show: why it did not start, or a warning when it started anyway (`started` says which).
-std::string watch(engine::Stage& stage, const std::string& bytes, std::function<void(int)> ended, bool& started);
+std::string watch(engine::Stage& stage, const std::string& bytes, std::function<void(int result, unsigned partedAt)> ended,
+                  bool& started);
 
 }  // namespace pagereplays

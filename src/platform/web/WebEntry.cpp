@@ -53,8 +53,10 @@ struct Page {
 };
 
 Page* g_page = nullptr;
-// The result the latest replay opened on the page gave at its end (kNoResult: none, or left early).
+// The result the latest replay opened on the page gave at its end (kNoResult: none, or left early),
+// and the frame at which it parted from its battle (0: it did not).
 int g_watched = -1;
+unsigned g_parted = 0;
 
 // clang-format off
 EM_JS(void, zorvane_notice, (const char* text), {
@@ -199,15 +201,21 @@ EMSCRIPTEN_KEEPALIVE const char* zorvane_watch_replay(const unsigned char* bytes
     bool started = false;
     answer = pagereplays::watch(
         *g_page->stage, std::string(reinterpret_cast<const char*>(bytes), size > 0 ? size_t(size) : 0),
-        [](int result) { g_watched = result; }, started);
+        [](int result, unsigned parted) {
+            g_watched = result;
+            g_parted = parted;
+        },
+        started);
     if (started) {
         g_watched = pagereplays::kNoResult;
+        g_parted = 0;
         placeReplayButtons(*g_page->stage);  // before the next tap can reach them
     }
     return answer.c_str();
 }
 
 EMSCRIPTEN_KEEPALIVE int zorvane_watched_result() { return g_watched; }
+EMSCRIPTEN_KEEPALIVE unsigned zorvane_watched_parted() { return g_parted; }
 
 // The recent frame costs in milliseconds, as text ("1.2 0.9 ..."), then forgotten.
 EMSCRIPTEN_KEEPALIVE const char* zorvane_frame_costs() {
