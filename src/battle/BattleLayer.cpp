@@ -108,11 +108,12 @@ void BattleLayer::onTouchMoved(engine::Touch* touch) {
     auto* stage = engine::Stage::current();
     engine::Node* plane = planeLayer->getPlayerPlane();
     if (!plane) return;
-    const engine::Vec2 t = stage->convertToGL(touch->getLocationInView());
+    // In the battle's own space, where the plane's box is, whatever a transition does to the scene.
+    const engine::Vec2 t = convertToNodeSpace(stage->convertToGL(touch->getLocationInView()));
     const engine::Rect box = plane->getBoundingBox();
     const engine::Rect grown(box.origin.x - 15, box.origin.y - 15, box.size.width + 30, box.size.height + 30);
     if (!grown.containsPoint(t)) return;
-    const engine::Vec2 p = stage->convertToGL(touch->getPreviousLocationInView());
+    const engine::Vec2 p = convertToNodeSpace(stage->convertToGL(touch->getPreviousLocationInView()));
     planeLayer->MoveTo(plane->getPosition() + (t - p));
     dropDragHint();
 }
