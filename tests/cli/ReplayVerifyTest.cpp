@@ -59,6 +59,11 @@ TEST_F(ReplayVerify, PassesOnARecordedBattleAndFailsClearlyOnEachBadKind) {
         {"hostile-size", hostile, "beyond any battle"},
         {"not-a-replay", "hello\n", "not a Zorvane replay"},
         {"wrong-result", reencoded([](Replay& r) { r.result += 2; }), "did not give its recorded result"},
+        {"altered-touches", reencoded([](Replay& r) {
+             for (ReplayTouch& t : r.touches)
+                 if (t.frame >= r.touches[r.touches.size() / 3].frame) t.at.x += 9;
+         }),
+         "the replay parted from its battle at frame "},
     };
     for (const auto& c : cases) {
         const std::string file = std::string(c.name) + ".zrpl";
