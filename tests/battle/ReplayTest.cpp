@@ -24,6 +24,7 @@
 #include "play/KeyControls.h"
 #include "play/SceneProbe.h"
 #include "play/Snapshot.h"
+#include "support/MenuGame.h"
 
 namespace {
 
@@ -46,23 +47,13 @@ std::string battleState(const std::string& snapshot) {
     return {};
 }
 
-class Game {
+class Game : public gametest::MenuGame {
 public:
-    Game() {
-        Driver::resetGameState();
-        platform::headless::HeadlessConfig c;
-        c.resources = ZORVANE_RESOURCES;
-        host = std::make_unique<platform::headless::HeadlessHost>(c);
-        ok = host->launch(app);
-        snapshot = std::make_unique<Snapshot>(host->stage(), host->audio());
-        for (int i = 0; i < 800 && ok && !SceneProbe::isOnScreen(host->stage(), "WelcomeLayer"); ++i) host->step();
-    }
+    Game() { snapshot = std::make_unique<Snapshot>(host->stage(), host->audio()); }
     ~Game() {
         snapshot.reset();
         host.reset();
     }
-    engine::Stage& stage() { return host->stage(); }
-    BattleLayer* battle() { return SceneProbe::battle(stage()); }
     // Runs frames until `done` or the limit, keeping the battle's state at each battle frame.
     Frames run(const std::function<bool()>& done, const std::function<void(uint32_t)>& beforeFrame = {}) {
         Frames frames;
@@ -76,10 +67,7 @@ public:
         return frames;
     }
 
-    GameApp app;
-    std::unique_ptr<platform::headless::HeadlessHost> host;
     std::unique_ptr<Snapshot> snapshot;
-    bool ok = false;
 };
 
 struct Played {

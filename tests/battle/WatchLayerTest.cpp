@@ -21,23 +21,14 @@
 #include "engine/Stage.h"
 #include "platform/headless/HeadlessHost.h"
 #include "play/SceneProbe.h"
+#include "support/MenuGame.h"
 
 namespace {
 
 constexpr uint32_t kPauseAt = 30, kResumeAt = 60;
 
 // The game launched to its menu on a headless host of its own.
-struct Game {
-    Game() {
-        Driver::resetGameState();
-        platform::headless::HeadlessConfig c;
-        c.resources = ZORVANE_RESOURCES;
-        host = std::make_unique<platform::headless::HeadlessHost>(c);
-        ok = host->launch(app);
-        for (int i = 0; i < 800 && ok && !SceneProbe::isOnScreen(host->stage(), "WelcomeLayer"); ++i) host->step();
-    }
-    engine::Stage& stage() { return host->stage(); }
-    BattleLayer* battle() { return SceneProbe::battle(stage()); }
+struct Game : gametest::MenuGame {
     WatchLayer* watcher() { return WatchLayer::of(stage().getRunningScene()); }
     void tap(engine::Vec2 at, int id = 5) {
         host->runner().post(engine::HostEvent::touch(engine::TouchPhase::Began, id, at));
@@ -51,10 +42,6 @@ struct Game {
                     SceneProbe::findButton(stage(), "normalpause.png", pause));
         tap(pause.centre());
     }
-
-    GameApp app;
-    std::unique_ptr<platform::headless::HeadlessHost> host;
-    bool ok = false;
 };
 
 // A classic battle from the menu's way in, paused by its button at kPauseAt and resumed at
