@@ -86,7 +86,6 @@ public:
     bool isReplay() const { return session_->isReplay(); }
     // Frames since the battle's first (0 until it is on the stage).
     uint32_t battleFrame() const;
-    uint32_t battleSeed = 0;
     // A checksum of what decides the battle from here: the plane, every enemy, bullet and carrier
     // (places and lives), the score or distance and the bombs held.
     uint32_t stateChecksum() const;

@@ -34,7 +34,6 @@ struct Checksum {
 
 void BattleLayer::beginBattle(int mode, engine::Ref<BattleSession> session) {
     session_ = session ? session : BattleSession::play(mode);
-    battleSeed = session_->seed();
 }
 
 uint32_t BattleLayer::battleFrame() const {
