@@ -102,10 +102,11 @@ bool GameoverLayer::initWithColor(const engine::Color4B& color) {
     engine::Ref<engine::DigitLabel> best;
     if (outcome.best >= 0) {
         best = digitRow(outcome.best, "number_green.png");
-    } else if (auto dash = engine::TextLabel::create("-", "", 48)) {
-        dash->setColor({120, 230, 120});
-        dash->setAnchorPoint({0, 1});
-        dash->setPosition(W / 2 + 32, H / 2 - 62);
+    } else if (auto dash = engine::TextLabel::create("\u2014", "", 64)) {
+        // Where the best's digits would stand, as tall as they are.
+        dash->setColor({110, 226, 110});
+        dash->setAnchorPoint({0, 0.5f});
+        dash->setPosition(W / 2 + 32, H / 2 - 92);
         addChild(dash, 0, kNoBestTag);
     }
     bestLabel = best.get();

@@ -488,7 +488,7 @@ TEST_F(GameoverLayerTest, HeldRecordShowsTheResultUnratedAndSaysItWasNotSaved) {
                 EXPECT_EQ(panel->bestLabel, nullptr);
                 auto* dash = dynamic_cast<engine::TextLabel*>(panel->getChildByTag(GameoverLayer::kNoBestTag));
                 ASSERT_NE(dash, nullptr);
-                EXPECT_EQ(dash->getString(), "-");
+                EXPECT_EQ(dash->getString(), "\u2014");
             }
             EXPECT_EQ(d->bestScore, menuRead ? 700 : 0);  // never raised by a result not stored
             EXPECT_EQ(d->recordUnread, !menuRead);
