@@ -69,7 +69,9 @@ assets:
 	tools/assets/build
 
 # The browser build (emscripten) into build-web/, served on port 8000 of every interface, and its
-# tests in Debian's chromium (they compare with the headless driver, so they build it too).
+# tests: a lint that the web tools run on Debian's node, then the browser tests in Debian's chromium,
+# and their core flows in Firefox ESR and WebKitGTK too (they compare with the headless driver, so
+# they build it too).
 WEB_BUILD ?= build-web
 WEB_PORT ?= 8000
 # Every interface, so a phone on the network can play; WEB_HOST=127.0.0.1 serves only this computer.
@@ -84,7 +86,8 @@ serve: web
 	node web/serve.mjs $(WEB_BUILD) $(WEB_PORT) $(WEB_HOST)
 
 web-test: web build
-	@cd web && { [ -f node_modules/playwright-core/package.json ] || npm ci --no-audit --no-fund --loglevel=error; }
+	@cd web && { [ node_modules/.package-lock.json -nt package-lock.json ] || npm ci --no-audit --no-fund --loglevel=error; }
+	cd web && npm run --silent lint
 	cd web && ZORVANE_WEB_BUILD=$(CURDIR)/$(WEB_BUILD) ZORVANE_BINARY=$(CURDIR)/$(BUILD)/zorvane \
 	  node --test --test-concurrency=1 tests/
 

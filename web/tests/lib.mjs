@@ -13,7 +13,7 @@ export const BUILD = process.env.ZORVANE_WEB_BUILD || path.resolve(here, '../../
 export const BINARY = process.env.ZORVANE_BINARY || path.resolve(here, '../../build/zorvane');
 export const PHONES = [{width: 360, height: 640}, {width: 390, height: 844}];
 const DPR = 2;
-const LAUNCH = {
+export const LAUNCH = {
   executablePath: process.env.ZORVANE_CHROMIUM || '/usr/bin/chromium',
   headless: true,
   // WebGL runs on SwiftShader in a headless browser.

@@ -5,6 +5,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import http from 'node:http';
 import path from 'node:path';
+import {fileURLToPath} from 'node:url';
 import {serve} from '../serve.mjs';
 import {BUILD, tempDir} from './lib.mjs';
 
@@ -12,7 +13,7 @@ import {BUILD, tempDir} from './lib.mjs';
 let root, server, port;
 before(async () => {
   root = tempDir('serve');
-  fs.copyFileSync(path.join(import.meta.dirname, '../shipped.js'), path.join(root, 'shipped.js'));
+  fs.copyFileSync(fileURLToPath(new URL('../shipped.js', import.meta.url)), path.join(root, 'shipped.js'));
   fs.writeFileSync(path.join(root, 'index.html'), '<!doctype html><title>Zorvane</title>');
   fs.writeFileSync(path.join(root, 'page.js'), '// page');
   fs.writeFileSync(path.join(root, 'CMakeCache.txt'), 'CMAKE_HOME_DIRECTORY:INTERNAL=/home/someone/zorvane\n');
