@@ -1,6 +1,7 @@
 # The README's commands. `make play` and `make test` install what is missing first.
 BUILD ?= build
 JOBS ?= $(shell nproc)
+# Passed to every configure (CI: -DZORVANE_WERROR=ON, warnings as errors).
 CMAKE_FLAGS ?=
 
 .PHONY: play game test deps build install uninstall bench assets clean sanitize fuzz soak web serve web-test
@@ -28,7 +29,7 @@ test: build
 
 # The same tests under AddressSanitizer and UndefinedBehaviorSanitizer.
 sanitize: deps
-	cmake -S . -B build-asan -DZORVANE_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=ON >/dev/null
+	cmake -S . -B build-asan -DZORVANE_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=ON $(CMAKE_FLAGS) >/dev/null
 	cmake --build build-asan -j $(JOBS)
 	cd build-asan && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j $(JOBS) --timeout 600
 
@@ -37,7 +38,7 @@ sanitize: deps
 FUZZ_SECONDS ?= 60
 fuzz:
 	@scripts/install-deps --fuzz
-	CC=clang CXX=clang++ cmake -S . -B build-fuzz -DZORVANE_FUZZ=ON >/dev/null
+	CC=clang CXX=clang++ cmake -S . -B build-fuzz -DZORVANE_FUZZ=ON $(CMAKE_FLAGS) >/dev/null
 	cmake --build build-fuzz -j $(JOBS) --target fuzz_targets
 	scripts/fuzz build-fuzz $(FUZZ_SECONDS) $(JOBS)
 
@@ -46,7 +47,7 @@ fuzz:
 SOAK_FRAMES ?= 2000000
 soak:
 	@scripts/install-deps
-	cmake -S . -B build-asan -DZORVANE_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=OFF >/dev/null
+	cmake -S . -B build-asan -DZORVANE_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=OFF $(CMAKE_FLAGS) >/dev/null
 	cmake --build build-asan -j $(JOBS) --target zorvane
 	scripts/soak build-asan/zorvane $(SOAK_FRAMES)
 
@@ -79,7 +80,7 @@ WEB_HOST ?= 0.0.0.0
 
 web:
 	@scripts/install-deps --web
-	NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B $(WEB_BUILD) >/dev/null
+	NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B $(WEB_BUILD) $(CMAKE_FLAGS) >/dev/null
 	cmake --build $(WEB_BUILD) -j $(JOBS)
 
 serve: web

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -41,6 +42,12 @@ inline std::string makeTempDir(const std::string& tag) {
     return d ? std::string(d) : std::string();
 }
 
+// Removes a directory and all in it; a tree already gone is no fault.
+inline void removeTree(const std::string& path) {
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+}
+
 inline std::string shellQuote(const std::string& s) {
     std::string q = "'";
     for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
@@ -57,7 +64,7 @@ protected:
         ASSERT_FALSE(dir.empty());
     }
     void TearDown() override {
-        if (!HasFailure() && !dir.empty()) std::system(("rm -rf " + shellQuote(dir)).c_str());
+        if (!HasFailure() && !dir.empty()) removeTree(dir);
     }
     std::string dir;
 
