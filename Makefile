@@ -92,9 +92,10 @@ web-test: web build
 	cd web && ZORVANE_WEB_BUILD=$(CURDIR)/$(WEB_BUILD) ZORVANE_BINARY=$(CURDIR)/$(BUILD)/zorvane \
 	  node --test --test-concurrency=1 tests/
 
-# Installs the built game (default prefix /usr/local; `make install PREFIX=~/.local` for one user).
+# Installs the built game (default prefix /usr/local; `make install PREFIX=~/.local` for one user),
+# stripped of its debugging information (a packager's own `cmake --install` keeps what it built).
 install: game
-	cmake --install $(BUILD) $(if $(PREFIX),--prefix $(PREFIX))
+	cmake --install $(BUILD) --strip $(if $(PREFIX),--prefix $(PREFIX))
 
 # Removes what `make install` put under PREFIX (default /usr/local), from the list the install left in
 # PREFIX/share/doc/zorvane/: the build tree is not needed; the player's record stays.
