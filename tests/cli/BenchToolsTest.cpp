@@ -3,7 +3,6 @@
 // measured is a stand-in that notes the CPUs it may run on and ends after a second.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
@@ -25,10 +24,9 @@ TEST_F(BenchWindowed, TakesTheCpusItIsGivenAndADeadRunFails) {
             GTEST_SKIP() << tool << " is not installed (scripts/install-deps --bench)";
     if (sysconf(_SC_NPROCESSORS_ONLN) < 4) GTEST_SKIP() << "fewer than 4 CPUs";
     const std::string game = dir + "/game";
-    writeFile(game, "#!/bin/sh\n[ \"$1\" = --help ] && exit 0\n"
+    writeStub(game, "[ \"$1\" = --help ] && exit 0\n"
                     "awk '/^Cpus_allowed_list:/ {print $2}' /proc/self/status > " + shellQuote(dir + "/cpus") +
                     "\nsleep 1\nexit 3\n");
-    ASSERT_EQ(chmod(game.c_str(), 0755), 0);
     const struct {
         const char *timing, *when;
     } cases[] = {{"--warmup 2 --seconds 1", "during its warm-up"}, {"--warmup 0 --seconds 3", "during the measurement"}};

@@ -3,8 +3,6 @@
 // dpkg-query, apt-get and apt-cache are stand-ins on PATH (apt-get notes each call it gets).
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <filesystem>
 #include <string>
 
@@ -17,11 +15,7 @@ using namespace zorvane_test;
 class InstallDeps : public TempDirTest {
 protected:
     InstallDeps() : TempDirTest("deps") {}
-    void stub(const std::string& tool, const std::string& body) {
-        const std::string path = dir + "/bin/" + tool;
-        writeFile(path, "#!/bin/sh\n" + body);
-        ASSERT_EQ(chmod(path.c_str(), 0755), 0);
-    }
+    void stub(const std::string& tool, const std::string& body) { writeStub(dir + "/bin/" + tool, body); }
     // A user's machine where libgtest-dev alone is missing; apt would add it and one dependency.
     RunResult run(const std::string& sudo) {
         std::filesystem::create_directories(dir + "/bin");

@@ -35,6 +35,14 @@ inline void writeFile(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }
 
+// A shell script that stands in for a tool (put its directory first on PATH).
+inline void writeStub(const std::string& path, const std::string& body) {
+    writeFile(path, "#!/bin/sh\n" + body);
+    std::filesystem::permissions(path, std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                                           std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
+                                           std::filesystem::perms::others_exec);
+}
+
 // A fresh directory under the system's temporary directory.
 inline std::string makeTempDir(const std::string& tag) {
     std::string tmpl = "/tmp/zorvane-" + tag + "-XXXXXX";
