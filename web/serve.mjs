@@ -2,7 +2,9 @@
 // browser accepts it (as a web server would send the game), no caching of its own beyond
 // revalidation, so a new build is seen at once. It hands out only the files the page ships (the list
 // the service worker caches, shipped.js) and nothing else of the build tree; a malformed path gets
-// 400, any other 404, and a connection that stays idle is closed. `node web/serve.mjs DIR [PORT]
+// 400, any other 404, and a connection that stays idle is closed. Each file is read and compressed
+// once per version and answered from memory; a connection that pipelines more requests than it
+// reads answers to is closed. `node web/serve.mjs DIR [PORT]
 // [HOST]`; imported by the browser tests, which serve on 127.0.0.1 and a free port.
 import http from 'node:http';
 import vm from 'node:vm';
@@ -11,6 +13,7 @@ import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
 import {fileURLToPath} from 'node:url';
+import {promisify} from 'node:util';
 
 const TYPES = {
   '.html': 'text/html; charset=utf-8', '.js': 'text/javascript; charset=utf-8', '.wasm': 'application/wasm',
@@ -22,6 +25,9 @@ const COMPRESS = new Set(['.html', '.js', '.wasm', '.data', '.ttf', '.json', '.w
 // How long a connection may wait for a request's headers, for the whole request, and idle between
 // requests, in ms.
 const HEADERS_MS = 10000, REQUEST_MS = 30000, IDLE_MS = 20000;
+// Requests one connection may have waiting for their answers (a browser sends one at a time).
+const QUEUED_PER_CONNECTION = 8;
+const gzipOnce = promisify(zlib.gzip);
 
 // The page's files, as URL paths, from shipped.js in the served directory (with the service worker
 // and the two scripts it imports).
@@ -51,6 +57,26 @@ export function requestPath(url) {
   return p;
 }
 
+// The shipped files as they are sent, each read (and compressed) once per version, not per request:
+// no request holds a file open, and a burst of first requests shares one copy being made.
+function filesInMemory() {
+  const copies = new Map();  // file -> {etag, raw: Promise<Buffer>, gzip: Promise<Buffer> | null}
+  return {
+    get(file, etag, gzip) {
+      let c = copies.get(file);
+      if (!c || c.etag !== etag) {
+        c = {etag, raw: fs.promises.readFile(file), gzip: null};
+        // A failed read is tried again by the next request.
+        c.raw.catch(() => { if (copies.get(file) === c) copies.delete(file); });
+        copies.set(file, c);
+      }
+      if (!gzip) return c.raw;
+      if (!c.gzip) c.gzip = c.raw.then((data) => gzipOnce(data, {level: 9}));
+      return c.gzip;
+    },
+  };
+}
+
 // `idleMs` shortens the idle bounds (tests).
 export function serve(root, port = 8000, host = '0.0.0.0', {idleMs = IDLE_MS} = {}) {
   root = path.resolve(root);
@@ -60,8 +86,16 @@ export function serve(root, port = 8000, host = '0.0.0.0', {idleMs = IDLE_MS} = 
   } catch (e) {
     return Promise.reject(new Error(`no page to serve in ${root} (shipped.js: ${e.message}); run make web`));
   }
-  const gzipped = new Map();  // path -> {etag, body}
+  const copies = filesInMemory();
   const server = http.createServer((req, res) => {
+    // A client that pipelines requests faster than it reads the answers is cut off, not queued for.
+    const socket = req.socket;
+    socket.zorvaneQueued = (socket.zorvaneQueued || 0) + 1;
+    res.once('close', () => { socket.zorvaneQueued--; });
+    if (socket.zorvaneQueued > QUEUED_PER_CONNECTION) {
+      socket.destroy();
+      return;
+    }
     const rel = requestPath(req.url);
     if (rel === null) {
       res.writeHead(400, {'Content-Type': 'text/plain'}).end('bad request\n');
@@ -92,31 +126,17 @@ export function serve(root, port = 8000, host = '0.0.0.0', {idleMs = IDLE_MS} = 
         return;
       }
       const wantsGzip = /\bgzip\b/.test(req.headers['accept-encoding'] || '') && COMPRESS.has(ext);
-      if (!wantsGzip) {
-        res.writeHead(200, {...headers, 'Content-Length': st.size});
-        if (req.method === 'HEAD') return res.end();
-        fs.createReadStream(file).on('error', () => res.destroy()).pipe(res);
-        return;
-      }
-      const cached = gzipped.get(file);
-      const send = (body) => {
-        res.writeHead(200, {...headers, 'Content-Encoding': 'gzip', 'Content-Length': body.length});
+      copies.get(file, etag, wantsGzip).then((body) => {
+        if (res.destroyed) return;
+        res.writeHead(200, {...headers, ...(wantsGzip ? {'Content-Encoding': 'gzip'} : {}), 'Content-Length': body.length});
         res.end(req.method === 'HEAD' ? undefined : body);
-      };
-      if (cached && cached.etag === etag) return send(cached.body);
-      fs.readFile(file, (readErr, data) => {
-        if (readErr) return res.writeHead(500).end();
-        const body = zlib.gzipSync(data, {level: 9});
-        gzipped.set(file, {etag, body});
-        send(body);
-      });
+      }, () => { if (!res.destroyed) res.writeHead(500).end(); });
     });
   });
   server.headersTimeout = Math.min(HEADERS_MS, idleMs);
   server.requestTimeout = Math.max(REQUEST_MS, idleMs);
   server.keepAliveTimeout = idleMs;
   server.timeout = idleMs;  // a socket with no traffic for this long is closed
-  // A stream that fails (a file replaced while it is sent) ends that response, never the server.
   server.on('clientError', (e, socket) => { if (socket.writable) socket.end('HTTP/1.1 400 Bad Request\r\n\r\n'); else socket.destroy(); });
   return new Promise((resolve, reject) => {
     server.once('error', reject);
