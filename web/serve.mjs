@@ -1,5 +1,5 @@
-// A small static server for build-web/: the right types (.wasm as application/wasm), gzip when the
-// browser accepts it (as a web server would send the game), no caching of its own beyond
+// A small static server for build-web/: the right types (.wasm as application/wasm), brotli or gzip
+// when the browser accepts it (as a web server would send the game), no caching of its own beyond
 // revalidation, so a new build is seen at once. It hands out only the files the page ships (the list
 // the service worker caches, shipped.js) and nothing else of the build tree; a malformed path gets
 // 400, any other 404, and a connection that stays idle is closed. Each file is read and compressed
@@ -27,7 +27,6 @@ const COMPRESS = new Set(['.html', '.js', '.wasm', '.data', '.ttf', '.json', '.w
 const HEADERS_MS = 10000, REQUEST_MS = 30000, IDLE_MS = 20000;
 // Requests one connection may have waiting for their answers (a browser sends one at a time).
 const QUEUED_PER_CONNECTION = 8;
-const gzipOnce = promisify(zlib.gzip);
 
 // The page's files, as URL paths, from shipped.js in the served directory (with the service worker
 // and the two scripts it imports).
@@ -57,22 +56,68 @@ export function requestPath(url) {
   return p;
 }
 
+// What the server sends a browser that accepts it, best first. `make web` writes each shipped file's
+// copies beside it (precompress(), FILE.br and FILE.gz); a copy missing or older than its file is made
+// at first use instead.
+const ENCODINGS = [
+  {name: 'br', ext: '.br', make: promisify(zlib.brotliCompress),
+   options: (data) => ({params: {[zlib.constants.BROTLI_PARAM_QUALITY]: 11, [zlib.constants.BROTLI_PARAM_SIZE_HINT]: data.length}})},
+  {name: 'gzip', ext: '.gz', make: promisify(zlib.gzip), options: () => ({level: 9})},
+];
+
+// The encoding of the answer to `acceptEncoding` for a file of extension `ext`; null: as it is.
+export function encodingFor(acceptEncoding, ext) {
+  if (!COMPRESS.has(ext)) return null;
+  return ENCODINGS.find((e) => new RegExp(`\\b${e.name}\\b`).test(acceptEncoding || '')) || null;
+}
+
+// The file's copy in `encoding`: the one written beside it when it is as new as the file, else made now.
+async function encodedCopy(file, encoding, data) {
+  try {
+    const [copy, original] = await Promise.all([fs.promises.stat(file + encoding.ext), fs.promises.stat(file)]);
+    if (copy.mtimeMs >= original.mtimeMs) return await fs.promises.readFile(file + encoding.ext);
+  } catch {
+    // none beside it
+  }
+  return encoding.make(data, encoding.options(data));
+}
+
+// What the server sends of `file` to a browser that accepts `acceptEncoding`.
+export async function sentCopy(file, acceptEncoding) {
+  const data = await fs.promises.readFile(file);
+  const encoding = encodingFor(acceptEncoding, path.extname(file));
+  return encoding ? encodedCopy(file, encoding, data) : data;
+}
+
+// Writes the copies of every shipped file of the build in each encoding (at build time).
+export async function precompress(root) {
+  for (const file of new Set(shippedPaths(path.resolve(root)).values())) {
+    if (!COMPRESS.has(path.extname(file)) || !fs.existsSync(file)) continue;
+    const data = fs.readFileSync(file);
+    for (const e of ENCODINGS) {
+      const tmp = `${file}${e.ext}.tmp`;
+      fs.writeFileSync(tmp, await e.make(data, e.options(data)));
+      fs.renameSync(tmp, file + e.ext);
+    }
+  }
+}
+
 // The shipped files as they are sent, each read (and compressed) once per version, not per request:
 // no request holds a file open, and a burst of first requests shares one copy being made.
 function filesInMemory() {
-  const copies = new Map();  // file -> {etag, raw: Promise<Buffer>, gzip: Promise<Buffer> | null}
+  const copies = new Map();  // file -> {etag, raw: Promise<Buffer>, encoded: {name: Promise<Buffer>}}
   return {
-    get(file, etag, gzip) {
+    get(file, etag, encoding) {
       let c = copies.get(file);
       if (!c || c.etag !== etag) {
-        c = {etag, raw: fs.promises.readFile(file), gzip: null};
+        c = {etag, raw: fs.promises.readFile(file), encoded: {}};
         // A failed read is tried again by the next request.
         c.raw.catch(() => { if (copies.get(file) === c) copies.delete(file); });
         copies.set(file, c);
       }
-      if (!gzip) return c.raw;
-      if (!c.gzip) c.gzip = c.raw.then((data) => gzipOnce(data, {level: 9}));
-      return c.gzip;
+      if (!encoding) return c.raw;
+      if (!c.encoded[encoding.name]) c.encoded[encoding.name] = c.raw.then((data) => encodedCopy(file, encoding, data));
+      return c.encoded[encoding.name];
     },
   };
 }
@@ -125,10 +170,10 @@ export function serve(root, port = 8000, host = '0.0.0.0', {idleMs = IDLE_MS} = 
         res.writeHead(304, headers).end();
         return;
       }
-      const wantsGzip = /\bgzip\b/.test(req.headers['accept-encoding'] || '') && COMPRESS.has(ext);
-      copies.get(file, etag, wantsGzip).then((body) => {
+      const encoding = encodingFor(req.headers['accept-encoding'], ext);
+      copies.get(file, etag, encoding).then((body) => {
         if (res.destroyed) return;
-        res.writeHead(200, {...headers, ...(wantsGzip ? {'Content-Encoding': 'gzip'} : {}), 'Content-Length': body.length});
+        res.writeHead(200, {...headers, ...(encoding ? {'Content-Encoding': encoding.name} : {}), 'Content-Length': body.length});
         res.end(req.method === 'HEAD' ? undefined : body);
       }, () => { if (!res.destroyed) res.writeHead(500).end(); });
     });
@@ -144,7 +189,12 @@ export function serve(root, port = 8000, host = '0.0.0.0', {idleMs = IDLE_MS} = 
   });
 }
 
-if (process.argv[1] === fileURLToPath(import.meta.url)) {
+if (process.argv[1] === fileURLToPath(import.meta.url) && process.argv[2] === '--precompress') {
+  precompress(process.argv[3] || 'build-web').catch((e) => {
+    console.error(`serve: cannot write the compressed copies: ${e.message}`);
+    process.exit(1);
+  });
+} else if (process.argv[1] === fileURLToPath(import.meta.url)) {
   const root = path.resolve(process.argv[2] || 'build-web');
   const port = Number(process.argv[3] || 8000);
   const host = process.argv[4] || '0.0.0.0';

@@ -9,7 +9,7 @@ test('a first visit transfers one copy of the build', {timeout: 90000}, async ()
   const b = await launchPhone();
   try {
     const {sent, errors} = await firstVisit(b.context, openGame);
-    const copy = shippedBytes(BUILD);
+    const copy = await shippedBytes(BUILD);
     assert.ok(Math.abs(sent - copy) <= 0.1 * copy, `sent ${sent} bytes for a build of ${copy} bytes compressed`);
     assert.deepEqual(errors, []);
   } finally {
