@@ -118,12 +118,7 @@
       }
     }
   }
-  function tabIcon() {
-    const icon = document.createElement('link');
-    icon.rel = 'icon';
-    icon.href = 'zorvane-192.png';
-    document.head.appendChild(icon);
-  }
+  const tabIcon = () => { document.querySelector('link[rel=icon]').href = 'zorvane-192.png'; };
   const fetchOk = (file) => fetch(file).then((r) => {
     if (!r.ok) throw new Error(`${file}: ${r.status}`);
     return r;
