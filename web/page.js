@@ -320,6 +320,8 @@
     watchReplay: (bytes) => watch(Uint8Array.from(bytes)),
     // The result the latest replay opened on the page gave at its end; -1 before (or after BACK).
     watchedResult: () => call('zorvane_watched_result', 'number'),
+    // Keeps the latest battle's replay as the game's own button does (through Module.keepFile).
+    keepReplay: () => !!recorded && Module.keepFile(recorded.name, 'application/x-zorvane-replay', Module.FS.readFile(recorded.path)),
     // The latest battle's replay as base64, or null.
     lastReplay: () => {
       if (!recorded || !Module.FS) return null;
