@@ -108,7 +108,6 @@
         }
         rest.arrived = true;
         loading.style.display = 'none';
-        tabIcon();
         keepForOffline();
         return;
       } catch (e) {
@@ -118,7 +117,6 @@
       }
     }
   }
-  const tabIcon = () => { document.querySelector('link[rel=icon]').href = 'zorvane-192.png'; };
   const fetchOk = (file) => fetch(file).then((r) => {
     if (!r.ok) throw new Error(`${file}: ${r.status}`);
     return r;
