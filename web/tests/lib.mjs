@@ -31,9 +31,9 @@ function phoneOptions(phone, dpr = DPR) {
 }
 
 // `init` runs in the page before its own scripts (to take a browser feature away); `dpr` is the
-// phone's device pixel ratio.
-export async function launchPhone(phone = PHONES[0], init = null, dpr = DPR) {
-  const browser = await chromium.launch(LAUNCH);
+// phone's device pixel ratio; `launch` adds to the browser's options.
+export async function launchPhone(phone = PHONES[0], init = null, dpr = DPR, launch = {}) {
+  const browser = await chromium.launch({...LAUNCH, ...launch});
   const context = await browser.newContext(phoneOptions(phone, dpr));
   if (init) await context.addInitScript(init);
   return {browser, context, close: () => browser.close()};
