@@ -142,19 +142,20 @@
   const saveButton = document.getElementById('save-replay');
   const fileInput = document.getElementById('replay-file');
   let recorded = null;  // {path, name} of the latest battle's replay
-  const kLargestReplay = 1 << 20;
+  // The game's own limit (none known before its runtime is up, when nothing can be watched anyway).
+  const largestReplay = () => call('zorvane_largest_replay', 'number') ?? Infinity;
   Module.battleRecorded = (path, name) => {
     recorded = {path, name};
     saveButton.hidden = false;
   };
   function watch(bytes) {
-    if (bytes.length > kLargestReplay) return notice('Not a Zorvane replay: the file is too large.');
+    if (bytes.length > largestReplay()) return notice('Not a Zorvane replay: the file is too large.');
     const answer = call('zorvane_watch_replay', 'string', ['array', 'number'], [bytes, bytes.length]);
     if (answer) notice('Replay: ' + answer);
   }
   async function watchFile(file) {
     if (!file) return;
-    if (file.size > kLargestReplay) return notice('Not a Zorvane replay: the file is too large.');
+    if (file.size > largestReplay()) return notice('Not a Zorvane replay: the file is too large.');
     watch(new Uint8Array(await file.arrayBuffer()));
   }
   async function save() {

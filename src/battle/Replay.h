@@ -79,6 +79,9 @@ struct ReplayRead {
     bool ok() const { return error.empty(); }
 };
 ReplayRead decodeReplay(const std::string& bytes);
+// A whole file around `body`: the head of `format` and the checksum, as the game writes them (for
+// tests and fuzzing that build a body field by field).
+std::string sealReplay(uint8_t format, std::string body);
 // Empty when a file of `size` bytes may be a replay; else the one line refusing it unread.
 std::string replaySizeProblem(unsigned long long size);
 

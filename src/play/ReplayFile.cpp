@@ -56,6 +56,8 @@ ReplayRead loadReplayFile(const std::string& path) {
     return decodeReplay(bytes);
 }
 
+unsigned long long largestReplayFile() { return Replay::kLargestFile; }
+
 std::string replayVersionProblem(const Replay& replay) {
     if (replay.version == gameVersion()) return {};
     return "recorded by Zorvane " + (replay.version.empty() ? std::string("(unknown)") : replay.version) +

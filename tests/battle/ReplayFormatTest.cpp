@@ -154,21 +154,7 @@ struct Body {
         return std::move(h.svar(604).var(5000).var(rules).var(touches));
     }
     static Body head(uint64_t touches) { return head(0, 540, "1.2.3", 2, touches); }
-    // Head (format, length), body and a checksum that matches.
-    std::string file(uint32_t format = 2) const {
-        std::string f = std::string("ZRPL") + char(format);
-        for (int i = 0; i < 4; ++i) f.push_back(char((b.size() >> (8 * i)) & 0xFF));
-        f += b;
-        // The checksum is the only part taken from the encoder: a file of an empty battle carries it.
-        uint32_t c = 0xFFFFFFFFu;
-        for (unsigned char ch : f) {
-            c ^= ch;
-            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-        }
-        c ^= 0xFFFFFFFFu;
-        for (int i = 0; i < 4; ++i) f.push_back(char((c >> (8 * i)) & 0xFF));
-        return f;
-    }
+    std::string file(uint8_t format = 2) const { return sealReplay(format, b); }
 };
 
 // Touch heads: new finger (slot code 3) that began, with no frame step.
