@@ -150,7 +150,13 @@
   };
   function watch(bytes) {
     if (bytes.length > largestReplay()) return notice('Not a Zorvane replay: the file is too large.');
-    const answer = call('zorvane_watch_replay', 'string', ['array', 'number'], [bytes, bytes.length]);
+    if (!started) return notice('Replay: the game has not started yet');
+    // On the heap: an 'array' argument is copied onto the stack, which a large file overruns.
+    const at = Module._malloc(Math.max(bytes.length, 1));
+    if (!at) return notice('Not a Zorvane replay: the file is too large.');
+    Module.HEAPU8.set(bytes, at);
+    const answer = call('zorvane_watch_replay', 'string', ['number', 'number'], [at, bytes.length]);
+    Module._free(at);
     if (answer) notice('Replay: ' + answer);
   }
   async function watchFile(file) {

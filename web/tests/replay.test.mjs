@@ -128,7 +128,8 @@ test('WATCH, RETRY and the best battles by touch; a saved replay verifies in the
       fs.truncateSync(big, size);
       await page.setInputFiles('#replay-file', big);
       await page.waitForFunction((re) => new RegExp(re).test(document.getElementById('notice').textContent),
-        says.source);
+        says.source, {timeout: 20000}).catch(() => {});
+      assert.match(await page.textContent('#notice'), says, `a file of ${size} bytes`);
     }
     assert.deepEqual(errors, []);
   } finally {
