@@ -197,13 +197,21 @@ std::string encodeReplayAs(const Replay& r, uint32_t format, size_t expected = 0
         lastSlot = slot;
     }
     if (format >= 2) {
-        file.var(r.checks.size());
-        uint32_t lastCheck = 0;
-        for (const ReplayCheck& c : r.checks) {
-            file.var(c.frame >= lastCheck ? c.frame - lastCheck : 0);
-            file.u32(c.state);
-            lastCheck = c.frame;
-        }
+        // Checks rise frame by frame; one that does not is left out, so that the file still reads.
+        const auto rises = [&r](size_t i, size_t last) { return i == 0 || r.checks[i].frame > r.checks[last].frame; };
+        size_t kept = 0;
+        for (size_t i = 0, last = 0; i < r.checks.size(); ++i)
+            if (rises(i, last)) {
+                ++kept;
+                last = i;
+            }
+        file.var(kept);
+        for (size_t i = 0, last = 0; i < r.checks.size(); ++i)
+            if (rises(i, last)) {
+                file.var(r.checks[i].frame - (i == 0 ? 0 : r.checks[last].frame));
+                file.u32(r.checks[i].state);
+                last = i;
+            }
     }
     seal(file.out);
     return std::move(file.out);

@@ -124,6 +124,18 @@ TEST(ReplayFormat, ASmallBattleHasTheseExactBytesAndTheFirstFormatStillReads) {
     EXPECT_TRUE(old.replay == expected);
 }
 
+// What the reader refuses, the writer never writes: a battle out of order still makes a file that
+// reads (a touch back in time keeps its predecessor's frame, a check that does not rise is left out).
+TEST(ReplayFormat, ABattleOutOfOrderStillWritesAFileThatReads) {
+    Replay r = small();
+    r.touches[4].frame = 2;
+    r.checks = {{10, 1}, {10, 2}, {5, 3}, {20, 4}};
+    ReplayRead back = decodeReplay(encodeReplay(r));
+    ASSERT_TRUE(back.ok()) << back.error;
+    EXPECT_EQ(back.replay.touches[4].frame, r.touches[3].frame);
+    EXPECT_EQ(back.replay.checks, (std::vector<ReplayCheck>{{10, 1}, {20, 4}}));
+}
+
 // --- bad files ---------------------------------------------------------------------------------
 
 // Writes a body field by field the way the format lays it out, so each fault below is one field.
