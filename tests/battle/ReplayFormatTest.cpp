@@ -59,10 +59,10 @@ Replay small() {
     r.result = 604;
     r.endFrame = 5000;
     r.touches = {
-        {3, P::Began, 0, {270, 180}},          {4, P::Moved, 0, {272.5f, 181}},
+        {3, P::Began, 0, {270, 180}},           {4, P::Moved, 0, {272.5f, 181}},
         {5, P::Moved, 0, {274.75f, 182.0625f}}, {5, P::Moved, 0, {277, 183}},
-        {9, P::Moved, 0, {250, 150}},          {9, P::Began, 1, {40, 900}},
-        {300, P::Ended, 1, {40, 900}},         {301, P::Cancelled, 0, {-3.5f, 2000.25f}},
+        {9, P::Moved, 0, {250, 150}},           {9, P::Began, 1, {40, 900}},
+        {300, P::Ended, 1, {40, 900}},          {301, P::Cancelled, 0, {-3.5f, 2000.25f}},
         {4000, P::Began, -7, {0, 0}},
     };
     r.rules = 2;
@@ -184,6 +184,8 @@ TEST(ReplayFormat, RefusesEachKindOfBadFileWithItsOwnLine) {
     // One finger that began at (0, 0) and moves steadily: a sound body to break one field of.
     const Body oneFinger = std::move(Body::head(2).u8(kBeganNew).svar(0).svar(0).svar(0).u8(0x80 | 4 << 4 | 4 << 1));
     ASSERT_TRUE(decodeReplay(Body(oneFinger).var(0).file()).ok()) << decodeReplay(Body(oneFinger).var(0).file()).error;
+    // A finger that began ten frames in; its next step wraps around to frame 5 unless checked.
+    const Body tenFramesIn = std::move(Body::head(2).u8(kBeganNew | 7 << 4).svar(0).var(10).svar(0).svar(0));
     const int64_t far = int64_t(1) << 23;
     const struct {
         const char* what;
@@ -215,26 +217,28 @@ TEST(ReplayFormat, RefusesEachKindOfBadFileWithItsOwnLine) {
          "touch 1 moves a finger before any finger touched"},
         {"a finger slot before any finger", Body::head(1).u8(0x04).svar(0).svar(0).var(0).file(),
          "touch 1 names finger slot 1 before any finger took it"},
-        {"a slot no finger took yet", Body::head(2).u8(kBeganNew).svar(0).svar(0).svar(0).u8(0x08).svar(0).svar(0).var(0).file(),
+        {"a slot no finger took yet",
+         Body::head(2).u8(kBeganNew).svar(0).svar(0).svar(0).u8(0x08).svar(0).svar(0).var(0).file(),
          "touch 2 names finger slot 2 before any finger took it"},
         {"a place beyond any screen", Body::head(1).u8(kBeganNew).svar(0).svar(far + 1).svar(0).var(0).file(),
          "touch 1 is at a place beyond any screen"},
         // Unchecked, the sum with the prediction overflows (the sanitizer builds see it).
-        {"an offset that overflows", Body::head(2).u8(kBeganNew).svar(0).svar(far).svar(0).u8(0x01).svar(INT64_MAX).svar(0).var(0).file(),
+        {"an offset that overflows",
+         Body::head(2).u8(kBeganNew).svar(0).svar(far).svar(0).u8(0x01).svar(INT64_MAX).svar(0).var(0).file(),
          "touch 2 is at a place beyond any screen"},
-        {"frames past the last", Body::head(2).u8(kBeganNew | 7 << 4).svar(0).var(0xFFFFFFFFu).svar(0).svar(0)
-                                     .u8(0x89 & ~1).var(0).file(),
+        {"frames past the last",
+         Body::head(2).u8(kBeganNew | 7 << 4).svar(0).var(0xFFFFFFFFu).svar(0).svar(0).u8(0x89 & ~1).var(0).file(),
          "touch 2 comes after the last frame a battle can reach"},
-        {"frames running backwards", Body::head(2).u8(kBeganNew | 7 << 4).svar(0).var(10).svar(0).svar(0)
-                                         .u8(0x01 | 7 << 4).var(UINT64_MAX - 4).svar(0).svar(0).var(0).file(),
+        {"frames running backwards",
+         Body(tenFramesIn).u8(0x01 | 7 << 4).var(UINT64_MAX - 4).svar(0).svar(0).var(0).file(),
          "touch 2 comes after the last frame a battle can reach"},
         {"a finger id beyond any", Body::head(1).u8(kBeganNew).svar(int64_t(1) << 40).svar(0).svar(0).var(0).file(),
          "touch 1 names no finger"},
         {"a check count beyond the body", Body(oneFinger).var(9).u8(1).u32(5).file(), "its check count does not fit"},
         {"checks out of order", Body(oneFinger).var(2).var(5).u32(1).var(0).u32(2).file(),
          "state check 2 is out of order"},
-        {"a touch spelt out that one byte holds", Body::head(2).u8(kBeganNew).svar(0).svar(0).svar(0)
-                                                      .u8(0x01 | 1 << 4).svar(0).svar(0).var(0).file(),
+        {"a touch spelt out that one byte holds",
+         Body::head(2).u8(kBeganNew).svar(0).svar(0).svar(0).u8(0x01 | 1 << 4).svar(0).svar(0).var(0).file(),
          "not in the form this game writes"},
         {"a check count with a needless byte", Body::head(0).raw(std::string("\x80\x00", 2)).file(),
          "not in the form this game writes"},
