@@ -124,6 +124,17 @@ test('WATCH, RETRY and the best battles by touch; a saved replay verifies in the
     fs.writeFileSync(cut, fs.readFileSync(file).subarray(0, 20));
     await pick(cut);
     await page.waitForFunction(() => /cut short/.test(document.getElementById('notice').textContent));
+    // The page's limit is the game's: a file of exactly that size reaches the game, one byte more not.
+    const largest = (16 << 20) + 13;
+    for (const [size, says] of [[largest, /^Replay: not a Zorvane replay$/], [largest + 1, /too large/]]) {
+      const big = path.join(dir, `big-${size}.zrpl`);
+      fs.writeFileSync(big, '');
+      fs.truncateSync(big, size);
+      await page.setInputFiles('#replay-file', big);
+      await page.waitForFunction((re) => new RegExp(re).test(document.getElementById('notice').textContent),
+        says.source, {timeout: 20000}).catch(() => {});
+      assert.match(await page.textContent('#notice'), says, `a file of ${size} bytes`);
+    }
     assert.deepEqual(errors, []);
   } finally {
     await b.close();

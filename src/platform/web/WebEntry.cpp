@@ -24,6 +24,7 @@
 #include "play/Autopilot.h"
 #include "play/KeyControls.h"
 #include "play/PageReplays.h"
+#include "play/ReplayFile.h"
 #include "play/SceneProbe.h"
 #include "play/Snapshot.h"
 
@@ -228,6 +229,9 @@ EMSCRIPTEN_KEEPALIVE int zorvane_back() {
     g_page->runner->post(engine::HostEvent::press(engine::Control::Back, false));
     return 1;
 }
+
+// The largest replay file the game reads, so the page refuses a larger one before reading it.
+EMSCRIPTEN_KEEPALIVE double zorvane_largest_replay() { return double(largestReplayFile()); }
 
 // The recent frame costs in milliseconds, as text ("1.2 0.9 ..."), then forgotten.
 EMSCRIPTEN_KEEPALIVE const char* zorvane_frame_costs() {
