@@ -54,7 +54,7 @@ void BattleLayer::shakeBattlefield() {
 void BattleLayer::addDragHint() {
     if (isReplay()) return;
     engine::Stage* stage = engine::Stage::current();
-    if (stage->getKeyValueStore().getBoolForKey(kDragHintKey, false)) return;
+    if (stage->getKeyValueStore().getBoolForKey(kKeyDragHintShown, false)) return;
     const engine::Size win = stage->getWinSize();
     auto hint = engine::TextLabel::create("Drag the fighter to steer", "", 30);
     if (!hint) return;

@@ -122,7 +122,7 @@ void BattleSession::dragHintSeen() {
     if (replaying_) return;
     engine::Stage* stage = engine::Stage::current();
     engine::KeyValueStore& store = stage->getKeyValueStore();
-    store.setBoolForKey(kDragHintKey, true);
+    store.setBoolForKey(kKeyDragHintShown, true);
     if (store.flush()) stage->getStorage().commit();
 }
 

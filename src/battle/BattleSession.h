@@ -28,8 +28,6 @@ public:
     static constexpr uint32_t kCheckEvery = 120;
     // What the host is asked to vibrate, with the effects on.
     static constexpr int kPlaneDestroyedBuzz = 250, kBombBuzz = 120;
-    // The settings key that remembers the first battle's drag hint was seen.
-    static constexpr const char* kDragHintKey = "isDragHintShown";
 
     // A new battle of `mode` (0 classic, 1 timed). Its seed comes from the game's generator: a
     // battle right after the process seeded it plays that very seed, a later one draws its own.

@@ -131,6 +131,14 @@ size_t slotOf(const std::vector<std::pair<int32_t, Finger>>& fingers, int32_t id
     return fingers.size();
 }
 
+// Fills in the length of a file's body (all after the head) and appends the checksum.
+void seal(std::string& file) {
+    const auto length = static_cast<uint32_t>(file.size() - kHead);
+    for (size_t i = 0; i < 4; ++i) file[sizeof kMagic + 1 + i] = static_cast<char>((length >> (8 * i)) & 0xFF);
+    const uint32_t c = crc32(reinterpret_cast<const unsigned char*>(file.data()), file.size());
+    for (size_t i = 0; i < 4; ++i) file.push_back(static_cast<char>((c >> (8 * i)) & 0xFF));
+}
+
 // Body: version text (length, bytes), mode, seed, design size, when, result, end frame, rules
 // (from format 2), touch count, touches, then (from format 2) check count and checks. A touch is one
 // byte when the previous event's finger moves again in the same or the next frame within 1/4 point
@@ -189,17 +197,23 @@ std::string encodeReplayAs(const Replay& r, uint32_t format, size_t expected = 0
         lastSlot = slot;
     }
     if (format >= 2) {
-        file.var(r.checks.size());
-        uint32_t lastCheck = 0;
-        for (const ReplayCheck& c : r.checks) {
-            file.var(c.frame >= lastCheck ? c.frame - lastCheck : 0);
-            file.u32(c.state);
-            lastCheck = c.frame;
-        }
+        // Checks rise frame by frame; one that does not is left out, so that the file still reads.
+        const auto rises = [&r](size_t i, size_t last) { return i == 0 || r.checks[i].frame > r.checks[last].frame; };
+        size_t kept = 0;
+        for (size_t i = 0, last = 0; i < r.checks.size(); ++i)
+            if (rises(i, last)) {
+                ++kept;
+                last = i;
+            }
+        file.var(kept);
+        for (size_t i = 0, last = 0; i < r.checks.size(); ++i)
+            if (rises(i, last)) {
+                file.var(r.checks[i].frame - (i == 0 ? 0 : r.checks[last].frame));
+                file.u32(r.checks[i].state);
+                last = i;
+            }
     }
-    const auto length = static_cast<uint32_t>(file.out.size() - kHead);
-    for (size_t i = 0; i < 4; ++i) file.out[sizeof kMagic + 1 + i] = static_cast<char>((length >> (8 * i)) & 0xFF);
-    file.u32(crc32(reinterpret_cast<const unsigned char*>(file.out.data()), file.out.size()));
+    seal(file.out);
     return std::move(file.out);
 }
 
@@ -338,6 +352,15 @@ float snapToReplayGrid(float v) {
 const char* gameVersion() { return ZORVANE_GAME_VERSION; }
 
 std::string encodeReplay(const Replay& r) { return encodeReplayAs(r, Replay::kFormat); }
+
+std::string sealReplay(uint8_t format, std::string body) {
+    std::string file(kMagic, sizeof kMagic);
+    file.push_back(static_cast<char>(format));
+    file.append(4, '\0');
+    file += body;
+    seal(file);
+    return file;
+}
 
 std::string replaySizeProblem(unsigned long long size) {
     if (size <= Replay::kLargestFile) return {};

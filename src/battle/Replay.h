@@ -53,12 +53,12 @@ struct Replay {
     uint32_t seed = 0;
     std::string version;  // the game's version that recorded it
     int32_t designWidth = 0, designHeight = 0;
-    int64_t when = 0;       // seconds since 1970 (UTC) when the battle ended
-    int32_t result = 0;     // score or distance
-    uint32_t endFrame = 0;  // the frame that ended the battle
+    int64_t when = 0;                  // seconds since 1970 (UTC) when the battle ended
+    int32_t result = 0;                // score or distance
+    uint32_t endFrame = 0;             // the frame that ended the battle
     std::vector<ReplayTouch> touches;  // in order of frame
-    uint32_t rules = kRulesVersion;   // the rules it was played by (files of format 1: rules 1)
-    std::vector<ReplayCheck> checks;  // the battle's state every few seconds, frames rising
+    uint32_t rules = kRulesVersion;    // the rules it was played by (files of format 1: rules 1)
+    std::vector<ReplayCheck> checks;   // the battle's state every few seconds, frames rising
 
     bool operator==(const Replay& o) const {
         return mode == o.mode && seed == o.seed && version == o.version && designWidth == o.designWidth &&
@@ -79,6 +79,9 @@ struct ReplayRead {
     bool ok() const { return error.empty(); }
 };
 ReplayRead decodeReplay(const std::string& bytes);
+// A whole file around `body`: the head of `format` and the checksum, as the game writes them (for
+// tests and fuzzing that build a body field by field).
+std::string sealReplay(uint8_t format, std::string body);
 // Empty when a file of `size` bytes may be a replay; else the one line refusing it unread.
 std::string replaySizeProblem(unsigned long long size);
 

@@ -6,6 +6,7 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/GameApp.h"
@@ -78,7 +79,7 @@ int main(int argc, char** argv) {
             std::cerr << "zorvane: " << options.replay << ": " << problem << "\n";
             return exitReplayMismatch;
         }
-        replay = read.replay;
+        replay = std::move(read.replay);
     }
 
     engine::Log::setVerbose(options.verbose);

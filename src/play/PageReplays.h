@@ -1,6 +1,6 @@
 #pragma once
-// Replays as a host offers them beside the game (a page's buttons, a file opened on it): a replay watched over what is on screen, and whether a
-// battle (played or replayed) holds the screen. The game's classes stay behind these calls.
+// Replays as a host offers them beside the game (a file opened on the page): a replay watched over
+// what is on screen. The game's classes stay behind these calls.
 #include <functional>
 #include <string>
 
@@ -15,9 +15,6 @@ extern const int kNoResult;
 
 // Battles leave out their shake (the player asked for reduced motion).
 void setReducedMotion(bool reduced);
-// True while a battle, played or replayed, or a transition is on screen, or a scene is about to
-// come in.
-bool battleOnScreen(const engine::Stage& stage);
 // Watches the replay in `bytes` over what is on screen; its end or BACK calls `ended` with the
 // replayed result (kNoResult after BACK) and the frame at which it parted from its battle (0: it
 // did not), and comes back. Empty when it started; else the one line to

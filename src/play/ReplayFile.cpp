@@ -55,6 +55,8 @@ ReplayRead loadReplayFile(const std::string& path) {
     return decodeReplay(bytes);
 }
 
+unsigned long long largestReplayFile() { return Replay::kLargestFile; }
+
 std::string describeResult(int mode, int result) {
     return mode == 0 ? "classic battle, score " + std::to_string(result)
                      : "timed battle, " + std::to_string(result) + " km";

@@ -7,5 +7,7 @@
 
 // The replay in `path`; the error names what is wrong (missing, too large, cut, damaged, newer).
 ReplayRead loadReplayFile(const std::string& path);
+// The largest file a replay can be: what loadReplayFile reads and what the page accepts.
+unsigned long long largestReplayFile();
 // "classic battle, score 604" / "timed battle, 1234 km".
 std::string describeResult(int mode, int result);

@@ -59,10 +59,10 @@ Replay small() {
     r.result = 604;
     r.endFrame = 5000;
     r.touches = {
-        {3, P::Began, 0, {270, 180}},          {4, P::Moved, 0, {272.5f, 181}},
+        {3, P::Began, 0, {270, 180}},           {4, P::Moved, 0, {272.5f, 181}},
         {5, P::Moved, 0, {274.75f, 182.0625f}}, {5, P::Moved, 0, {277, 183}},
-        {9, P::Moved, 0, {250, 150}},          {9, P::Began, 1, {40, 900}},
-        {300, P::Ended, 1, {40, 900}},         {301, P::Cancelled, 0, {-3.5f, 2000.25f}},
+        {9, P::Moved, 0, {250, 150}},           {9, P::Began, 1, {40, 900}},
+        {300, P::Ended, 1, {40, 900}},          {301, P::Cancelled, 0, {-3.5f, 2000.25f}},
         {4000, P::Began, -7, {0, 0}},
     };
     r.rules = 2;
@@ -124,6 +124,18 @@ TEST(ReplayFormat, ASmallBattleHasTheseExactBytesAndTheFirstFormatStillReads) {
     EXPECT_TRUE(old.replay == expected);
 }
 
+// What the reader refuses, the writer never writes: a battle out of order still makes a file that
+// reads (a touch back in time keeps its predecessor's frame, a check that does not rise is left out).
+TEST(ReplayFormat, ABattleOutOfOrderStillWritesAFileThatReads) {
+    Replay r = small();
+    r.touches[4].frame = 2;
+    r.checks = {{10, 1}, {10, 2}, {5, 3}, {20, 4}};
+    ReplayRead back = decodeReplay(encodeReplay(r));
+    ASSERT_TRUE(back.ok()) << back.error;
+    EXPECT_EQ(back.replay.touches[4].frame, r.touches[3].frame);
+    EXPECT_EQ(back.replay.checks, (std::vector<ReplayCheck>{{10, 1}, {20, 4}}));
+}
+
 // --- bad files ---------------------------------------------------------------------------------
 
 // Writes a body field by field the way the format lays it out, so each fault below is one field.
@@ -154,21 +166,7 @@ struct Body {
         return std::move(h.svar(604).var(5000).var(rules).var(touches));
     }
     static Body head(uint64_t touches) { return head(0, 540, "1.2.3", 2, touches); }
-    // Head (format, length), body and a checksum that matches.
-    std::string file(uint32_t format = 2) const {
-        std::string f = std::string("ZRPL") + char(format);
-        for (int i = 0; i < 4; ++i) f.push_back(char((b.size() >> (8 * i)) & 0xFF));
-        f += b;
-        // The checksum is the only part taken from the encoder: a file of an empty battle carries it.
-        uint32_t c = 0xFFFFFFFFu;
-        for (unsigned char ch : f) {
-            c ^= ch;
-            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-        }
-        c ^= 0xFFFFFFFFu;
-        for (int i = 0; i < 4; ++i) f.push_back(char((c >> (8 * i)) & 0xFF));
-        return f;
-    }
+    std::string file(uint8_t format = 2) const { return sealReplay(format, b); }
 };
 
 // Touch heads: new finger (slot code 3) that began, with no frame step.
@@ -186,6 +184,8 @@ TEST(ReplayFormat, RefusesEachKindOfBadFileWithItsOwnLine) {
     // One finger that began at (0, 0) and moves steadily: a sound body to break one field of.
     const Body oneFinger = std::move(Body::head(2).u8(kBeganNew).svar(0).svar(0).svar(0).u8(0x80 | 4 << 4 | 4 << 1));
     ASSERT_TRUE(decodeReplay(Body(oneFinger).var(0).file()).ok()) << decodeReplay(Body(oneFinger).var(0).file()).error;
+    // A finger that began ten frames in; its next step wraps around to frame 5 unless checked.
+    const Body tenFramesIn = std::move(Body::head(2).u8(kBeganNew | 7 << 4).svar(0).var(10).svar(0).svar(0));
     const int64_t far = int64_t(1) << 23;
     const struct {
         const char* what;
@@ -217,26 +217,28 @@ TEST(ReplayFormat, RefusesEachKindOfBadFileWithItsOwnLine) {
          "touch 1 moves a finger before any finger touched"},
         {"a finger slot before any finger", Body::head(1).u8(0x04).svar(0).svar(0).var(0).file(),
          "touch 1 names finger slot 1 before any finger took it"},
-        {"a slot no finger took yet", Body::head(2).u8(kBeganNew).svar(0).svar(0).svar(0).u8(0x08).svar(0).svar(0).var(0).file(),
+        {"a slot no finger took yet",
+         Body::head(2).u8(kBeganNew).svar(0).svar(0).svar(0).u8(0x08).svar(0).svar(0).var(0).file(),
          "touch 2 names finger slot 2 before any finger took it"},
         {"a place beyond any screen", Body::head(1).u8(kBeganNew).svar(0).svar(far + 1).svar(0).var(0).file(),
          "touch 1 is at a place beyond any screen"},
         // Unchecked, the sum with the prediction overflows (the sanitizer builds see it).
-        {"an offset that overflows", Body::head(2).u8(kBeganNew).svar(0).svar(far).svar(0).u8(0x01).svar(INT64_MAX).svar(0).var(0).file(),
+        {"an offset that overflows",
+         Body::head(2).u8(kBeganNew).svar(0).svar(far).svar(0).u8(0x01).svar(INT64_MAX).svar(0).var(0).file(),
          "touch 2 is at a place beyond any screen"},
-        {"frames past the last", Body::head(2).u8(kBeganNew | 7 << 4).svar(0).var(0xFFFFFFFFu).svar(0).svar(0)
-                                     .u8(0x89 & ~1).var(0).file(),
+        {"frames past the last",
+         Body::head(2).u8(kBeganNew | 7 << 4).svar(0).var(0xFFFFFFFFu).svar(0).svar(0).u8(0x89 & ~1).var(0).file(),
          "touch 2 comes after the last frame a battle can reach"},
-        {"frames running backwards", Body::head(2).u8(kBeganNew | 7 << 4).svar(0).var(10).svar(0).svar(0)
-                                         .u8(0x01 | 7 << 4).var(UINT64_MAX - 4).svar(0).svar(0).var(0).file(),
+        {"frames running backwards",
+         Body(tenFramesIn).u8(0x01 | 7 << 4).var(UINT64_MAX - 4).svar(0).svar(0).var(0).file(),
          "touch 2 comes after the last frame a battle can reach"},
         {"a finger id beyond any", Body::head(1).u8(kBeganNew).svar(int64_t(1) << 40).svar(0).svar(0).var(0).file(),
          "touch 1 names no finger"},
         {"a check count beyond the body", Body(oneFinger).var(9).u8(1).u32(5).file(), "its check count does not fit"},
         {"checks out of order", Body(oneFinger).var(2).var(5).u32(1).var(0).u32(2).file(),
          "state check 2 is out of order"},
-        {"a touch spelt out that one byte holds", Body::head(2).u8(kBeganNew).svar(0).svar(0).svar(0)
-                                                      .u8(0x01 | 1 << 4).svar(0).svar(0).var(0).file(),
+        {"a touch spelt out that one byte holds",
+         Body::head(2).u8(kBeganNew).svar(0).svar(0).svar(0).u8(0x01 | 1 << 4).svar(0).svar(0).var(0).file(),
          "not in the form this game writes"},
         {"a check count with a needless byte", Body::head(0).raw(std::string("\x80\x00", 2)).file(),
          "not in the form this game writes"},

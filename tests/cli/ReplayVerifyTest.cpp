@@ -72,7 +72,8 @@ TEST_F(ReplayVerify, PassesOnARecordedBattleAndFailsClearlyOnEachBadKind) {
         EXPECT_EQ(r.code, 5) << c.name;
         EXPECT_NE(r.err.find(c.says), std::string::npos) << c.name << ": " << r.err;
         EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << c.name << ": one line: " << r.err;
-        for (char ch : r.err.substr(0, r.err.size() - 1)) EXPECT_TRUE(ch >= 0x20 && ch < 0x7F) << c.name << ": " << r.err;
+        for (char ch : r.err.substr(0, r.err.size() - 1))
+            EXPECT_TRUE(ch >= 0x20 && ch < 0x7F) << c.name << ": " << r.err;
     }
     // Files that are no replay, or cannot be read: a line, never an abort, and nothing read past the limit.
     writeFile(dir + "/huge.zrpl", "");

@@ -24,6 +24,7 @@
 #include "play/Autopilot.h"
 #include "play/KeyControls.h"
 #include "play/PageReplays.h"
+#include "play/ReplayFile.h"
 #include "play/SceneProbe.h"
 #include "play/Snapshot.h"
 
@@ -48,7 +49,6 @@ struct Page {
     std::string lastSnapshot;
     // A phone's cues (below).
     bool sideways = false, awake = false;
-    int replayButtons = -1;  // what the page was last told: shown (1), hidden (0), nothing yet (-1)
     long long pauseAskedAt = -100;
 };
 
@@ -75,17 +75,7 @@ EM_JS(int, zorvane_reduced_motion, (), {
 
 // clang-format off
 EM_JS(void, zorvane_wake_lock, (int on), { if (Module.wakeLock) Module.wakeLock(!!on); });
-EM_JS(void, zorvane_replay_buttons, (int shown), { if (Module.replayButtons) Module.replayButtons(!!shown); });
 // clang-format on
-
-// The page's replay buttons sit where a battle's and a replay's own buttons are: hidden from the
-// frame a battle or a replay comes in (the page is told only of a change).
-void placeReplayButtons(const engine::Stage& stage) {
-    const int shown = pagereplays::battleOnScreen(stage) ? 0 : 1;
-    if (shown == g_page->replayButtons) return;
-    g_page->replayButtons = shown;
-    zorvane_replay_buttons(shown);
-}
 
 // What a phone adds around a battle: the screen kept awake while it runs (not when paused, over,
 // or on the menu; the page lets go when hidden) and the battle paused while the phone is held
@@ -104,7 +94,6 @@ void phoneCues(engine::Runner& runner) {
     }
     if (running != p.awake) zorvane_wake_lock(running);
     p.awake = running;
-    placeReplayButtons(stage);
 }
 
 // The power button: a tab cannot close itself, so the game falls silent and the page shows its
@@ -209,13 +198,26 @@ EMSCRIPTEN_KEEPALIVE const char* zorvane_watch_replay(const unsigned char* bytes
     if (started) {
         g_watched = pagereplays::kNoResult;
         g_parted = 0;
-        placeReplayButtons(*g_page->stage);  // before the next tap can reach them
     }
     return answer.c_str();
 }
 
 EMSCRIPTEN_KEEPALIVE int zorvane_watched_result() { return g_watched; }
 EMSCRIPTEN_KEEPALIVE unsigned zorvane_watched_parted() { return g_parted; }
+
+// The browser's back (its button, the back gesture): 1 when the game takes it as the Escape key's Back
+// (closes, leaves or pauses what is on screen), 0 where Back has nothing to do (the main menu, the
+// splash, the closed screen), where back leaves the page.
+EMSCRIPTEN_KEEPALIVE int zorvane_back() {
+    if (!g_page || !g_page->runner || g_page->host.isClosed()) return 0;
+    if (KeyControls::backAction(*g_page->stage) == KeyControls::BackAction::None) return 0;
+    g_page->runner->post(engine::HostEvent::press(engine::Control::Back, true));
+    g_page->runner->post(engine::HostEvent::press(engine::Control::Back, false));
+    return 1;
+}
+
+// The largest replay file the game reads, so the page refuses a larger one before reading it.
+EMSCRIPTEN_KEEPALIVE double zorvane_largest_replay() { return double(largestReplayFile()); }
 
 // The recent frame costs in milliseconds, as text ("1.2 0.9 ..."), then forgotten.
 EMSCRIPTEN_KEEPALIVE const char* zorvane_frame_costs() {
