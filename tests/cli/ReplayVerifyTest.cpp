@@ -93,6 +93,11 @@ TEST_F(ReplayVerify, PassesOnARecordedBattleAndFailsClearlyOnEachBadKind) {
         EXPECT_EQ(r.err, "zorvane: " + std::string(c.says) + "\n");
     }
     EXPECT_EQ(runZorvane("--headless --verify", dir).code, 2);
+    // The window refuses a replay of other rules before it opens, in the same line.
+    RunResult window = runZorvane("--replay other-rules.zrpl", dir);
+    EXPECT_EQ(window.code, 5) << window.err;
+    EXPECT_NE(window.err.find("other-rules.zrpl: played by the game's rules of version"), std::string::npos)
+        << window.err;
 }
 
 }  // namespace
