@@ -1,5 +1,6 @@
 // BEST BATTLES and the rules a battle was played by: a battle of other rules stays listed with its
-// result, and says it cannot be watched by this version instead of playing as another battle.
+// result, and says it cannot be watched by this version instead of playing as another battle (as a
+// file of it opened on the page says).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -13,6 +14,7 @@
 #include "engine/Label.h"
 #include "engine/Stage.h"
 #include "platform/headless/HeadlessHost.h"
+#include "play/PageReplays.h"
 #include "store/BattleStore.h"
 #include "support/GameTestSupport.h"
 
@@ -62,6 +64,10 @@ TEST(BestBattles, ABattleOfOtherRulesStaysListedAndSaysItCannotBeWatched) {
         << list->note->getString();
     EXPECT_EQ(WatchLayer::scene(older, [](int) {}), nullptr);
     EXPECT_FALSE(BattleSession::cannotWatch(older).empty());
+    // A file of it opened on the page: the same line, and nothing watched.
+    bool started = true;
+    EXPECT_EQ(pagereplays::watch(host.stage(), encodeReplay(older), {}, started), BattleSession::cannotWatch(older));
+    EXPECT_FALSE(started);
 
     host.tap({W / 2, H - 230 - pitch});  // the second: this version's
     host.step(2);
