@@ -84,6 +84,7 @@ void GameApp::storedStateChanged() {
             data->effectOn = effects;
             if (!effects) audio.pauseAllEffects();
         }
+        data->paceHidden = store.getBoolForKey(kKeyPaceHidden);
     }
     // Never while a user of the record has it open (they close it within one call).
     if (DBUtil::pDB) return;

@@ -47,6 +47,7 @@ bool logo::init() {
         data->bgMusicOn = store.getBoolForKey(kKeyBgMusic);
         data->effectOn = store.getBoolForKey(kKeyEffectMusic);
     }
+    data->paceHidden = store.getBoolForKey(kKeyPaceHidden);
 
     pic->runAction(engine::Sequence::create({engine::Call::create(this, &logo::loading), engine::FadeOut::create(10.0),
                                              engine::Call::create(this, &logo::replace)}));

@@ -125,6 +125,8 @@ void BattleLayer::update(float /*dt*/) {
     // Before the hit rules, so a replay's check sees the state its recording saw.
     const uint32_t frame = battleFrame();
     if (frame % BattleSession::kCheckEvery == 0) session_->check(frame, stateChecksum());
+    session_->progressed(frame, battleValue());
+    if (session_->racing() && controlLayer && !GameData::Inst()->paceHidden) controlLayer->showPace(session_->lead());
     if (!planeLayer->isAlive) return;
     SingleBulletCrash();
     MutiBulletCrash();
@@ -314,19 +316,21 @@ void BattleLayer::menuBigBoomCallback(engine::Object* /*sender*/) {
     if (bigBoomCount <= 0 || stagePaused()) return;
     bigBoomCount = bigBoomCount - 1;
     // Only the enemies it explodes pay: a wreck already paid, or was never the player's kill.
-    auto liveWorth = [this](const engine::ObjectArray<Enemy>& enemies, int kind) {
+    int destroyed = 0;
+    auto liveWorth = [this, &destroyed](const engine::ObjectArray<Enemy>& enemies, int kind) {
         int points = 0;
         for (const auto& e : enemies)
             if (e->getLife() > 0) {
                 points += kPoints[kind];
                 session_->killed(kind);
+                ++destroyed;
             }
         return points;
     };
     payPoints(liveWorth(enemyLayer->enemies1, 1) + liveWorth(enemyLayer->enemies2, 2) +
               liveWorth(enemyLayer->enemies3, 3));
     enemyLayer->removeAllEnemy();
-    session_->bombUsed();
+    session_->bombUsed(destroyed);
     flashScreen();
     updateBigBoomItem(bigBoomCount);
 }

@@ -1,6 +1,10 @@
 #include "battle/BattleSession.h"
 
+#include <sys/stat.h>
+
+#include <cstdio>
 #include <ctime>
+#include <iterator>
 
 #include "battle/GameSpeed.h"
 #include "battle/MainScene.h"
@@ -39,7 +43,58 @@ engine::Ref<BattleSession> BattleSession::play(int mode) {
     s->record_.rules = kRulesVersion;
     s->rules_.seed(s->record_.seed);
     s->effects_.seed(s->record_.seed ^ kEffectsSalt);
+    s->findBest();
     return s;
+}
+
+engine::Ref<BattleSession> BattleSession::playDay(int32_t day) {
+    engine::Ref<BattleSession> s(new BattleSession());
+    s->mode_ = 0;
+    s->day_ = day;
+    s->record_.mode = 0;
+    s->record_.day = day;
+    s->record_.seed = daySeed(day);
+    s->record_.version = gameVersion();
+    s->record_.rules = kRulesVersion;
+    s->rules_.seed(s->record_.seed);
+    s->effects_.seed(s->record_.seed ^ kEffectsSalt);
+    s->outcome_.day = day;
+    s->findBest();
+    return s;
+}
+
+uint32_t BattleSession::daySeed(int32_t day) {
+    // The date's digits through the game's own generator: every copy and backend draws the same.
+    engine::Random r(static_cast<uint32_t>(day));
+    return static_cast<uint32_t>(r.next());
+}
+
+int32_t BattleSession::dayOf(int64_t unixTime) {
+    const std::time_t t = static_cast<std::time_t>(unixTime);
+    std::tm tm{};
+    gmtime_r(&t, &tm);
+    return (tm.tm_year + 1900) * 10000 + (tm.tm_mon + 1) * 100 + tm.tm_mday;
+}
+
+int32_t BattleSession::today() {
+    const int32_t fixed = GameData::Inst()->fixedDay;
+    return fixed ? fixed : dayOf(static_cast<int64_t>(std::time(nullptr)));
+}
+
+std::string BattleSession::dayText(int32_t day) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d", day / 10000, day / 100 % 100, day % 100);
+    return text;
+}
+
+void BattleSession::findBest() {
+    // A player without a record has no best to race, and the battle's start makes no record.
+    struct stat st {};
+    if (stat(userInfoPath().c_str(), &st) != 0) return;
+    const std::vector<StoredBattle> list = BattleStore::best(mode_, day_);
+    if (list.empty()) return;
+    dayBest_ = list.front().result;
+    best_ = PaceLine::decode(BattleStore::paceOf(list.front().id));
 }
 
 engine::Ref<BattleSession> BattleSession::watch(const Replay& replay) {
@@ -51,6 +106,8 @@ engine::Ref<BattleSession> BattleSession::watch(const Replay& replay) {
     s->rules_.seed(replay.seed);
     s->effects_.seed(replay.seed ^ kEffectsSalt);
     s->outcome_.replayed = true;
+    s->day_ = replay.day;
+    s->outcome_.day = replay.day;
     return s;
 }
 
@@ -59,7 +116,8 @@ engine::Ref<engine::Scene> BattleSession::scene() {
     return engine::Scene::createWith(GameSpeed::create(this));
 }
 
-const char* BattleSession::lastReplayFile(int mode) {
+const char* BattleSession::lastReplayFile(int mode, int32_t day) {
+    if (day) return "replay-day.zrpl";
     return mode == 0 ? "replay-classic.zrpl" : "replay-timed.zrpl";
 }
 
@@ -69,10 +127,14 @@ std::string BattleSession::keepAsName(const Replay& replay) {
     gmtime_r(&when, &tm);
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
+    // The day's battle names its day, which may not be the day it ended.
+    if (replay.day) return "zorvane-day-" + std::to_string(replay.day) + "-" + stamp + kReplayExtension;
     return std::string("zorvane-") + (replay.mode == 0 ? "classic-" : "timed-") + stamp + kReplayExtension;
 }
 
 std::string BattleSession::cannotWatch(const Replay& replay) {
+    if (replay.day && replay.seed != daySeed(replay.day))
+        return "it says it is the battle of the day " + dayText(replay.day) + ", but it was not played on that day's seed";
     if (replay.rules == kRulesVersion) return {};
     return "played by the game's rules of version " + std::to_string(replay.rules) + ", this version plays by " +
            std::to_string(kRulesVersion) + ": it cannot be watched by this version";
@@ -111,8 +173,18 @@ void BattleSession::killed(int kind) {
     if (kind >= 1 && kind <= 3) ++outcome_.kills[size_t(kind)];
 }
 
-void BattleSession::bombUsed() {
+void BattleSession::progressed(uint32_t frame, int32_t value) {
+    if (replaying_ || ended_) return;
+    pace_.record(frame, value);
+    if (best_.empty()) return;
+    lead_ = value - best_.valueAt(frame);
+    if (lead_ > 0) ++outcome_.aheadFrames;
+    if (lead_ < 0) ++outcome_.behindFrames;
+}
+
+void BattleSession::bombUsed(int enemies) {
     ++outcome_.bombsUsed;
+    if (enemies > mostOnOneBomb_) mostOnOneBomb_ = enemies;
     vibrate(kBombBuzz);
 }
 
@@ -146,21 +218,50 @@ const BattleOutcome& BattleSession::finish(int result, uint32_t frames) {
     record_.endFrame = frames;
     record_.when = static_cast<int64_t>(std::time(nullptr));
     ended_ = true;
+    outcome_.raced = !best_.empty();
     keepBattle();
+    keepMedals();
     return outcome_;
 }
 
+std::vector<std::string> BattleSession::medalsOf(const BattleOutcome& o, int mostOnOneBomb) {
+    const bool earned[] = {o.kills[3] > 0, mostOnOneBomb >= kBombCrowd, o.frames >= kFiveMinutes,
+                           o.bombsUsed == 0 && o.frames >= kNoBombLeast};
+    std::vector<std::string> names;
+    for (size_t i = 0; i < std::size(kMedals); ++i)
+        if (earned[i]) names.push_back(kMedals[i].name);
+    return names;
+}
+
+void BattleSession::keepMedals() {
+    const MedalsWrite kept = BattleStore::earn(medalsOf(outcome_, mostOnOneBomb_), record_.when);
+    outcome_.firstMedals = kept.first;
+    outcome_.medalsProblem = kept.stored ? std::string() : "medals not kept";
+}
+
 void BattleSession::keepBattle() {
-    keepResult(outcome_);
     const std::string bytes = encodeReplay(record_);
-    const BattleStoreWrite listed = BattleStore::add(record_.when, record_.mode, record_.result, bytes);
+    if (day_) {
+        // The day's battle has a record of its own: its ten best in the list, not the classic best.
+        outcome_.best = dayBest_ < 0 ? 0 : dayBest_;
+        outcome_.newBest = record_.result > outcome_.best;
+    } else {
+        keepResult(outcome_);
+    }
+    const BattleStoreWrite listed =
+        BattleStore::add(record_.when, record_.mode, record_.result, bytes, pace_.encode(), day_);
+    if (day_) {
+        outcome_.resultSaved = listed.stored;
+        outcome_.resultProblem = listed.stored ? std::string() : listed.why;
+        outcome_.newBest = outcome_.newBest && listed.stored;
+    }
     outcome_.listed = listed.stored;
     outcome_.listProblem = listed.stored ? std::string() : listed.why.empty() ? "not listed" : listed.why;
     // The latest battle of each mode is also a file of its own, to be shared or watched elsewhere.
     // A write that failed leaves the previous battle's file: it is never offered as this one.
     engine::Stage* stage = engine::Stage::current();
     engine::Storage& storage = stage->getStorage();
-    const std::string path = storage.getPath() + lastReplayFile(record_.mode);
+    const std::string path = storage.getPath() + lastReplayFile(record_.mode, day_);
     if (storage.writeAtomically(path, bytes)) {
         storage.commit();
         outcome_.replayKept = true;

@@ -12,6 +12,7 @@
 #include <functional>
 #include <string>
 
+#include "battle/PaceLine.h"
 #include "battle/Replay.h"
 #include "battlefield/BattleOutcome.h"
 #include "engine/Random.h"
@@ -22,26 +23,51 @@ namespace engine {
 class Scene;
 }
 
+// A feat the rules already hold, kept in the record the first time a battle played shows it.
+struct Medal {
+    const char* name;   // as stored
+    const char* title;  // as shown
+};
+inline constexpr Medal kMedals[] = {{"bigEnemy", "BIG ONE DOWN"},
+                                    {"tenInABomb", "TEN IN ONE BOMB"},
+                                    {"fiveMinutes", "FIVE MINUTES"},
+                                    {"noBomb", "NO BOMB NEEDED"}};
+
 class BattleSession : public engine::Object {
 public:
     // A state check every two seconds of battle.
     static constexpr uint32_t kCheckEvery = 120;
     // What the host is asked to vibrate, with the effects on.
     static constexpr int kPlaneDestroyedBuzz = 250, kBombBuzz = 120;
+    // The feats: enemies one bomb must destroy, frames to survive (five minutes), and the least
+    // battle that counts as one without a bomb (a minute: a battle lost at once needed none).
+    static constexpr int kBombCrowd = 10;
+    static constexpr uint32_t kFiveMinutes = 5 * 60 * 60, kNoBombLeast = 60 * 60;
 
     // A new battle of `mode` (0 classic, 1 timed). Its seed comes from the game's generator: a
     // battle right after the process seeded it plays that very seed, a later one draws its own.
     static engine::Ref<BattleSession> play(int mode);
+    // The battle of the day `day` (YYYYMMDD, UTC): a classic battle on that day's seed.
+    static engine::Ref<BattleSession> playDay(int32_t day);
+    // The seed of the battle of `day`: the same on every copy, a function of the date alone.
+    static uint32_t daySeed(int32_t day);
+    // The calendar day (UTC) of `unixTime`, as YYYYMMDD.
+    static int32_t dayOf(int64_t unixTime);
+    // Today's battle of the day: GameData's fixed day when one is set, else today by the clock (UTC).
+    static int32_t today();
+    // "2027-01-04".
+    static std::string dayText(int32_t day);
     // The battle of `replay` again, from its seed and its touches; it keeps nothing at its end.
     // Null for a replay of other rules (cannotWatch says why).
     static engine::Ref<BattleSession> watch(const Replay& replay);
     // RETRY: a new battle of this one's mode.
-    engine::Ref<BattleSession> again() const { return play(mode_); }
+    engine::Ref<BattleSession> again() const { return day_ ? playDay(day_) : play(mode_); }
     // The battle itself, with this session handed to it: the classic or the timed battle in a scene
     // of its own. Null when it cannot be made.
     engine::Ref<engine::Scene> scene();
 
     int mode() const { return mode_; }
+    int32_t day() const { return day_; }
     uint32_t seed() const { return record_.seed; }
     bool isReplay() const { return replaying_; }
     engine::Random& rules() { return rules_; }
@@ -59,7 +85,17 @@ public:
     // The first frame at which a replay's state parted from the recorded one (0: none so far).
     uint32_t partedAt() const { return outcome_.partedAt; }
     void killed(int kind);
-    void bombUsed();
+    // A bomb that destroyed `enemies`.
+    void bombUsed(int enemies = 0);
+    // The battle's score or distance at `frame`, every frame: recorded, and raced against the best.
+    void progressed(uint32_t frame, int32_t value);
+    // Whether there is a best battle to race (one kept with its pace line, for a battle played), and
+    // this battle's lead on it at the last frame it progressed.
+    bool racing() const { return !best_.empty(); }
+    int32_t lead() const { return lead_; }
+    const PaceLine& pace() const { return pace_; }
+    // The medals a battle played earned (kMedals' names, in their order); nothing for a replay.
+    static std::vector<std::string> medalsOf(const BattleOutcome& outcome, int mostOnOneBomb);
     void planeDestroyed();
     // The first drag of the first battle after install: the hint is not shown again.
     void dragHintSeen();
@@ -74,7 +110,7 @@ public:
     std::function<void(int result)> onReplayEnded;
 
     // The file in the writable directory that holds the latest battle of a mode.
-    static const char* lastReplayFile(int mode);
+    static const char* lastReplayFile(int mode, int32_t day = 0);
     // The name a player keeps a battle's file under: zorvane-classic-20261225-143012.zrpl (UTC).
     static std::string keepAsName(const Replay& replay);
     // Empty when this build plays `replay` by the rules it was played by; else the one line that says
@@ -87,11 +123,18 @@ public:
 
 private:
     void keepBattle();
+    void keepMedals();
+    // The best battle of this mode (or day) in the list, its pace line to race.
+    void findBest();
 
     Replay record_;
     engine::Random rules_, effects_;
     BattleOutcome outcome_;
+    PaceLine pace_, best_;
+    int32_t lead_ = 0, dayBest_ = -1;
+    int mostOnOneBomb_ = 0;
     int mode_ = 0;
+    int32_t day_ = 0;
     size_t nextCheck_ = 0;
     bool replaying_ = false, ended_ = false;
 };

@@ -8,6 +8,7 @@
 #include "engine/Sprite.h"
 #include "engine/Stage.h"
 
+#include "battle/PaceLine.h"
 #include "battlefield/GameData.h"
 
 engine::Ref<ControlLayer> ControlLayer::create() { return engine::create<ControlLayer>(); }
@@ -127,4 +128,20 @@ void ControlLayer::updateScore(int value) {
                                                 engine::MoveTo::create(kShrink, {markX(kRestScale), y})}));
         addChild(km, 0, kKmTag);
     }
+}
+
+void ControlLayer::showPace(int lead) {
+    if (paceLabel && lead == shownLead_) return;
+    if (getChildByTag(kPaceTag)) removeChildByTag(kPaceTag, true);
+    paceLabel = nullptr;
+    auto label = engine::TextLabel::create(paceText(lead), "", kPaceSize);
+    if (!label) return;
+    const engine::Size win = engine::Stage::current()->getWinSize();
+    // Under the number's panel, in the panel's own pale tone: read at a glance, never in the way.
+    label->setAnchorPoint({0, 0.5f});
+    label->setPosition(16, win.height - 118);
+    label->setColor(lead >= 0 ? engine::Color3B{190, 236, 200} : engine::Color3B{236, 200, 190});
+    addChild(label, 0, kPaceTag);
+    paceLabel = label;
+    shownLead_ = lead;
 }

@@ -12,6 +12,9 @@ public:
     static constexpr int kKmTag = 6;
     // Shown only while the battle is paused.
     static constexpr int kDimTag = 7, kPausedWordTag = 8;
+    // The quiet line under the number: this battle against the best of its mode at the same moment.
+    static constexpr int kPaceTag = 9;
+    static constexpr int kPaceSize = 18;
     static constexpr int kLargestShown = 9999998;
     // Each new number grows to kPeakScale and settles at kRestScale; the mark follows kMarkGap after it.
     static constexpr float kRestScale = 1.4f, kPeakScale = 2.5f, kGrow = 0.6f, kShrink = 0.2f, kMarkGap = 8;
@@ -21,6 +24,8 @@ public:
 
     // Replaces the number shown; a value outside 1..9999998 leaves the display empty.
     void updateScore(int value);
+    // Shows the lead on the best battle (remade only when it changed).
+    void showPace(int lead);
     // Pauses or resumes the stage and the sound, whichever the stage is not in now.
     void menuPauseCallback(engine::Object* sender);
     // Dims the battlefield and says PAUSED, or takes both away.
@@ -30,4 +35,8 @@ public:
     engine::ImageButton* pausedItem = nullptr;
     engine::ImageButton* runningItem = nullptr;
     engine::DigitLabel* scoreLabel = nullptr;
+    engine::TextLabel* paceLabel = nullptr;
+
+private:
+    int shownLead_ = 0;
 };

@@ -140,7 +140,7 @@ void seal(std::string& file) {
 }
 
 // Body: version text (length, bytes), mode, seed, design size, when, result, end frame, rules
-// (from format 2), touch count, touches, then (from format 2) check count and checks. A touch is one
+// (from format 2), day (from format 3), touch count, touches, then (from format 2) check count and checks. A touch is one
 // byte when the previous event's finger moves again in the same or the next frame within 1/4 point
 // of its predicted place: 1, the offsets from the prediction (3 bits each, -4..3 sixteenths), same
 // frame (1 bit). Any other touch is a head byte: 0, frame step (3 bits, 7 = a number follows), finger
@@ -164,6 +164,7 @@ std::string encodeReplayAs(const Replay& r, uint32_t format, size_t expected = 0
     file.svar(r.result);
     file.var(r.endFrame);
     if (format >= 2) file.var(r.rules);
+    if (format >= 3) file.var(static_cast<uint32_t>(r.day));
     file.var(r.touches.size());
     std::vector<std::pair<int32_t, Finger>> fingers;
     uint32_t lastFrame = 0;
@@ -241,6 +242,7 @@ std::string readBody(Reader& in, uint32_t format, Replay& r) {
     const int64_t result = in.svar();
     const uint64_t endFrame = in.var();
     const uint64_t rules = format >= 2 ? in.var() : 1;
+    const uint64_t day = format >= 3 ? in.var() : 0;
     const uint64_t count = in.var();
     if (in.failed) return damaged + "its head does not read)";
     if (mode != 0 && mode != 1) return damaged + "no battle mode " + std::to_string(mode) + ")";
@@ -248,6 +250,10 @@ std::string readBody(Reader& in, uint32_t format, Replay& r) {
         return damaged + "no screen of " + std::to_string(width) + " x " + std::to_string(height) + " points)";
     if (!fits<int32_t>(result) || endFrame > kLastFrame) return damaged + "its result is beyond any battle)";
     if (rules < 1 || rules > 0xFFFFFFFFu) return damaged + "no rules version " + std::to_string(rules) + ")";
+    // A day is 0 (none) or a date of the years a battle can be played in.
+    if (day != 0 && (day < 19700101 || day > 99991231 || mode != 0))
+        return damaged + "no battle of the day " + std::to_string(day) + ")";
+    r.day = static_cast<int32_t>(day);
     r.mode = static_cast<int32_t>(mode);
     r.designWidth = static_cast<int32_t>(width);
     r.designHeight = static_cast<int32_t>(height);

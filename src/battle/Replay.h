@@ -40,7 +40,8 @@ inline constexpr uint32_t kRulesVersion = 2;
 
 struct Replay {
     // 2 added the rules version and the state checks; files of format 1 read as rules 1, no checks.
-    static constexpr uint8_t kFormat = 2;
+    // 3 added the day of a battle of the day; files before it read as no such battle.
+    static constexpr uint8_t kFormat = 3;
     // No battle needs more: ten hours of touches in every frame stay far below it.
     static constexpr uint32_t kLargestBody = 16u << 20;
     // The whole file at most (head, body, checksum): the one limit of the game and the page.
@@ -59,11 +60,12 @@ struct Replay {
     std::vector<ReplayTouch> touches;  // in order of frame
     uint32_t rules = kRulesVersion;    // the rules it was played by (files of format 1: rules 1)
     std::vector<ReplayCheck> checks;   // the battle's state every few seconds, frames rising
+    int32_t day = 0;                   // YYYYMMDD (UTC) for a battle of the day, else 0
 
     bool operator==(const Replay& o) const {
         return mode == o.mode && seed == o.seed && version == o.version && designWidth == o.designWidth &&
                designHeight == o.designHeight && when == o.when && result == o.result && endFrame == o.endFrame &&
-               touches == o.touches && rules == o.rules && checks == o.checks;
+               touches == o.touches && rules == o.rules && checks == o.checks && day == o.day;
     }
 };
 

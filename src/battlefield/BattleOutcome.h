@@ -4,9 +4,11 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct BattleOutcome {
     int32_t mode = 0;    // 0 classic, 1 timed
+    int32_t day = 0;     // YYYYMMDD (UTC) for the battle of that day, else 0
     int32_t result = 0;  // score or distance
     // What the battle knows of itself.
     uint32_t frames = 0;                     // from the battle's first frame to its end
@@ -23,6 +25,13 @@ struct BattleOutcome {
     std::string replayPath;  // for --verbose, the driver and the README; not for the panel
     bool listed = false;
     std::string listProblem;
+    // The race against the best battle of the mode (or the day) kept before this one: whether
+    // there was one with a pace line, the frames this battle was ahead of it and behind it.
+    bool raced = false;
+    uint32_t aheadFrames = 0, behindFrames = 0;
+    // Medals this battle earned for the first time (names as kMedals has them), as stored.
+    std::vector<std::string> firstMedals;
+    std::string medalsProblem;
     // A replay played back: the first frame at which its state parted from the recorded battle's
     // (0: it never did, or the recording holds no checks).
     bool replayed = false;

@@ -38,6 +38,10 @@ public:
     // or it was damaged): the results panel then reads it again before it decides, and stores nothing
     // over a best it never saw.
     bool recordUnread = false;
+    // The day the battle of the day is taken to be (YYYYMMDD; the driver's --day); 0: today (UTC).
+    int32_t fixedDay = 0;
+    // The race against the best battle is not shown in the HUD (the player switched it off).
+    bool paceHidden = false;
 
     static GameData* s_pcIf;
 
@@ -45,11 +49,14 @@ private:
     GameData() = default;
 };
 
-// Key-value store keys: the first-run marker, the two sound switches, and whether the first
-// battle's drag hint has been seen.
+// Key-value store keys: the first-run marker, the two sound switches, whether the first battle's
+// drag hint has been seen, and the pace line's switch.
 inline constexpr const char* kKeyHaveSaveFile = "isHaveSaveFileXml";
 inline constexpr const char* kKeyBgMusic = "isBgMusic";
 inline constexpr const char* kKeyEffectMusic = "isEffectMusic";
 inline constexpr const char* kKeyDragHintShown = "isDragHintShown";
+// Set when the player switched off the line racing the best battle in the HUD.
+inline constexpr const char* kKeyPaceHidden = "isPaceHidden";
 // Every key, in the order the snapshot lists them.
-inline constexpr const char* kSettingsKeys[] = {kKeyHaveSaveFile, kKeyBgMusic, kKeyEffectMusic, kKeyDragHintShown};
+inline constexpr const char* kSettingsKeys[] = {kKeyHaveSaveFile, kKeyBgMusic, kKeyEffectMusic, kKeyDragHintShown,
+                                                kKeyPaceHidden};

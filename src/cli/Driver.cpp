@@ -47,10 +47,13 @@ void Driver::resetGameState() {
     g->bgMusicOn = false;
     g->recordUnread = false;
     g->reducedMotion = false;
+    g->paceHidden = false;
+    g->fixedDay = 0;
 }
 
 bool Driver::start(std::ostream& err) {
     resetGameState();
+    GameData::Inst()->fixedDay = options_.day;
     engine::Log::take();  // lines from before this run belong to no snapshot of it
     engine::gameRandom().seed(options_.seedGiven ? options_.seed : 1u);
 

@@ -97,6 +97,13 @@ public:
             o_.seedGiven = true;
             return true;
         }
+        if (name == "--day") {
+            if (!number(19700101, 99991231, n)) return false;
+            const long long month = n / 100 % 100, mday = n % 100;
+            if (month < 1 || month > 12 || mday < 1 || mday > 31) return fail("--day: not a date YYYYMMDD: " + std::to_string(n));
+            o_.day = static_cast<int>(n);
+            return true;
+        }
         if (name == "--replay") return value(o_.replay, "a file");
         if (name == "--verify") {
             headlessOnly(name);
@@ -200,6 +207,7 @@ std::string usageText() {
            "                       (windowed default: the per-user directory; headless: a fresh temporary one)\n"
            "      --resources=DIR  the game's data (default: found beside the installed executable)\n"
            "      --seed=N         seed of the random draws (windowed default: the clock; headless: 1)\n"
+           "      --day=YYYYMMDD   the battle of the day is that day's (default: today, UTC)\n"
            "      --autoplay       the autopilot plays (in a window: attract mode)\n"
            "      --headless       no window, no sound device, fixed 1/60 s frames\n"
            "      --replay=FILE    watch a replay (a .zrpl file a battle was exported to)\n"

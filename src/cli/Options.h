@@ -31,6 +31,7 @@ struct Options {
     std::string resources;  // empty: looked up beside the executable (findResources)
     bool seedGiven = false;
     unsigned seed = 0;
+    int day = 0;  // the battle of the day's date, YYYYMMDD; 0: today (UTC)
     // Headless only.
     int frames = 600;
     std::string script;      // empty: none; "-": standard input

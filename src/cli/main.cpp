@@ -13,6 +13,7 @@
 #include "app/WelcomeLayer.h"
 #include "battle/BattleSession.h"
 #include "battle/WatchLayer.h"
+#include "battlefield/GameData.h"
 #include "cli/Driver.h"
 #include "cli/Options.h"
 #include "engine/Log.h"
@@ -84,6 +85,7 @@ int main(int argc, char** argv) {
 
     engine::Log::setVerbose(options.verbose);
     engine::gameRandom().seed(options.seedGiven ? options.seed : static_cast<unsigned>(std::time(nullptr)));
+    GameData::Inst()->fixedDay = options.day;
     GameApp app;
     Autopilot autopilot;
     KeyControls keys;

@@ -172,6 +172,7 @@ bool GameoverLayer::initWithColor(const engine::Color4B& color) {
         notSavedLine("Result not saved:\n" + outcome.resultProblem);
     }
     addReplayButtons();
+    addRaceLines();
 
     GameData::showInsert();
 
@@ -249,7 +250,10 @@ void GameoverLayer::backMainScene(engine::Object* /*sender*/) {
 
 void GameoverLayer::shareWeixin(engine::Object* /*sender*/) {
     char line[128];
-    if (outcome.mode == 0) {
+    if (outcome.day) {
+        std::snprintf(line, sizeof line, "I scored %d in Zorvane's battle of the day %s", int(resultValue),
+                      BattleSession::dayText(outcome.day).c_str());
+    } else if (outcome.mode == 0) {
         std::snprintf(line, sizeof line, "I scored %d in Zorvane's classic battle", int(resultValue));
     } else {
         std::snprintf(line, sizeof line, "I flew %d km in Zorvane's timed battle", int(resultValue));

@@ -25,6 +25,15 @@ public:
     // The dash shown for a best that could not be read.
     static constexpr int kNoBestTag = 14;
 
+    // The race against the best battle, the medals earned for the first time, and the day of a battle
+    // of the day (GameoverRace.cpp).
+    static constexpr int kPaceTag = 15, kMedalsTag = 16, kDayTag = 17;
+    // "Ahead of your best 2:10, behind 0:55" (empty when there was no best to race).
+    static std::string paceSummary(const BattleOutcome& outcome);
+    // "New medal: FIVE MINUTES" (empty when none is new).
+    static std::string medalsLine(const BattleOutcome& outcome);
+    void addRaceLines();
+
     // What the battle came to and what of it was kept; `session` (may be null) is the battle's own:
     // WATCH plays it again, RETRY starts the next of its mode.
     static engine::Ref<GameoverLayer> create(const BattleOutcome& outcome, engine::Ref<BattleSession> session = {});

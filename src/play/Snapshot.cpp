@@ -19,6 +19,7 @@
 #include "overlays/GameoverLayer.h"
 #include "play/JsonWriter.h"
 #include "play/SceneProbe.h"
+#include "store/BattleStore.h"
 
 namespace {
 
@@ -38,6 +39,8 @@ void writeBattle(JsonWriter& j, BattleLayer& b) {
         j.key("distanceStep").value(g->distanceStep);
     }
     j.key("bigBoomCount").value(b.bigBoomCount);
+    j.key("seed").value(static_cast<long long>(b.session().seed()));
+    j.key("day").value(b.session().day());
     if (b.planeLayer) {
         j.key("plane").beginObject().key("alive").value(b.planeLayer->isAlive);
         if (engine::Sprite* p = b.planeLayer->getPlayerPlane()) {
@@ -64,6 +67,11 @@ void writeBattle(JsonWriter& j, BattleLayer& b) {
         if (auto* l = dynamic_cast<engine::DigitLabel*>(b.controlLayer->getChildByTag(ControlLayer::kScoreLabelTag)))
             hud = l->getString();
     j.key("hud").value(hud);
+    j.key("pace");
+    if (b.controlLayer && b.controlLayer->getChildByTag(ControlLayer::kPaceTag))
+        j.value(b.controlLayer->paceLabel->getString());
+    else
+        j.null();
     j.key("bombButton").value(b.getChildByTag(BattleLayer::kBigBoomMenuTag) != nullptr);
     j.key("bombLabel");
     if (auto* l = dynamic_cast<engine::TextLabel*>(b.getChildByTag(BattleLayer::kBigBoomCountTag)))
@@ -162,6 +170,20 @@ std::string Snapshot::capture(const std::string& label) {
         else
             j.null();
         j.key("litStars").value(r->litStars).key("darkStars").value(r->darkStars);
+        j.key("pace");
+        if (auto* l = dynamic_cast<engine::TextLabel*>(r->getChildByTag(GameoverLayer::kPaceTag)))
+            j.value(l->getString());
+        else
+            j.null();
+        j.key("day").value(r->outcome.day);
+        j.key("medals").beginArray();
+        for (const std::string& m : r->outcome.firstMedals) j.value(m);
+        j.endArray();
+        // What the record holds, read from it (the panel shows only those new to it).
+        j.key("medalsKept").beginArray();
+        if (!r->outcome.replayed)
+            for (const std::string& m : BattleStore::medals()) j.value(m);
+        j.endArray();
         j.endObject();
     }
     if (setLayer* s = SceneProbe::settings(stage_)) {

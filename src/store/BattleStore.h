@@ -1,6 +1,8 @@
 #pragma once
 // The battles kept beside the player record, in a table of their own in the same file: when each
-// ended, its mode, its result and its replay. The ten best of each mode are kept. Every call opens
+// ended, its mode, its result, its replay and its pace line, and the day for a battle of the day.
+// The ten best of each mode are kept, and of each day's battle. Beside them, in a table of their
+// own, the medals the player has earned, each once. Every call opens
 // the file, works in one transaction with bound values (a replay is bytes, never SQL text) and
 // closes it again; failures are logged once and answered as nothing stored or nothing found.
 #include <cstdint>
@@ -15,6 +17,13 @@ struct StoredBattle {
     int64_t when = 0;  // seconds since 1970 (UTC)
     int32_t mode = 0;
     int32_t result = 0;
+    int32_t day = 0;  // YYYYMMDD for a battle of the day, else 0
+};
+
+// What became of medals handed to the record: those earned here for the first time.
+struct MedalsWrite {
+    bool stored = false;
+    std::vector<std::string> first;
 };
 
 // What became of a battle handed to the table.
@@ -27,9 +36,20 @@ class BattleStore {
 public:
     // Stores one battle and drops those of its mode beyond the ten best; nothing is changed when
     // either fails.
-    static BattleStoreWrite add(int64_t when, int32_t mode, int32_t result, const std::string& replay);
-    // The best battles of a mode, best first (an equal result: the earlier first).
-    static std::vector<StoredBattle> best(int32_t mode);
+    static BattleStoreWrite add(int64_t when, int32_t mode, int32_t result, const std::string& replay,
+                                const std::string& pace = {}, int32_t day = 0);
+    // The best battles of a mode (of the battle of `day`, when given), best first (an equal result:
+    // the earlier first).
+    static std::vector<StoredBattle> best(int32_t mode, int32_t day = 0);
     // The replay of a stored battle; empty when there is none.
     static std::string replayOf(int64_t id);
+    // The pace line of a stored battle (PaceLine's bytes); empty when it has none.
+    static std::string paceOf(int64_t id);
+    // Medals earned by a battle that ended at `when`; `first` names those the record did not hold.
+    static MedalsWrite earn(const std::vector<std::string>& names, int64_t when);
+    // Every medal the record holds, in the order earned.
+    static std::vector<std::string> medals();
+
+private:
+    static std::string blobOf(int64_t id, const char* sql);
 };
