@@ -104,15 +104,22 @@ TEST(ReplayFormat, EverySteadyOffsetOnBothAxesComesBackExactly) {
             }
 }
 
-// The bytes of a small battle, kept: a change of byte order, field or packing fails here, and a
-// file of the first format (no rules version, no checks) still reads as it did.
+// The bytes of a small battle (a battle of the day), kept: a change of byte order, field or packing
+// fails here, and files of the earlier formats (no day; no rules version, no checks) still read as
+// they did.
 TEST(ReplayFormat, ASmallBattleHasTheseExactBytesAndTheFirstFormatStillReads) {
-    const std::string kept = readFile(kFixtures + "small-format2.zrpl");
+    Replay ofTheDay = small();
+    ofTheDay.day = 20270104;
+    const std::string kept = readFile(kFixtures + "small-format3.zrpl");
     ASSERT_FALSE(kept.empty());
-    EXPECT_EQ(encodeReplay(small()), kept);
+    EXPECT_EQ(encodeReplay(ofTheDay), kept);
     ReplayRead back = decodeReplay(kept);
     ASSERT_TRUE(back.ok()) << back.error;
-    EXPECT_TRUE(back.replay == small());
+    EXPECT_TRUE(back.replay == ofTheDay);
+
+    ReplayRead second = decodeReplay(readFile(kFixtures + "small-format2.zrpl"));
+    ASSERT_TRUE(second.ok()) << second.error;
+    EXPECT_TRUE(second.replay == small());
 
     const std::string first = readFile(kFixtures + "small-format1.zrpl");
     ASSERT_EQ(first.substr(0, 5), std::string("ZRPL\x01", 5));
@@ -198,7 +205,7 @@ TEST(ReplayFormat, RefusesEachKindOfBadFileWithItsOwnLine) {
         {"cut in the touches", good.substr(0, good.size() / 2), "cut short"},
         {"cut before the checksum", good.substr(0, good.size() - 1), "cut short"},
         {"bytes after the end", good + "x", "bytes after its end"},
-        {"a newer format", with(4, 3), "of format 3, newer than this game reads"},
+        {"a newer format", with(4, 4), "of format 4, newer than this game reads"},
         {"a damaged touch", with(good.size() / 2, char(good[good.size() / 2] ^ 0x10)), "checksum does not match"},
         {"a damaged checksum", with(good.size() - 2, char(good[good.size() - 2] ^ 1)), "checksum does not match"},
         {"a hostile length field", hostile, "beyond any battle"},
