@@ -5,13 +5,19 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "battle/BattleSession.h"
+#include "battle/ControlLayer.h"
+#include "battle/PaceLine.h"
 #include "battle/MainScene.h"
 #include "battlefield/EnemyLayer.h"
 #include "battlefield/GameData.h"
@@ -44,10 +50,10 @@ public:
 
 // A classic battle started with a session of its own, on a host of its own.
 struct Fight {
-    explicit Fight(bool effects, engine::Storage* storage = nullptr, const std::string& dir = "")
+    explicit Fight(bool effects, engine::Storage* storage = nullptr, const std::string& dir = "", int32_t day = 0)
         : host(config(effects, storage, dir)) {
         host.stage().getFrameCache().addSpriteFramesWithFile("shoot.plist");
-        session = BattleSession::play(0);
+        session = day ? BattleSession::playDay(day) : BattleSession::play(0);
         scene = session->scene();
         battle = gametest::childOf<MainScene>(scene);
         host.stage().runWithScene(scene);
@@ -221,6 +227,241 @@ TEST(BattleSessionGenerators, WhatOnlyShowsNeverChangesTheBattle) {
     ASSERT_GT(shown.stars, 0u) << "no enemy was destroyed";
     EXPECT_EQ(none.stars, 0u);
     EXPECT_EQ(shown.checks, none.checks);
+}
+
+std::string freshDir() {
+    char dirTemplate[] = "/tmp/zorvane-race-XXXXXX";
+    return std::string(mkdtemp(dirTemplate)) + "/";
+}
+
+// A battle of `seed` fought for `frames` (or until the plane is lost) and ended, in `dir`: at each
+// frame, the score as the frame began, and the lead on the best the session raced then.
+struct Fought {
+    std::map<uint32_t, int32_t> scores, leads;
+    BattleOutcome outcome;
+};
+Fought foughtAndEnded(const std::string& dir, uint32_t seed, int frames) {
+    engine::gameRandom().seed(seed);
+    Fight f(false, nullptr, dir);
+    Fought out;
+    for (int i = 0; i < frames && f.battle->planeLayer->isAlive; ++i) {
+        const int32_t before = f.battle->score;
+        f.host.step(1);
+        out.scores[f.battle->battleFrame()] = before;
+        if (f.session->racing()) out.leads[f.battle->battleFrame()] = f.session->lead();
+    }
+    f.end();
+    out.outcome = f.session->outcome();
+    return out;
+}
+
+// The race against the best battle kept: a battle of the best's very seed (no touches: the same
+// battle) is level with it at every frame; one of another seed leads it at each frame by exactly the
+// difference of the two scores at that frame, and the panel says how long it was ahead and behind.
+TEST(BattleRace, TheLeadAtEachFrameIsTheDifferenceFromTheBestAtThatFrame) {
+    const std::string dir = freshDir();
+    const Fought best = foughtAndEnded(dir, 7, 2400);
+    ASSERT_FALSE(best.outcome.raced) << "nothing to race in an empty record";
+    ASSERT_GT(best.scores.rbegin()->second, 0) << "the best destroyed nothing";
+
+    const Fought same = foughtAndEnded(dir, 7, 2400);
+    EXPECT_TRUE(same.outcome.raced);
+    ASSERT_EQ(same.leads.size(), same.scores.size());
+    for (const auto& [frame, lead] : same.leads) ASSERT_EQ(lead, 0) << "frame " << frame;
+    EXPECT_EQ(same.outcome.aheadFrames + same.outcome.behindFrames, 0u);
+    EXPECT_EQ(GameoverLayer::paceSummary(same.outcome), "Level with your best all the way");
+
+    const Fought other = foughtAndEnded(dir, 99, 3000);
+    uint32_t ahead = 0, behind = 0;
+    for (const auto& [frame, lead] : other.leads) {
+        auto theirs = best.scores.upper_bound(frame);
+        const int32_t value = theirs == best.scores.begin() ? 0 : std::prev(theirs)->second;
+        ASSERT_EQ(lead, other.scores.at(frame) - value) << "frame " << frame;
+        ahead += lead > 0;
+        behind += lead < 0;
+    }
+    EXPECT_GT(ahead + behind, 0u) << "two seeds, one race throughout";
+    EXPECT_EQ(other.outcome.aheadFrames, ahead);
+    EXPECT_EQ(other.outcome.behindFrames, behind);
+    std::remove((dir + "userInfo.db").c_str());
+}
+
+// The pace line shows in the HUD while a best is raced, and not when the player switched it off.
+TEST(BattleRace, TheHudLineShowsTheLeadUnlessSwitchedOff) {
+    const std::string dir = freshDir();
+    foughtAndEnded(dir, 7, 600);
+    for (bool hidden : {false, true}) {
+        SCOPED_TRACE(hidden ? "switched off" : "shown");
+        engine::gameRandom().seed(7);
+        GameData::Inst()->paceHidden = hidden;
+        Fight f(false, nullptr, dir);
+        f.host.step(30);
+        ASSERT_TRUE(f.session->racing());
+        auto* line = dynamic_cast<engine::TextLabel*>(f.battle->controlLayer->getChildByTag(ControlLayer::kPaceTag));
+        if (hidden) {
+            EXPECT_EQ(line, nullptr);
+        } else {
+            ASSERT_NE(line, nullptr);
+            EXPECT_EQ(line->getString(), "level with your best");
+        }
+    }
+    GameData::Inst()->paceHidden = false;
+    std::remove((dir + "userInfo.db").c_str());
+}
+
+TEST(BattleRace, PaceLinesKeepEveryChangeAndRefuseDamagedBytes) {
+    PaceLine line;
+    line.record(0, 0);
+    line.record(5, 10);
+    line.record(5, 20);  // a second value in one frame: the last counts
+    line.record(6, 20);
+    line.record(9, -3);
+    line.record(4, 99);  // back in time: ignored
+    const std::vector<PacePoint> want = {{5, 20}, {9, -3}};
+    EXPECT_EQ(line.points(), want);
+    for (auto [frame, value] : std::vector<std::pair<uint32_t, int32_t>>{{0, 0}, {4, 0}, {5, 20}, {8, 20}, {9, -3}, {100000, -3}})
+        EXPECT_EQ(line.valueAt(frame), value) << "frame " << frame;
+    EXPECT_EQ(PaceLine::decode(line.encode()).points(), want);
+    EXPECT_TRUE(PaceLine::decode("\x80").empty()) << "cut in a number";
+    EXPECT_TRUE(PaceLine::decode(std::string("\x05\x02\x00\x02", 4)).empty()) << "two changes in one frame";
+    EXPECT_EQ(paceText(12), "+12 on your best");
+    EXPECT_EQ(paceText(-3), "-3 on your best");
+}
+
+// Each medal's condition, at its edge.
+TEST(BattleMedals, EachFeatIsEarnedAtItsEdgeAndNotBelow) {
+    struct Case {
+        const char* what;
+        int big, mostOnOneBomb, bombs;
+        uint32_t frames;
+        std::vector<std::string> want;
+    };
+    const Case cases[] = {
+        {"a short battle", 0, 0, 1, 100, {}},
+        {"a big enemy downed", 1, 0, 1, 100, {"bigEnemy"}},
+        {"nine in one bomb", 0, 9, 1, 100, {}},
+        {"ten in one bomb", 0, 10, 1, 100, {"tenInABomb"}},
+        {"a frame short of five minutes", 0, 0, 1, 5 * 3600 - 1, {}},
+        {"five minutes", 0, 0, 1, 5 * 3600, {"fiveMinutes"}},
+        {"no bomb, under a minute", 0, 0, 0, 3599, {}},
+        {"no bomb for a minute", 0, 0, 0, 3600, {"noBomb"}},
+        {"all", 2, 12, 0, 5 * 3600, {"bigEnemy", "tenInABomb", "fiveMinutes", "noBomb"}},
+    };
+    for (const Case& c : cases) {
+        BattleOutcome o;
+        o.kills[3] = c.big;
+        o.bombsUsed = c.bombs;
+        o.frames = c.frames;
+        EXPECT_EQ(BattleSession::medalsOf(o, c.mostOnOneBomb), c.want) << c.what;
+    }
+}
+
+// A medal is stored at the battle's end and shown the first time only; a bomb on ten enemies counts
+// them as the bomb destroys them; a replay of the battle earns and stores nothing.
+TEST(BattleMedals, StoredOnceShownTheFirstTimeAndNeverByAReplay) {
+    const std::string dir = freshDir();
+    Replay played;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "first" : "again");
+        Fight f(false, nullptr, dir);
+        f.battle->GameStop();
+        for (int i = 0; i < 10; ++i) {
+            auto enemy = Enemy::create();
+            enemy->bindSprite(engine::Sprite::create("diji1.png"), 1);
+            enemy->setPosition(100 + 30 * i, 700);
+            f.battle->enemyLayer->addChild(enemy, 0);
+            f.battle->enemyLayer->enemies1.pushBack(enemy);
+        }
+        f.battle->bigBoomCount = 1;
+        f.battle->menuBigBoomCallback(nullptr);
+        GameoverLayer* panel = f.end();
+        ASSERT_NE(panel, nullptr);
+        auto* line = dynamic_cast<engine::TextLabel*>(panel->getChildByTag(GameoverLayer::kMedalsTag));
+        if (round == 0) {
+            EXPECT_EQ(f.session->outcome().firstMedals, std::vector<std::string>{"tenInABomb"});
+            ASSERT_NE(line, nullptr);
+            EXPECT_EQ(line->getString(), "New medal: TEN IN ONE BOMB");
+        } else {
+            EXPECT_TRUE(f.session->outcome().firstMedals.empty());
+            EXPECT_EQ(line, nullptr);
+        }
+        played = f.session->replay();
+        EXPECT_EQ(BattleStore::medals(), std::vector<std::string>{"tenInABomb"});
+    }
+    std::remove((dir + "userInfo.db").c_str());
+    {
+        Fight f(false, nullptr, dir);
+        engine::Ref<BattleSession> watched = BattleSession::watch(played);
+        ASSERT_NE(watched.get(), nullptr);
+        watched->finish(500, 5 * 3600);
+        EXPECT_TRUE(watched->outcome().firstMedals.empty());
+        struct stat st {};
+        EXPECT_NE(stat((dir + "userInfo.db").c_str(), &st), 0) << "a replay made no record";
+    }
+}
+
+// The battle of the day: one seed a date, the same on every copy; the date is the UTC calendar's,
+// whatever the local time zone says.
+TEST(BattleOfTheDay, OneSeedADateByTheUtcCalendar) {
+    EXPECT_EQ(BattleSession::daySeed(20270104), BattleSession::daySeed(20270104));
+    EXPECT_EQ(BattleSession::daySeed(20270104), 7255032u) << "the seed of a date never changes";
+    EXPECT_NE(BattleSession::daySeed(20270104), BattleSession::daySeed(20270105));
+    const char* zone = std::getenv("TZ");
+    const std::string was = zone ? zone : "";
+    // 2027-01-04 23:59:59 UTC, and the second after it; fourteen hours ahead it is already the 5th
+    // locally, ten behind still the 4th at the second after.
+    const int64_t lastSecond = 1799107199;
+    for (const char* tz : {"UTC0", "KIR-14", "HST10"}) {
+        setenv("TZ", tz, 1);
+        tzset();
+        EXPECT_EQ(BattleSession::dayOf(lastSecond), 20270104) << tz;
+        EXPECT_EQ(BattleSession::dayOf(lastSecond + 1), 20270105) << tz;
+        EXPECT_EQ(BattleSession::dayOf(lastSecond - 12 * 3600), 20270104) << tz;
+    }
+    if (zone) setenv("TZ", was.c_str(), 1); else unsetenv("TZ");
+    tzset();
+    GameData::Inst()->fixedDay = 20261225;
+    EXPECT_EQ(BattleSession::today(), 20261225);
+    GameData::Inst()->fixedDay = 0;
+    EXPECT_EQ(BattleSession::today(), BattleSession::dayOf(std::time(nullptr)));
+    EXPECT_EQ(BattleSession::dayText(20270104), "2027-01-04");
+}
+
+// The day's battle is a classic battle on the day's seed, kept in a list of its own for that day
+// (never the classic best's), named by its day, and watched as any other; a file that claims a day
+// it was not played on is refused.
+TEST(BattleOfTheDay, KeptForItsDayAndWatchedAsAnyOther) {
+    const std::string dir = freshDir();
+    Fight f(false, nullptr, dir, 20270104);
+    EXPECT_EQ(f.session->seed(), BattleSession::daySeed(20270104));
+    f.battle->score = 77;
+    GameoverLayer* panel = f.end();
+    ASSERT_NE(panel, nullptr);
+    const BattleOutcome& o = f.session->outcome();
+    EXPECT_TRUE(o.listed) << o.listProblem;
+    EXPECT_TRUE(o.newBest);
+    EXPECT_EQ(o.day, 20270104);
+    EXPECT_TRUE(BattleStore::best(0).empty()) << "not among the classic battles";
+    ASSERT_EQ(BattleStore::best(0, 20270104).size(), 1u);
+    EXPECT_TRUE(BattleStore::best(0, 20270105).empty());
+    EXPECT_EQ(GameData::Inst()->bestScore, 0) << "the classic best is the classic battles'";
+    auto* day = dynamic_cast<engine::TextLabel*>(panel->getChildByTag(GameoverLayer::kDayTag));
+    ASSERT_NE(day, nullptr);
+    EXPECT_EQ(day->getString(), "BATTLE OF THE DAY 2027-01-04");
+    ASSERT_EQ(f.host.offeredFiles().size(), 1u);
+    EXPECT_NE(f.host.offeredFiles()[0].find(" as zorvane-day-20270104-"), std::string::npos) << f.host.offeredFiles()[0];
+
+    ReplayRead file = decodeReplay(readAll(dir + BattleSession::lastReplayFile(0, 20270104)));
+    ASSERT_TRUE(file.ok()) << file.error;
+    EXPECT_EQ(file.replay.day, 20270104);
+    engine::Ref<BattleSession> watched = BattleSession::watch(file.replay);
+    ASSERT_NE(watched.get(), nullptr);
+    EXPECT_EQ(watched->day(), 20270104);
+    Replay forged = file.replay;
+    forged.day = 20270105;
+    EXPECT_EQ(BattleSession::watch(forged).get(), nullptr);
+    EXPECT_NE(BattleSession::cannotWatch(forged).find("2027-01-05"), std::string::npos);
+    std::remove((dir + "userInfo.db").c_str());
 }
 
 }  // namespace
