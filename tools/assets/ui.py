@@ -10,6 +10,7 @@ CYAN = ("#5ae4ff", "#1a5ae0", "#d0f8ff", "#06205a")
 VIOLET = ("#b08aff", "#5a2ad0", "#e8dcff", "#1e0a50")
 TEAL = ("#5af0c8", "#10907a", "#d0fff0", "#03382e")
 ROW = ("#34448a", "#18205a", "#7a94ff", "#050a24")
+GOLD = ("#ffe27a", "#c08a10", "#fff6c8", "#4a2e00")
 
 
 def darker(hexc, k):
