@@ -60,21 +60,26 @@ bool BattleHistoryLayer::init() {
     }
 
     std::vector<engine::Ref<engine::MenuItem>> items;
-    // The two modes as tabs: the one shown full size, the other smaller.
+    // The two modes and the battle of the day as tabs: the one shown larger, the others smaller.
     auto tab = [&](const char* normal, const char* pressed, int tabMode,
                    void (BattleHistoryLayer::*fn)(engine::Object*), float x) {
         auto b = engine::ImageButton::create(engine::Sprite::create(normal), engine::Sprite::create(pressed), this, fn);
         if (!b) return;
-        b->setScale(tabMode == mode ? 0.75f : 0.55f);
+        b->setScale(tabMode == mode ? 0.56f : 0.48f);
         b->setPosition(x, H - 150);
         items.push_back(b);
     };
-    tab("fight1.png", "fight2.png", 0, &BattleHistoryLayer::showClassicCallback, W / 2 - 130);
-    tab("fight2_1.png", "fight2_2.png", 1, &BattleHistoryLayer::showTimedCallback, W / 2 + 130);
+    tab("fight1.png", "fight2.png", 0, &BattleHistoryLayer::showClassicCallback, W / 2 - 175);
+    tab("btnday1.png", "btnday2.png", kDayPage, &BattleHistoryLayer::showDayCallback, W / 2);
+    tab("fight2_1.png", "fight2_2.png", 1, &BattleHistoryLayer::showTimedCallback, W / 2 + 175);
 
-    battles = BattleStore::best(mode);
-    // Ten rows between the tabs and BACK, smaller on a short screen.
-    const float top = H - 230, pitch = std::min(64.f, (H - 330) / float(kBattlesKept));
+    const bool dayPage = mode == kDayPage;
+    if (dayPage) day = BattleSession::today();
+    battles = dayPage ? BattleStore::best(0, day) : BattleStore::best(mode);
+    // Ten rows between the tabs and BACK (on the day's page, and its play button), smaller on a short
+    // screen.
+    const float playY = 168;
+    const float top = H - 230, pitch = std::min(64.f, (H - (dayPage ? 440 : 330)) / float(kBattlesKept));
     const float rowScale = std::min(1.f, pitch / 64.f);
     for (size_t i = 0; i < battles.size(); ++i) {
         auto row = engine::ImageButton::create(engine::Sprite::create("historyrow1.png"),
@@ -92,8 +97,19 @@ bool BattleHistoryLayer::init() {
         }
         items.push_back(row);
     }
+    if (dayPage) {
+        auto play = engine::ImageButton::create(engine::Sprite::create("btnplayday1.png"),
+                                                engine::Sprite::create("btnplayday2.png"), this,
+                                                &BattleHistoryLayer::playDayCallback);
+        if (play) {
+            play->setPosition(W / 2, playY);
+            items.push_back(play);
+        }
+    }
     if (battles.empty()) {
-        if (auto none = engine::TextLabel::create("No battles yet: play one!", "", 28)) {
+        if (auto none = engine::TextLabel::create(dayPage ? "Nobody here yet today: be the first!"
+                                                          : "No battles yet: play one!",
+                                                  "", 28)) {
             none->setColor(kRowColor);
             none->setPosition(W / 2, H / 2);
             addChild(none);
@@ -110,7 +126,9 @@ bool BattleHistoryLayer::init() {
         menu->setPosition(0, 0);
         addChild(menu);
     }
-    if (auto label = engine::TextLabel::create(" ", "", 22)) {
+    // On the day's page the line says which day's battle it is, until it has something else to say.
+    const std::string dayLine = dayPage ? "The same for everyone on " + BattleSession::dayText(day) + " (UTC)" : " ";
+    if (auto label = engine::TextLabel::create(dayLine, "", 22)) {
         label->setColor(kTitleColor);
         label->setPosition(W / 2, 96);
         note = label.get();
@@ -129,6 +147,21 @@ void BattleHistoryLayer::showTimedCallback(engine::Object*) {
     if (mode == 1) return;
     playButtonSound();
     engine::Stage::current()->replaceScene(scene(1));
+}
+
+void BattleHistoryLayer::showDayCallback(engine::Object*) {
+    if (mode == kDayPage) return;
+    playButtonSound();
+    engine::Stage::current()->replaceScene(scene(kDayPage));
+}
+
+void BattleHistoryLayer::playDayCallback(engine::Object*) {
+    playButtonSound();
+    engine::Stage* stage = engine::Stage::current();
+    GameData::Inst()->gameMode = 0;
+    stage->getAudioPlayer().setBackgroundMusicVolume(0.5f);
+    // The day as the page showed it: a tap just after midnight still plays the battle listed.
+    stage->replaceScene(engine::TransitionSlideInT::create(1.0, BattleSession::playDay(day)->scene()));
 }
 
 void BattleHistoryLayer::backCallback(engine::Object*) {

@@ -1,7 +1,7 @@
 #pragma once
 // The best battles of each mode, from the battles kept beside the player record: result and date,
-// best first, each one a button that watches its replay. Reached from the main menu; BACK leads
-// back to it.
+// best first, each one a button that watches its replay; and the battle of the day, today's best
+// and the button that plays it. Reached from the main menu; BACK leads back to it.
 #include <cstdint>
 #include <vector>
 
@@ -11,17 +11,23 @@
 
 class BattleHistoryLayer : public engine::Layer {
 public:
+    // The page of the battle of the day (the others are the modes, 0 and 1).
+    static constexpr int kDayPage = 2;
     static engine::Ref<engine::Scene> scene(int mode = 0);
     static engine::Ref<BattleHistoryLayer> create(int mode);
     bool init() override;
 
     void showClassicCallback(engine::Object* sender);
     void showTimedCallback(engine::Object* sender);
+    void showDayCallback(engine::Object* sender);
+    // Today's battle of the day, from its start.
+    void playDayCallback(engine::Object* sender);
     void backCallback(engine::Object* sender);
     // Watches the battle of the row that was tapped.
     void watchCallback(engine::Object* sender);
 
     int mode = 0;
+    int32_t day = 0;  // on the day's page: the day shown
     std::vector<StoredBattle> battles;
     // A line for what could not be done (a replay that no longer reads).
     engine::TextLabel* note = nullptr;

@@ -254,6 +254,7 @@ void BattleSession::keepBattle() {
         outcome_.resultSaved = listed.stored;
         outcome_.resultProblem = listed.stored ? std::string() : listed.why;
         outcome_.newBest = outcome_.newBest && listed.stored;
+        if (outcome_.newBest) outcome_.best = record_.result;
     }
     outcome_.listed = listed.stored;
     outcome_.listProblem = listed.stored ? std::string() : listed.why.empty() ? "not listed" : listed.why;
