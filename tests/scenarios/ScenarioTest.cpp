@@ -18,9 +18,11 @@ class Scenario : public TempDirTest {
 protected:
     Scenario() : TempDirTest("scenario") {}
     // Runs a script on the data directory "data" and returns its snapshots by label.
-    std::map<std::string, Value> play(const std::string& script, const std::string& dumpName) {
-        RunResult r = runZorvane(
-            "--headless --data-dir data --script " + shellQuote(scenario(script)) + " --dump " + dumpName, dir);
+    std::map<std::string, Value> play(const std::string& script, const std::string& dumpName,
+                                      const std::string& more = "") {
+        RunResult r = runZorvane("--headless --data-dir data " + more + " --script " + shellQuote(scenario(script)) +
+                                     " --dump " + dumpName,
+                                 dir);
         EXPECT_EQ(r.code, 0) << script << ": " << r.err;
         return byLabel(parseLines(readFile(dir + "/" + dumpName)));
     }
@@ -294,6 +296,59 @@ TEST_F(Scenario, WholeFlowThroughBothBattlesAndARestart) {
           "flow-05-classic-results.png", "flow-06-menu.png", "flow-07-timed.png", "flow-08-timed-results.png",
           "flow-09-settings.png", "flow-10-music-off.png", "flow-11-restart-menu.png", "flow-12-restart-settings.png"})
         expectFrame(png);
+}
+
+// Battles played from the menu by the autopilot: the third (a classic one) races the first, the
+// best of its mode; its HUD line is its lead, its panel says how long it led and trailed; the medals
+// each panel names are those new to the record, and the record keeps every one earned.
+TEST_F(Scenario, TheThirdBattleRacesTheBestAndMedalsAreKeptOnce) {
+    auto s = play("race.zs", "race.jsonl", "--autoplay --seed 3");
+    ASSERT_TRUE(s.count("first-results") && s.count("racing") && s.count("raced-results"));
+    const Value& first = s.at("first-results").at("results");
+    EXPECT_TRUE(first.at("pace").is_null()) << "nothing to race the first time";
+    EXPECT_TRUE(s.at("first-results").at("battle").at("pace").is_null());
+    const int best = first.at("value").get<int>();
+
+    const Value& racing = s.at("racing").at("battle");
+    ASSERT_TRUE(racing.at("pace").is_string());
+    const std::string pace = racing.at("pace").get<std::string>();
+    EXPECT_TRUE(pace == "level with your best" || pace.find(" on your best") != std::string::npos) << pace;
+    // The best's score at this frame lies between nothing and its result.
+    const int lead = pace[0] == 'l' ? 0 : std::stoi(pace);
+    EXPECT_GE(racing.at("score").get<int>() - lead, 0) << pace;
+    EXPECT_LE(racing.at("score").get<int>() - lead, best) << pace;
+
+    const Value& raced = s.at("raced-results").at("results");
+    ASSERT_TRUE(raced.at("pace").is_string());
+    EXPECT_NE(raced.at("pace").get<std::string>().find("your best"), std::string::npos);
+    std::vector<std::string> earned;
+    for (const char* label : {"first-results", "raced-results"})
+        for (const auto& m : arrayOf(s.at(label).at("results").at("medals"))) earned.push_back(m.get<std::string>());
+    std::vector<std::string> kept;
+    for (const auto& m : arrayOf(raced.at("medalsKept"))) kept.push_back(m.get<std::string>());
+    std::sort(earned.begin(), earned.end());
+    std::sort(kept.begin(), kept.end());
+    EXPECT_FALSE(earned.empty()) << "three battles of the autopilot earn a medal";
+    EXPECT_EQ(earned, kept) << "each medal named once, the first time, and kept";
+    expectFrame("race.png");
+}
+
+// The battle of the day, played from BEST BATTLES on a given date: that date's seed whoever plays
+// it, its own list, and the day named on its panel and its page.
+TEST_F(Scenario, TheBattleOfTheDayIsTheDatesSeedAndListedForItsDay) {
+    auto s = play("day.zs", "day.jsonl", "--day 20270104");
+    ASSERT_TRUE(s.count("day-page") && s.count("day-battle") && s.count("day-results") && s.count("day-listed"));
+    const auto page = images(s.at("day-page"));
+    EXPECT_NE(std::find(page.begin(), page.end(), "btnplayday1.png"), page.end());
+    EXPECT_EQ(std::count(page.begin(), page.end(), "historyrow1.png"), 0);
+    const Value& battle = s.at("day-battle").at("battle");
+    EXPECT_EQ(battle.at("seed").get<long long>(), 7255032);
+    EXPECT_EQ(battle.at("day").get<int>(), 20270104);
+    EXPECT_EQ(s.at("day-results").at("results").at("day").get<int>(), 20270104);
+    EXPECT_EQ(s.at("day-results").at("gameData").at("bestScore").get<int>(), 0) << "the classic best is untouched";
+    const auto listed = images(s.at("day-listed"));
+    EXPECT_EQ(std::count(listed.begin(), listed.end(), "historyrow1.png"), 1);
+    for (const char* png : {"day-page.png", "day-battle.png", "day-results.png"}) expectFrame(png);
 }
 
 }  // namespace
