@@ -67,6 +67,13 @@ engine::Ref<engine::Scene> WatchLayer::scene(const Replay& replay, std::function
             watch->speedLabel_ = label.get();
             watch->addChild(label, 1);
         }
+        // A battle of the day says whose day it was: a friend's file is watched as that day's battle.
+        if (replay.day)
+            if (auto day = engine::TextLabel::create("BATTLE OF THE DAY " + BattleSession::dayText(replay.day), "", 20)) {
+                day->setColor({255, 226, 110});
+                day->setPosition(win.width / 2, win.height - 130);
+                watch->addChild(day, 1);
+            }
     }
     auto listener = engine::TouchListener::create();
     listener->onTouchBegan = [](engine::Touch*) { return true; };

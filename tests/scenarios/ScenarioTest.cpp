@@ -349,6 +349,15 @@ TEST_F(Scenario, TheBattleOfTheDayIsTheDatesSeedAndListedForItsDay) {
     const auto listed = images(s.at("day-listed"));
     EXPECT_EQ(std::count(listed.begin(), listed.end(), "historyrow1.png"), 1);
     for (const char* png : {"day-page.png", "day-battle.png", "day-results.png"}) expectFrame(png);
+
+    // Its file, opened elsewhere (another day, another data directory), is watched and verified as
+    // any other battle, and plays as that day's.
+    RunResult watched = runZorvane("--headless --day 20300101 --replay data/replay-day.zrpl --verify --dump watched.jsonl", dir);
+    EXPECT_EQ(watched.code, 0) << watched.err;
+    const auto w = parseLines(readFile(dir + "/watched.jsonl"));
+    ASSERT_FALSE(w.empty());
+    EXPECT_EQ(w.back().at("battle").at("day").get<int>(), 20270104);
+    EXPECT_EQ(w.back().at("battle").at("seed").get<long long>(), 7255032);
 }
 
 }  // namespace
