@@ -117,15 +117,18 @@ void BattleLayer::onTouchMoved(engine::Touch* touch) {
 
 // --- the per-frame step ----------------------------------------------------------------------
 
-void BattleLayer::update(float /*dt*/) {
-    if (!planeLayer->isAlive) return;
+void BattleLayer::update(float dt) {
+    if (!planeLayer->isAlive) {
+        showCountdown(dt);
+        return;
+    }
     SingleBulletCrash();
     MutiBulletCrash();
     planeAndUFOCrash();
     planeAndUFOBoomCrash();
     playerAndEnemy();
     playerAndEnemy3();
-    if (!planeLayer->isAlive) shakeBattlefield();
+    if (!planeLayer->isAlive) showLoss();
 }
 
 void BattleLayer::SingleBulletCrash() {
@@ -281,19 +284,10 @@ void BattleLayer::updateBigBoomItem(int count) {
     if (count > kLargestCountShown) return;
     char text[16];
     std::snprintf(text, sizeof text, "%d", count);
-    auto label = engine::TextLabel::create(text, "", 24);
-    label->setColor(kBombCountColor);
+    auto label = rimmedLabel(text, 24, kBombCountColor, 2);
+    if (!label) return;
     label->setAnchorPoint({0, 0.5f});
     label->setPosition(w + 15, h / 2 + 5);
-    // A dark rim drawn under the count keeps it readable over the white plane and the stars.
-    const engine::Vec2 rim[] = {{-2, 0}, {2, 0}, {0, -2}, {0, 2}};
-    for (const engine::Vec2& d : rim) {
-        auto shade = engine::TextLabel::create(text, "", 24);
-        shade->setColor({20, 12, 30});
-        shade->setAnchorPoint({0, 0});
-        shade->setPosition(d);
-        label->addChild(shade, -1);
-    }
     bigBoomCountLabel = label;
     addChild(label, 0, kBigBoomCountTag);
 }
@@ -332,6 +326,7 @@ void BattleLayer::flashScreen() {
 
 void BattleLayer::showResults(int value) {
     GameStop();
+    dropLossWords();
     if (finishBattle(value)) return;
     auto panel = GameoverLayer::create(value);
     // After the panel: its set-up pauses all effects and unloads this one, which would otherwise

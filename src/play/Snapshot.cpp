@@ -70,6 +70,11 @@ void writeBattle(JsonWriter& j, BattleLayer& b) {
         j.value(l->getString());
     else
         j.null();
+    // Only once the plane is lost: the word on screen and the seconds the count-down shows.
+    if (auto* word = dynamic_cast<engine::TextLabel*>(b.getChildByTag(BattleLayer::kLossWordTag))) {
+        j.key("loss").beginObject().key("word").value(word->getString());
+        j.key("countdown").value(b.countdownShown()).endObject();
+    }
     j.endObject();
 }
 
