@@ -151,6 +151,7 @@ void BattleLayer::Mutibullet2AndEnemy() { bulletsAgainst(mutiBulletsLayer, enemy
 void BattleLayer::Mutibullet3AndEnemy() { bulletsAgainst(mutiBulletsLayer, enemyLayer->enemies3, 3, nullptr); }
 
 void BattleLayer::blowup(int kind, Enemy* enemy) {
+    outcome.kills[size_t(kind)] += 1;
     switch (kind) {
         case 1: enemyLayer->enemy1Blowup(enemy); break;
         case 2: enemyLayer->enemy2Blowup(enemy); break;
@@ -296,15 +297,19 @@ void BattleLayer::menuBigBoomCallback(engine::Object* /*sender*/) {
     // The plane need not be alive: a bomb between the collision and the 8-s check still pays.
     if (bigBoomCount <= 0 || stagePaused()) return;
     bigBoomCount = bigBoomCount - 1;
-    // Only the enemies it explodes pay: a wreck already paid, or was never the player's kill.
-    auto liveWorth = [](const engine::ObjectArray<Enemy>& enemies, int kind) {
-        int points = 0;
-        for (const auto& e : enemies)
-            if (e->getLife() > 0) points += kPoints[kind];
-        return points;
-    };
-    payPoints(liveWorth(enemyLayer->enemies1, 1) + liveWorth(enemyLayer->enemies2, 2) +
-              liveWorth(enemyLayer->enemies3, 3));
+    // Only the enemies it explodes pay and count as kills: a wreck already did, or was never the
+    // player's kill.
+    int points = 0;
+    const engine::ObjectArray<Enemy>* arrays[] = {nullptr, &enemyLayer->enemies1, &enemyLayer->enemies2,
+                                                  &enemyLayer->enemies3};
+    for (int kind = 1; kind <= 3; ++kind)
+        for (const auto& e : *arrays[kind])
+            if (e->getLife() > 0) {
+                points += kPoints[kind];
+                outcome.kills[size_t(kind)] += 1;
+            }
+    payPoints(points);
+    outcome.bombsUsed += 1;
     enemyLayer->removeAllEnemy();
     flashScreen();
     updateBigBoomItem(bigBoomCount);
@@ -327,8 +332,11 @@ void BattleLayer::flashScreen() {
 void BattleLayer::showResults(int value) {
     GameStop();
     dropLossWords();
+    outcome.result = value;
+    outcome.frames = battleFrame();
     if (finishBattle(value)) return;
     auto panel = GameoverLayer::create(value);
+    if (panel) panel->showBattle(outcome);
     // After the panel: its set-up pauses all effects and unloads this one, which would otherwise
     // silence the game-over sound in the frame it starts.
     playEffect("sound/game_over.mp3");

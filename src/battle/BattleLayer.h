@@ -15,6 +15,7 @@
 
 #include "battle/ControlLayer.h"
 #include "battle/Replay.h"
+#include "battlefield/BattleOutcome.h"
 #include "battlefield/BulletLayer.h"
 #include "battlefield/Enemy.h"
 #include "battlefield/EnemyLayer.h"
@@ -78,6 +79,8 @@ public:
     engine::Menu* bigBoomMenu = nullptr;
     engine::TextLabel* bigBoomCountLabel = nullptr;
     ControlLayer* controlLayer = nullptr;
+    // What the battle knows of itself so far (kills by kind, bombs used; frames at its end).
+    BattleOutcome outcome;
 
     // --- the battle as a replay (BattleRecording.cpp) ------------------------------------------
     // The next battle made replays `replay` (copied) instead of being played: it starts from the
@@ -93,9 +96,6 @@ public:
     // Where a battle reports when it has stored itself (the desktop's export, the browser's page);
     // none by default.
     static std::function<void(const Replay&)> onBattleRecorded;
-    // Where the results panel says the latest replay file is (the desktop shows its path; empty:
-    // nothing is said, as in the browser, whose page offers the file itself).
-    static std::string replayFolderShown;
 
     bool isReplay() const { return replaying_; }
     // Frames since the battle's first (0 until it is on the stage).

@@ -20,7 +20,6 @@ bool s_haveLast = false;
 }  // namespace
 
 std::function<void(const Replay&)> BattleLayer::onBattleRecorded;
-std::string BattleLayer::replayFolderShown;
 
 const char* BattleLayer::lastReplayFile(int mode) { return mode == 0 ? "replay-classic.zrpl" : "replay-timed.zrpl"; }
 
@@ -33,10 +32,11 @@ void BattleLayer::forgetBattles() {
     s_last = Replay();
     s_haveLast = false;
     onBattleRecorded = nullptr;
-    replayFolderShown.clear();
 }
 
 void BattleLayer::beginBattle(int mode) {
+    outcome = BattleOutcome();
+    outcome.mode = mode;
     engine::Random& random = engine::gameRandom();
     if (s_next) {
         replaying_ = true;
@@ -112,7 +112,8 @@ bool BattleLayer::finishBattle(int result) {
     BattleStore::add(record_.when, record_.mode, record_.result, bytes);
     // The latest battle of each mode is also a file of its own, to be shared or watched elsewhere.
     engine::Storage& storage = engine::Stage::current()->getStorage();
-    if (storage.writeAtomically(storage.getPath() + lastReplayFile(record_.mode), bytes)) storage.commit();
+    outcome.replayKept = storage.writeAtomically(storage.getPath() + lastReplayFile(record_.mode), bytes);
+    if (outcome.replayKept) storage.commit();
     if (onBattleRecorded) onBattleRecorded(record_);
     return false;
 }

@@ -95,19 +95,13 @@ int main(int argc, char** argv) {
     if (options.autoplay)
         window.frameHooks.push_back([&autopilot](engine::Runner& runner) { autopilot.beforeFrame(runner); });
     window.frameHooks.push_back([&keys](engine::Runner& runner) { keys.beforeFrame(runner); });
-    // Where the latest battle's replay went, for the player to keep or share: on the results panel
-    // (the home directory as ~) and on standard output.
-    BattleLayer::onBattleRecorded = [](const Replay& r) {
-        engine::Stage* stage = engine::Stage::current();
-        if (!stage) return;
-        const std::string dir = stage->getStorage().getPath();
-        std::cout << "zorvane: the replay of this battle is " << dir << BattleLayer::lastReplayFile(r.mode)
-                  << std::endl;
-        const char* home = std::getenv("HOME");
-        const std::string h = home && *home ? std::string(home) + "/" : std::string();
-        BattleLayer::replayFolderShown = !h.empty() && dir.compare(0, h.size(), h) == 0 ? "~/" + dir.substr(h.size())
-                                                                                        : dir;
-    };
+    // Where the latest battle's replay went, with --verbose (the results panel only says it was kept).
+    if (options.verbose)
+        BattleLayer::onBattleRecorded = [](const Replay& r) {
+            if (engine::Stage* stage = engine::Stage::current())
+                std::cout << "zorvane: the replay of this battle is " << stage->getStorage().getPath()
+                          << BattleLayer::lastReplayFile(r.mode) << std::endl;
+        };
     if (!options.replay.empty()) {
         // The replay instead of the splash, from the first frame; its end leads to the main menu.
         auto started = std::make_shared<bool>(false);

@@ -5,17 +5,23 @@
 #include <cstdint>
 #include <string>
 
+#include "battlefield/BattleOutcome.h"
 #include "engine/Label.h"
 #include "engine/Layer.h"
 #include "engine/Touch.h"
 
 class GameoverLayer : public engine::ColorLayer {
 public:
-    static constexpr float kFirstStarX = 85, kStarStep = 50;
+    // The fifth star ends well left of the result's digits (x = W/2 + 32), so the two read apart.
+    static constexpr float kFirstStarX = 70, kStarStep = 44;
     // The "NEW BEST" caption, shown when this result raised the best.
     static constexpr int kNewBestTag = 7;
     // The line saying the result could not be stored, shown instead of the stars.
     static constexpr int kNotSavedTag = 8;
+    // What the battle knows of itself, in two lines under the buttons, and whether its replay was kept.
+    static constexpr int kTimeLineTag = 9;
+    static constexpr int kKillsLineTag = 10;
+    static constexpr int kReplayKeptTag = 11;
 
     // value: the score (classic battle) or the distance (timed battle).
     static engine::Ref<GameoverLayer> create(int value);
@@ -27,6 +33,11 @@ public:
     void drawStarnum(int lit, int dark);
     // The line, in place of the stars, that says the result could not be stored and why.
     void notSavedLine(const std::string& text);
+
+    // The battle's time, kills by kind and bombs used, and "Replay kept" when its file was written
+    // (GameoverBattle.cpp).
+    void showBattle(const BattleOutcome& outcome);
+    BattleOutcome battle;
 
     void backMainScene(engine::Object* sender);
     void shareWeixin(engine::Object* sender);

@@ -35,18 +35,6 @@ void GameoverLayer::addReplayButtons() {
         menu->setPosition(0, 0);
         addChild(menu);
     }
-    if (!BattleLayer::replayFolderShown.empty() && BattleLayer::hasLastBattle()) {
-        const std::string where =
-            BattleLayer::replayFolderShown + BattleLayer::lastReplayFile(GameData::Inst()->gameMode);
-        if (auto note = engine::TextLabel::create("Replay saved: " + where, "", 16)) {
-            note->setColor({190, 205, 255});
-            note->setPosition(win.width / 2, y - 46);
-            // A long path is drawn smaller rather than cut.
-            const float w = note->getContentSize().width;
-            if (w > win.width - 16) note->setScale((win.width - 16) / w);
-            addChild(note);
-        }
-    }
 }
 
 void GameoverLayer::watchCallback(engine::Object*) {

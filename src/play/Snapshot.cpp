@@ -167,6 +167,11 @@ std::string Snapshot::capture(const std::string& label) {
         else
             j.null();
         j.key("litStars").value(r->litStars).key("darkStars").value(r->darkStars);
+        // The panel's lines about the battle, as shown.
+        j.key("lines").beginArray();
+        for (int tag : {GameoverLayer::kTimeLineTag, GameoverLayer::kKillsLineTag, GameoverLayer::kReplayKeptTag})
+            if (auto* l = dynamic_cast<engine::TextLabel*>(r->getChildByTag(tag))) j.value(l->getString());
+        j.endArray();
         j.endObject();
     }
     if (setLayer* s = SceneProbe::settings(stage_)) {

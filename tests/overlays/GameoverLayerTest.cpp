@@ -184,7 +184,9 @@ TEST_F(GameoverLayerTest, StarRatingAgainstTheBestAndTheStarRow) {
         std::vector<std::string> want(size_t(c.lit), "starPf.png");
         want.resize(5, "starPf_an.png");
         EXPECT_EQ(names, want);
-        EXPECT_EQ(xs, (std::vector<float>{85, 135, 185, 235, 285}));
+        EXPECT_EQ(xs, (std::vector<float>{70, 114, 158, 202, 246}));
+        // The fifth star ends well clear of the result's digits.
+        EXPECT_GE(panel->resultLabel->getBoundingBox().getMinX() - (xs.back() + 12), 40.f);
     }
 }
 
@@ -238,6 +240,60 @@ TEST_F(GameoverLayerTest, NumbersStayInsideThePanelAndClearOfStarsAndCaptions) {
         }
         // The pulse still triples the resting size and settles at 1.3 of it.
         EXPECT_NEAR(peak / panel->resultLabel->getScale(), 3.0f / 1.3f, 1e-3);
+        std::remove(userInfoPath().c_str());
+    }
+}
+
+// The battle's own lines: worded from the outcome, inside the inner box under the buttons, clear of
+// every other element (NEW BEST, the buttons, the numbers at their peak); "Replay kept" only when
+// it was, under WATCH and RETRY, and never a path.
+TEST_F(GameoverLayerTest, TheBattleLinesSitInTheInnerBoxClearOfEverythingElse) {
+    const engine::Rect inner(44, H / 2 - 220, 452, 362);
+    for (bool kept : {true, false}) {
+        SCOPED_TRACE(kept ? "replay kept" : "replay not kept");
+        makeRecord(0, 0, 0, 0);
+        GameoverLayer* panel = show(123456);
+        ASSERT_NE(panel, nullptr);
+        BattleOutcome o;
+        o.frames = 75 * 3600 + 59;
+        o.kills = {0, 999, 12, 345};
+        o.bombsUsed = 99;
+        o.replayKept = kept;
+        panel->showBattle(o);
+        host.step(120);  // the result at the top of its pulse
+        auto lineOf = [&](int tag) { return dynamic_cast<engine::TextLabel*>(panel->getChildByTag(tag)); };
+        engine::TextLabel* time = lineOf(GameoverLayer::kTimeLineTag);
+        engine::TextLabel* kills = lineOf(GameoverLayer::kKillsLineTag);
+        ASSERT_TRUE(time && kills);
+        EXPECT_EQ(time->getString(), "Time 75:00   \u00b7   Bombs used 99");
+        EXPECT_EQ(kills->getString(), "Downed 999 small \u00b7 12 medium \u00b7 345 big");
+        engine::TextLabel* keptLine = lineOf(GameoverLayer::kReplayKeptTag);
+        ASSERT_EQ(keptLine != nullptr, kept);
+
+        std::vector<std::pair<engine::Node*, engine::Rect>> others;
+        for (const auto& c : panel->getChildren()) {
+            engine::Node* n = c.get();
+            if (n == time || n == kills || n == keptLine) continue;
+            if (auto* m = dynamic_cast<engine::Menu*>(n)) {
+                for (engine::MenuItem* item : m->getItems()) others.push_back({item, item->getBoundingBox()});
+            } else if (auto* sp = dynamic_cast<engine::Sprite*>(n); !sp || sp->getSourceName() != "gamestore.png") {
+                others.push_back({n, n->getBoundingBox()});
+            }
+        }
+        for (engine::TextLabel* line : {time, kills}) {
+            const engine::Rect r = line->getBoundingBox();
+            EXPECT_TRUE(r.getMinX() >= inner.getMinX() && r.getMaxX() <= inner.getMaxX() &&
+                        r.getMinY() >= inner.getMinY() && r.getMaxY() <= inner.getMaxY())
+                << line->getString();
+            for (const auto& [node, box] : others)
+                EXPECT_FALSE(r.intersectsRect(box)) << line->getString() << " meets a child at " << box.origin.x << ","
+                                                    << box.origin.y;
+        }
+        if (keptLine) {
+            EXPECT_EQ(keptLine->getString(), "Replay kept");
+            EXPECT_LT(keptLine->getBoundingBox().getMaxY(), H / 2 - 280) << "under WATCH and RETRY";
+            for (const auto& [node, box] : others) EXPECT_FALSE(keptLine->getBoundingBox().intersectsRect(box));
+        }
         std::remove(userInfoPath().c_str());
     }
 }

@@ -13,6 +13,7 @@
 #include "battle/MainScene.h"
 #include "battle/WatchLayer.h"
 #include "battlefield/GameData.h"
+#include "overlays/GameoverLayer.h"
 #include "engine/KeyValueStore.h"
 #include "engine/Stage.h"
 #include "platform/headless/HeadlessHost.h"
@@ -69,7 +70,16 @@ void results(Shot& s, int value, int best, std::initializer_list<const char*> na
     host.step(150);
     battle->score = value;
     battle->controlLayer->updateScore(value);
+    battle->outcome.kills = {0, value / 14, 0, value / 100};
+    battle->outcome.bombsUsed = 2;
     battle->GameOver();
+    // As after a battle of 2:41 (this one was cut short to show the panel).
+    for (const auto& c : battle->getChildren())
+        if (auto* panel = dynamic_cast<GameoverLayer*>(c.get())) {
+            BattleOutcome o = panel->battle;
+            o.frames = 161 * 60;
+            panel->showBattle(o);
+        }
     host.step(119);
     for (const char* name : names) s.take(host, name);
 }
@@ -82,10 +92,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     Shot s{argv[1], argv[2]};
-    // As the desktop shows it: with where the battle's replay file went.
-    BattleLayer::replayFolderShown = "~/.local/share/zorvane/Zorvane/";
     results(s, 604, 1000, {"results-604.png", "results.png"});
-    BattleLayer::replayFolderShown.clear();
     results(s, 123456, 50000, {"results-123456.png"});
     {
         resetData(1, 0);
@@ -133,6 +140,20 @@ int main(int argc, char** argv) {
         battle->menuBigBoomCallback(nullptr);
         host.step(4);
         s.take(host, "bomb-flash.png");
+    }
+    {
+        // The plane lost under a big enemy: the word, the red beat fading and the count-down.
+        resetData(0, 0);
+        platform::headless::HeadlessHost host(s.config());
+        MainScene* battle = startBattle<MainScene>(host);
+        host.step(150);
+        auto big = Enemy::create();
+        big->bindSprite(engine::Sprite::create("diji3_1.png"), 50);
+        big->setPosition(battle->planeLayer->getPlayerPlane()->getPosition());
+        battle->enemyLayer->addChild(big, 0);
+        battle->enemyLayer->enemies3.pushBack(big);
+        host.step(16);
+        s.take(host, "loss.png");
     }
     {
         resetData(0, 0);
