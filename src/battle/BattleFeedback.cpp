@@ -107,7 +107,7 @@ void BattleLayer::showLoss() {
     // The hint has nothing left to steer; it comes again next battle, as it was never followed.
     if (getChildByTag(kDragHintTag)) removeChildByTag(kDragHintTag, true);
     if (GameData::Inst()->effectOn)
-        engine::Stage::current()->getAudioPlayer().playEffect("sound/enemy3_down.mp3", false, 1.0f, 0.0f, 1.0f);
+        engine::Stage::current()->getAudioPlayer().playEffect(kLossSound, false, 1.0f, 0.0f, 1.0f);
 
     const engine::Size win = engine::Stage::current()->getWinSize();
     if (auto flash = engine::ColorLayer::create({200, 24, 16, 150})) {

@@ -121,6 +121,7 @@ public:
     // The plane was destroyed: the word, a red beat and its sound, the shake, the drag hint gone;
     // then, until the 8-s check ends the battle, the seconds left before the results.
     static constexpr const char* kLossWord = "SHOT DOWN";
+    static constexpr const char* kLossSound = "sound/plane_down.mp3";
     static constexpr int kLossWordTag = 13;
     static constexpr int kCountdownTag = 14;
     static constexpr int kLossFlashTag = 15;

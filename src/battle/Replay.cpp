@@ -189,7 +189,9 @@ std::string encodeReplay(const Replay& r) {
     return file.out;
 }
 
-ReplayRead decodeReplay(const std::string& bytes) {
+namespace {
+
+ReplayRead decode(const std::string& bytes, bool headOnly) {
     ReplayRead read;
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const size_t n = bytes.size();
@@ -238,6 +240,10 @@ ReplayRead decodeReplay(const std::string& bytes) {
     r.when = static_cast<int64_t>(in.u64());
     r.result = static_cast<int32_t>(in.svar());
     r.endFrame = static_cast<uint32_t>(in.var());
+    if (headOnly) {
+        if (in.failed) read.error = "the replay is damaged (its head does not read)";
+        return read;
+    }
     const uint64_t count = in.var();
     // Every touch takes a byte at least: a count beyond the body is a lie, not a reason to reserve.
     if (in.failed || count > length) {
@@ -313,3 +319,9 @@ ReplayRead decodeReplay(const std::string& bytes) {
     }
     return read;
 }
+
+}  // namespace
+
+ReplayRead decodeReplay(const std::string& bytes) { return decode(bytes, false); }
+
+ReplayRead decodeReplayHead(const std::string& bytes) { return decode(bytes, true); }

@@ -72,6 +72,8 @@ struct ReplayRead {
     bool ok() const { return error.empty(); }
 };
 ReplayRead decodeReplay(const std::string& bytes);
+// The same checks, but only what comes before the touches (no touches are read): for lists.
+ReplayRead decodeReplayHead(const std::string& bytes);
 
 // The version this build records and replays.
 const char* gameVersion();

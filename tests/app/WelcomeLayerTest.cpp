@@ -64,7 +64,8 @@ TEST_F(WelcomeLayerTest, SetUpPreloadsEveryEffectInOrderAndLoadsTheAtlas) {
     ASSERT_NE(menu, nullptr);
     const std::vector<std::string> effects = {
         "sound/button.mp3",    "sound/enemy1_down.mp3", "sound/enemy3_down.mp3", "sound/big_spaceship_flying.mp3",
-        "sound/game_over.mp3", "sound/get_bomb.mp3",    "sound/bullet.wav"};
+        "sound/game_over.mp3", "sound/get_bomb.mp3",    "sound/bullet.wav",
+        "sound/plane_down.mp3"};
     EXPECT_EQ(host.audio().preloaded(), effects);
     EXPECT_TRUE(host.stage().getFrameCache().hasFrame("plane1.png"));
     EXPECT_TRUE(host.stage().getFrameCache().hasFrame("plane2.png"));

@@ -97,7 +97,7 @@ void lossMomentCase(bool effects, bool reduced) {
     EXPECT_NE(b.battle->getChildByTag(BattleLayer::kLossFlashTag), nullptr);
     EXPECT_EQ(b.battle->getChildByTag(BattleLayer::kDragHintTag), nullptr);
     EXPECT_FALSE(b.host.stage().getKeyValueStore().getBoolForKey(BattleLayer::kDragHintKey, false));
-    EXPECT_EQ(callIndex(b.host.audio(), "playEffect sound/enemy3_down.mp3") >= 0, effects);
+    EXPECT_EQ(callIndex(b.host.audio(), std::string("playEffect ") + BattleLayer::kLossSound) >= 0, effects);
 
     std::vector<std::pair<int, int>> shown;  // (frame since the loss, seconds shown)
     int frame = 0;
