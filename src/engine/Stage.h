@@ -62,6 +62,8 @@ public:
         (void)text;
         return ShareResult::Unavailable;
     }
+    // Whether keepFile can hand a file to the system here (the game shows its KEEP buttons only then).
+    virtual bool canKeepFile() const { return false; }
     // Hands a file to the system to keep (the share sheet with the file, else a download).
     virtual ShareResult keepFile(const std::string& name, const std::string& mediaType, const std::string& bytes) {
         (void)name;

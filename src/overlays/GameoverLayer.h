@@ -50,6 +50,7 @@ public:
     void addReplayButtons();
     void watchCallback(engine::Object* sender);
     void retryCallback(engine::Object* sender);
+    void keepCallback(engine::Object* sender);
 
     int32_t resultValue = 0;
     engine::DigitLabel* resultLabel = nullptr;

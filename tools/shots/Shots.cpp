@@ -11,6 +11,7 @@
 #include "app/BattleHistoryLayer.h"
 #include "battle/GameSpeed.h"
 #include "battle/MainScene.h"
+#include "battle/Replay.h"
 #include "battle/WatchLayer.h"
 #include "battlefield/GameData.h"
 #include "overlays/GameoverLayer.h"
@@ -184,7 +185,17 @@ int main(int argc, char** argv) {
         host.step(2);
         const int64_t day = 1798156800;  // 2026-12-25 00:00 UTC
         const int scores[] = {604, 488, 1210, 96, 350, 742};
-        for (int i = 0; i < 6; ++i) BattleStore::add(day + 3600 * (i + 8), 0, scores[i], "");
+        const uint32_t seconds[] = {161, 132, 312, 31, 104, 187};
+        for (int i = 0; i < 6; ++i) {
+            Replay r;
+            r.mode = 0;
+            r.designWidth = 540;
+            r.designHeight = 960;
+            r.result = scores[i];
+            r.endFrame = seconds[i] * 60;
+            r.when = day + 3600 * (i + 8);
+            BattleStore::add(r.when, 0, scores[i], encodeReplay(r));
+        }
         host.stage().replaceScene(BattleHistoryLayer::scene(0));
         host.step(30);
         s.take(host, "best-battles.png");
@@ -193,6 +204,27 @@ int main(int argc, char** argv) {
             host.step(240);
             s.take(host, "watch.png");
         }
+    }
+    {
+        // On a host that keeps and picks files (a phone's page): KEEP on each row, OPEN FILE by BACK.
+        resetData(0, 0);
+        platform::headless::HeadlessConfig c = s.config();
+        c.hostFiles = true;
+        platform::headless::HeadlessHost host(c);
+        host.stage().getFrameCache().addSpriteFramesWithFile("shoot.plist");
+        const int scores[] = {1210, 742, 604};
+        for (int i = 0; i < 3; ++i) {
+            Replay r;
+            r.designWidth = 540;
+            r.designHeight = 960;
+            r.result = scores[i];
+            r.endFrame = uint32_t(312 - 60 * i) * 60;
+            r.when = 1798156800 + 3600 * (i + 8);
+            BattleStore::add(r.when, 0, scores[i], encodeReplay(r));
+        }
+        host.stage().runWithScene(BattleHistoryLayer::scene(0));
+        host.step(30);
+        s.take(host, "best-battles-keep.png");
     }
     return s.failed ? 1 : 0;
 }
