@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/BattleHistoryLayer.h"
+#include "app/WelcomeLayer.h"
 #include "battle/GameSpeed.h"
 #include "battle/MainScene.h"
 #include "battle/Replay.h"
@@ -19,6 +20,7 @@
 #include "engine/Stage.h"
 #include "platform/headless/HeadlessHost.h"
 #include "store/BattleStore.h"
+#include "store/DBUtil.h"
 
 namespace {
 
@@ -204,6 +206,19 @@ int main(int argc, char** argv) {
             host.step(240);
             s.take(host, "watch.png");
         }
+    }
+    {
+        // The main menu after a battle of each mode: the bests beside the formation.
+        resetData(0, 0);
+        platform::headless::HeadlessHost host(s.config());
+        DBUtil::initDB(userInfoPath().c_str());
+        DBUtil::makeRecordWhole();
+        DBUtil::storeResult(true, 1210);
+        DBUtil::storeResult(false, 742);
+        DBUtil::closeDB();
+        host.stage().runWithScene(WelcomeLayer::scene());
+        host.step(90);  // the formation's blink is over
+        s.take(host, "menu.png");
     }
     {
         // On a host that keeps and picks files (a phone's page): KEEP on each row, OPEN FILE by BACK.
