@@ -76,6 +76,12 @@ public:
         return engine::ShareResult::Unavailable;
     }
 
+    // The desktop's vibration is its pads' rumble (the game asks only with its effects on).
+    void vibrate(int milliseconds) override {
+        if (rumble) rumble(milliseconds);
+    }
+    std::function<void(int)> rumble;
+
     SDL_Window* window() const { return window_; }
     engine::Renderer* renderer() const { return renderer_.get(); }
     SDL_Renderer* sdlRenderer() const { return sdlRenderer_; }
@@ -202,6 +208,8 @@ public:
     EventTranslator(engine::Runner& runner, WindowPlatform& platform)
         : runner_(runner), platform_(platform), pointer_(runner),
           controls_([&runner](const engine::HostEvent& e) { runner.post(e); }) {}
+
+    SdlControls& controls() { return controls_; }
 
     void handle(const SDL_Event& e) {
         using engine::HostEvent;
@@ -370,6 +378,7 @@ int runWindowed(engine::Application& app, const WindowOptions& options) {
             const double freq = double(SDL_GetPerformanceFrequency());
             auto seconds = [freq] { return double(SDL_GetPerformanceCounter()) / freq; };
             EventTranslator events(*runner, platform);
+            platform.rumble = [&events](int ms) { events.controls().rumble(ms); };
             runner->setOutput(platform.outputSize(), platform.windowSize());
             runner->advance(seconds());  // starts the clock
 
@@ -392,6 +401,7 @@ int runWindowed(engine::Application& app, const WindowOptions& options) {
                 const double wait = runner->nextFrameDue() - seconds();
                 if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
             }
+            platform.rumble = nullptr;  // the pads go with the events
         }
         // The scene goes before the caches and devices it uses.
         runner.reset();
