@@ -4,11 +4,15 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "app/WelcomeLayer.h"
+#include "battle/BattleLayer.h"
+#include "battle/MainScene.h"
+#include "battle/Replay.h"
 #include "battlefield/GameData.h"
 #include "engine/Label.h"
 #include "engine/Layer.h"
@@ -649,6 +653,63 @@ TEST_F(GameoverLayerTest, BackLeadsToTheMenuThroughAFadeWithSoundOnlyWhenEffects
         DBUtil::closeDB();
         std::remove(userInfoPath().c_str());
     }
+}
+
+// KEEP beside WATCH and RETRY only where the host keeps files; it hands over the battle just played
+// as a replay file, and the panel says so under the buttons.
+TEST(GameoverKeep, KeepHandsTheBattlesReplayToAHostThatKeepsFiles) {
+    for (bool hostFiles : {false, true}) {
+        SCOPED_TRACE(hostFiles ? "a phone's page" : "the desktop");
+        gametest::resetGameData(false, false, 0);
+        platform::headless::HeadlessConfig c;
+        c.resources = ZORVANE_RESOURCES;
+        c.hostFiles = hostFiles;
+        HeadlessHost host(c);
+        host.stage().getFrameCache().addSpriteFramesWithFile("shoot.plist");
+        auto scene = MainScene::scene();
+        MainScene* battle = nullptr;
+        for (const auto& ch : scene->getChildren())
+            if (auto* m = dynamic_cast<MainScene*>(ch.get())) battle = m;
+        ASSERT_NE(battle, nullptr);
+        host.stage().runWithScene(scene);
+        host.step(30);
+        battle->GameOver();
+        host.step(30);
+        GameoverLayer* panel = nullptr;
+        for (const auto& ch : battle->getChildren())
+            if (auto* g = dynamic_cast<GameoverLayer*>(ch.get())) panel = g;
+        ASSERT_NE(panel, nullptr);
+        std::map<std::string, engine::MenuItem*> items;
+        for (const auto& ch : panel->getChildren())
+            if (auto* m = dynamic_cast<engine::Menu*>(ch.get()))
+                for (engine::MenuItem* i : m->getItems()) items[i->getNormalImageName()] = i;
+        ASSERT_TRUE(items.count("btnwatch1.png") && items.count("btnretry1.png"));
+        const float W = host.stage().getWinSize().width;
+        if (!hostFiles) {
+            EXPECT_EQ(items.count("btnkeep1.png"), 0u);
+            EXPECT_FLOAT_EQ(items["btnwatch1.png"]->getPositionX(), W / 2 - 90);
+            EXPECT_FLOAT_EQ(items["btnretry1.png"]->getPositionX(), W / 2 + 90);
+            continue;
+        }
+        ASSERT_EQ(items.count("btnkeep1.png"), 1u);
+        engine::MenuItem* keep = items["btnkeep1.png"];
+        // One row, none over another, all on screen.
+        for (const auto& [face, item] : items) {
+            if (item == keep || item->getPositionY() != keep->getPositionY()) continue;
+            EXPECT_FALSE(item->getBoundingBox().intersectsRect(keep->getBoundingBox())) << face;
+        }
+        EXPECT_LE(keep->getBoundingBox().getMaxX(), W);
+        host.tap(panel->convertToWorldSpace(keep->getPosition()));
+        host.step(1);
+        ASSERT_EQ(host.keptFiles().size(), 1u);
+        EXPECT_EQ(host.keptFiles()[0].mediaType, kReplayMediaType);
+        EXPECT_EQ(host.keptFiles()[0].name.rfind("zorvane-classic-0-", 0), 0u) << host.keptFiles()[0].name;
+        EXPECT_EQ(host.keptFiles()[0].bytes, encodeReplay(BattleLayer::lastBattle()));
+        auto* line = dynamic_cast<engine::TextLabel*>(panel->getChildByTag(GameoverLayer::kReplayKeptTag));
+        ASSERT_NE(line, nullptr);
+        EXPECT_EQ(line->getString(), "Replay file handed over");
+    }
+    BattleLayer::forgetBattles();
 }
 
 }  // namespace
