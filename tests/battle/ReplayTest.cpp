@@ -94,7 +94,19 @@ TEST(ReplayFormat, RefusesEachKindOfBadFileWithItsOwnLine) {
         EXPECT_FALSE(r.ok()) << c.what;
         EXPECT_NE(r.error.find(c.says), std::string::npos) << c.what << ": " << r.error;
         EXPECT_EQ(r.error.find('\n'), std::string::npos) << c.what;
+        // The head alone (for lists) is refused the same, checksum included.
+        EXPECT_EQ(decodeReplayHead(c.bytes).error, r.error) << c.what;
     }
+}
+
+TEST(ReplayFormat, TheHeadAloneGivesEverythingButTheTouches) {
+    const Replay r = sample(3000);
+    const ReplayRead head = decodeReplayHead(encodeReplay(r));
+    ASSERT_TRUE(head.ok()) << head.error;
+    Replay expected = r;
+    expected.touches.clear();
+    EXPECT_TRUE(head.replay == expected);
+    EXPECT_EQ(head.replay.endFrame, 3500u);
 }
 
 // --- record, then replay ---------------------------------------------------------------------
