@@ -118,10 +118,11 @@ void BattleLayer::showLoss() {
         addChild(flash, 90, kLossFlashTag);
     }
     // Above the middle, where the results panel's picture will come over it.
-    if (auto word = rimmedLabel(kLossWord, 72, kLossColor, 4)) {
+    if (auto word = rimmedLabel(kLossWord, 64, kLossColor, 4)) {
         word->setPosition(win.width / 2, win.height / 2 + 150);
+        // Punched in from a size that still fits the screen (a pause may hold it there).
         if (!reducedMotion) {
-            word->setScale(1.8f);
+            word->setScale(std::min(1.25f, (win.width - 20) / std::max(1.f, word->getContentSize().width)));
             word->runAction(engine::Sequence::create(
                 {engine::ScaleTo::create(0.18, 0.94f), engine::ScaleTo::create(0.1, 1.0f)}));
         }

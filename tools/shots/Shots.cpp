@@ -112,7 +112,7 @@ int main(int argc, char** argv) {
         resetData(0, 0);
         platform::headless::HeadlessHost host(s.config());
         MainScene* battle = startBattle<MainScene>(host);
-        host.step(400);
+        host.step(300);  // the plane still flies
         // Tapped as a player does, so the button shows its resume face.
         host.tap(battle->controlLayer->pauseToggle->getPosition());
         host.step(2);
@@ -143,20 +143,6 @@ int main(int argc, char** argv) {
         battle->menuBigBoomCallback(nullptr);
         host.step(4);
         s.take(host, "bomb-flash.png");
-    }
-    {
-        // The plane lost under a big enemy: the word, the red beat fading and the count-down.
-        resetData(0, 0);
-        platform::headless::HeadlessHost host(s.config());
-        MainScene* battle = startBattle<MainScene>(host);
-        host.step(150);
-        auto big = Enemy::create();
-        big->bindSprite(engine::Sprite::create("diji3_1.png"), 50);
-        big->setPosition(battle->planeLayer->getPlayerPlane()->getPosition());
-        battle->enemyLayer->addChild(big, 0);
-        battle->enemyLayer->enemies3.pushBack(big);
-        host.step(16);
-        s.take(host, "loss.png");
     }
     {
         resetData(0, 0);
@@ -240,6 +226,20 @@ int main(int argc, char** argv) {
         host.stage().runWithScene(BattleHistoryLayer::scene(0));
         host.step(30);
         s.take(host, "best-battles-keep.png");
+    }
+    {
+        // The plane lost under a big enemy: the word, the red beat fading and the count-down.
+        resetData(0, 0);
+        platform::headless::HeadlessHost host(s.config());
+        MainScene* battle = startBattle<MainScene>(host);
+        host.step(150);
+        auto big = Enemy::create();
+        big->bindSprite(engine::Sprite::create("diji3_1.png"), 50);
+        big->setPosition(battle->planeLayer->getPlayerPlane()->getPosition());
+        battle->enemyLayer->addChild(big, 0);
+        battle->enemyLayer->enemies3.pushBack(big);
+        host.step(16);
+        s.take(host, "loss.png");
     }
     return s.failed ? 1 : 0;
 }
