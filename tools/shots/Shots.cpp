@@ -17,6 +17,7 @@
 #include "battlefield/GameData.h"
 #include "overlays/GameoverLayer.h"
 #include "engine/KeyValueStore.h"
+#include "engine/Random.h"
 #include "engine/Stage.h"
 #include "platform/headless/HeadlessHost.h"
 #include "store/BattleStore.h"
@@ -50,6 +51,8 @@ void resetData(int mode, int best) {
     d->bestKm = best;
     d->effectOn = false;
     d->bgMusicOn = false;
+    // Each picture's battle from the same seed, whatever was taken before it.
+    engine::gameRandom().seed(1);
 }
 
 // Every battle but the one that shows it has seen the first battle's drag hint already.
@@ -85,6 +88,26 @@ void results(Shot& s, int value, int best, std::initializer_list<const char*> na
         }
     host.step(119);
     for (const char* name : names) s.take(host, name);
+}
+
+// A big enemy standing at `at` (no flight), over the plane or its stream.
+void addBigEnemy(MainScene* battle, engine::Vec2 at) {
+    auto big = Enemy::create();
+    big->bindSprite(engine::Sprite::create("diji3_1.png"), 50);
+    big->setPosition(at);
+    battle->enemyLayer->addChild(big, 0);
+    battle->enemyLayer->enemies3.pushBack(big);
+}
+
+// A classic battle kept in the battles table, with a replay that lasted `seconds`.
+void keepBattle(int result, uint32_t seconds, int64_t when) {
+    Replay r;
+    r.designWidth = 540;
+    r.designHeight = 960;
+    r.result = result;
+    r.endFrame = seconds * 60;
+    r.when = when;
+    BattleStore::add(when, 0, result, encodeReplay(r));
 }
 
 }  // namespace
@@ -157,11 +180,8 @@ int main(int argc, char** argv) {
         platform::headless::HeadlessHost host(s.config());
         MainScene* battle = startBattle<MainScene>(host);
         host.step(150);
-        auto big = Enemy::create();
-        big->bindSprite(engine::Sprite::create("diji3_1.png"), 50);
-        big->setPosition(battle->planeLayer->getPlayerPlane()->getPosition().x, 620);
-        battle->enemyLayer->addChild(big, 0);
-        battle->enemyLayer->enemies3.pushBack(big);
+        addBigEnemy(battle, {battle->planeLayer->getPlayerPlane()->getPosition().x, 620});
+        Enemy* big = battle->enemyLayer->enemies3.at(battle->enemyLayer->enemies3.size() - 1);
         for (int i = 0; i < 120 && !big->getChildByTag(BattleLayer::kHitSparkTag); ++i) host.step(1);
         host.step(1);
         s.take(host, "hit-flash.png");
@@ -174,16 +194,7 @@ int main(int argc, char** argv) {
         const int64_t day = 1798156800;  // 2026-12-25 00:00 UTC
         const int scores[] = {604, 488, 1210, 96, 350, 742};
         const uint32_t seconds[] = {161, 132, 312, 31, 104, 187};
-        for (int i = 0; i < 6; ++i) {
-            Replay r;
-            r.mode = 0;
-            r.designWidth = 540;
-            r.designHeight = 960;
-            r.result = scores[i];
-            r.endFrame = seconds[i] * 60;
-            r.when = day + 3600 * (i + 8);
-            BattleStore::add(r.when, 0, scores[i], encodeReplay(r));
-        }
+        for (int i = 0; i < 6; ++i) keepBattle(scores[i], seconds[i], day + 3600 * (i + 8));
         host.stage().replaceScene(BattleHistoryLayer::scene(0));
         host.step(30);
         s.take(host, "best-battles.png");
@@ -214,15 +225,7 @@ int main(int argc, char** argv) {
         platform::headless::HeadlessHost host(c);
         host.stage().getFrameCache().addSpriteFramesWithFile("shoot.plist");
         const int scores[] = {1210, 742, 604};
-        for (int i = 0; i < 3; ++i) {
-            Replay r;
-            r.designWidth = 540;
-            r.designHeight = 960;
-            r.result = scores[i];
-            r.endFrame = uint32_t(312 - 60 * i) * 60;
-            r.when = 1798156800 + 3600 * (i + 8);
-            BattleStore::add(r.when, 0, scores[i], encodeReplay(r));
-        }
+        for (int i = 0; i < 3; ++i) keepBattle(scores[i], uint32_t(312 - 60 * i), 1798156800 + 3600 * (i + 8));
         host.stage().runWithScene(BattleHistoryLayer::scene(0));
         host.step(30);
         s.take(host, "best-battles-keep.png");
@@ -233,11 +236,7 @@ int main(int argc, char** argv) {
         platform::headless::HeadlessHost host(s.config());
         MainScene* battle = startBattle<MainScene>(host);
         host.step(150);
-        auto big = Enemy::create();
-        big->bindSprite(engine::Sprite::create("diji3_1.png"), 50);
-        big->setPosition(battle->planeLayer->getPlayerPlane()->getPosition());
-        battle->enemyLayer->addChild(big, 0);
-        battle->enemyLayer->enemies3.pushBack(big);
+        addBigEnemy(battle, battle->planeLayer->getPlayerPlane()->getPosition());
         host.step(16);
         s.take(host, "loss.png");
     }
