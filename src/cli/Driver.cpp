@@ -60,6 +60,7 @@ bool Driver::start(std::ostream& err) {
     if (!options_.replay.empty()) config.frameHeight = replay_.designHeight;
     // What went wrong reaches the terminal; routine lines stay in the dumps unless --verbose.
     config.echo = options_.verbose ? engine::Log::Echo::All : engine::Log::Echo::Errors;
+    config.hostFiles = options_.hostFiles;
     host_ = std::make_unique<platform::headless::HeadlessHost>(config);
     app_ = std::make_unique<GameApp>();
     if (!host_->launch(*app_)) {
@@ -69,6 +70,13 @@ bool Driver::start(std::ostream& err) {
     snapshot_ = std::make_unique<Snapshot>(host_->stage(), host_->audio());
     snapshot_->setDataDir(host_->dataDir());
     snapshot_->setResourceDir(options_.resources);
+    if (options_.hostFiles)
+        snapshot_->setHostFiles([this] {
+            Snapshot::HostFiles calls;
+            for (const auto& k : host_->keptFiles()) calls.kept.push_back(k.name);
+            calls.picks = host_->picks();
+            return calls;
+        });
     if (options_.autoplay) {
         autopilot_ = std::make_unique<Autopilot>();
         host_->runner().addFrameHook([this](engine::Runner& runner) { autopilot_->beforeFrame(runner); });

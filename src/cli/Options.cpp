@@ -98,9 +98,9 @@ public:
             return true;
         }
         if (name == "--replay") return value(o_.replay, "a file");
-        if (name == "--verify") {
+        if (name == "--verify" || name == "--host-files") {
             headlessOnly(name);
-            return flag(o_.verify);
+            return flag(name == "--verify" ? o_.verify : o_.hostFiles);
         }
         if (name == "--frames" || name == "--dump-every") {
             headlessOnly(name);
@@ -210,6 +210,7 @@ std::string usageText() {
            "      --dump-every=N       also a snapshot every N frames\n"
            "      --screenshot=PATH    the last frame as PNG\n"
            "      --verify             with --replay, play it through and compare the result\n"
+           "      --host-files         a host that keeps and picks files, as a phone's page (recorded)\n"
            "  Values may also follow as the next argument (--seed 7); -- ends the options.\n"
            "\n"
            "keys: arrows or WASD steer (on a menu: move the focus), Enter or Space press, P or Escape\n"

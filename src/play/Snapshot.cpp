@@ -189,6 +189,14 @@ std::string Snapshot::capture(const std::string& label) {
         j.endObject();
     }
 
+    if (hostFiles_) {
+        const HostFiles calls = hostFiles_();
+        j.key("host").beginObject().key("kept").beginArray();
+        for (const std::string& name : calls.kept) j.value(name);
+        j.endArray().key("picks").beginArray();
+        for (const std::string& accept : calls.picks) j.value(accept);
+        j.endArray().endObject();
+    }
     j.key("audio").beginObject();
     j.key("music").beginObject();
     j.key("file").value(audio_.musicFile()).key("playing").value(audio_.isBackgroundMusicPlaying());
