@@ -142,11 +142,10 @@ bool BattleHistoryLayer::init() {
     auto back = engine::ImageButton::create(engine::Sprite::create("btnreturn1.png"),
                                             engine::Sprite::create("btnreturn2.png"), this,
                                             &BattleHistoryLayer::backCallback);
-    auto open = host && host->canPickFile()
-                    ? engine::ImageButton::create(engine::Sprite::create("btnopen1.png"),
-                                                  engine::Sprite::create("btnopen2.png"), this,
-                                                  &BattleHistoryLayer::openCallback)
-                    : engine::Ref<engine::ImageButton>();
+    auto open = host && host->canPickFile() ? engine::ImageButton::create(engine::Sprite::create("btnopen1.png"),
+                                                                          engine::Sprite::create("btnopen2.png"), this,
+                                                                          &BattleHistoryLayer::openCallback)
+                                            : engine::Ref<engine::ImageButton>();
     if (back) {
         // Beside OPEN FILE where the host can pick a file, else alone in the middle.
         back->setPosition(open ? W / 2 - 110 : W / 2, back->getContentSize().height / 2 + 20);

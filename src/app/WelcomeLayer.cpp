@@ -28,12 +28,10 @@ void buttonSound() {
         engine::Stage::current()->getAudioPlayer().playEffect("sound/button.mp3", false, 1.0f, 0.0f, 1.0f);
 }
 
-// Every effect the game plays, loaded before the first battle needs it.
+// Every effect the game plays, loaded before the first battle needs it (the plane's loss last).
 const char* const kEffects[] = {
     "sound/button.mp3",    "sound/enemy1_down.mp3", "sound/enemy3_down.mp3", "sound/big_spaceship_flying.mp3",
-    "sound/game_over.mp3", "sound/get_bomb.mp3",    "sound/bullet.wav",
-    // Not one of the battle's own: the loss of the plane, after the others.
-    "sound/plane_down.mp3",
+    "sound/game_over.mp3", "sound/get_bomb.mp3",    "sound/bullet.wav",      "sound/plane_down.mp3",
 };
 
 // Below the wingmen and the battle buttons' tops, the gap the formation keeps when it has to rise.

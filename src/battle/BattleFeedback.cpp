@@ -28,7 +28,8 @@ constexpr engine::Color3B kCountdownColor(255, 236, 150);
 
 }  // namespace
 
-engine::Ref<engine::TextLabel> BattleLayer::rimmedLabel(const std::string& text, float size, engine::Color3B color, float rim) {
+engine::Ref<engine::TextLabel> BattleLayer::rimmedLabel(const std::string& text, float size, engine::Color3B color,
+                                                        float rim) {
     auto label = engine::TextLabel::create(text, "", size);
     if (!label) return label;
     label->setColor(color);
@@ -43,7 +44,6 @@ engine::Ref<engine::TextLabel> BattleLayer::rimmedLabel(const std::string& text,
     }
     return label;
 }
-
 
 void BattleLayer::showHit(Enemy* enemy, const engine::Vec2& at) {
     engine::Sprite* sprite = enemy ? enemy->getSprite() : nullptr;
@@ -123,12 +123,11 @@ void BattleLayer::showLoss() {
         // Punched in from a size that still fits the screen (a pause may hold it there).
         if (!reducedMotion) {
             word->setScale(std::min(1.25f, (win.width - 20) / std::max(1.f, word->getContentSize().width)));
-            word->runAction(engine::Sequence::create(
-                {engine::ScaleTo::create(0.18, 0.94f), engine::ScaleTo::create(0.1, 1.0f)}));
+            word->runAction(
+                engine::Sequence::create({engine::ScaleTo::create(0.18, 0.94f), engine::ScaleTo::create(0.1, 1.0f)}));
         }
         addChild(word, 95, kLossWordTag);
     }
-    showCountdown();
 }
 
 // Read from the 8-s check itself, so that the seconds shown are the ones left before it ends the

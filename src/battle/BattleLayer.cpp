@@ -128,7 +128,9 @@ void BattleLayer::update(float dt) {
     planeAndUFOBoomCrash();
     playerAndEnemy();
     playerAndEnemy3();
-    if (!planeLayer->isAlive) showLoss();
+    if (planeLayer->isAlive) return;
+    showLoss();
+    showCountdown(dt);
 }
 
 void BattleLayer::SingleBulletCrash() {

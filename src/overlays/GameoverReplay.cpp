@@ -30,8 +30,8 @@ void GameoverLayer::addReplayButtons() {
     engine::Platform* host = engine::Stage::current()->getPlatform();
     engine::Ref<engine::ImageButton> keep;
     if (host && host->canKeepFile() && BattleLayer::hasLastBattle())
-        keep = engine::ImageButton::create(engine::Sprite::create("btnkeep1.png"), engine::Sprite::create("btnkeep2.png"),
-                                           this, &GameoverLayer::keepCallback);
+        keep = engine::ImageButton::create(engine::Sprite::create("btnkeep1.png"),
+                                           engine::Sprite::create("btnkeep2.png"), this, &GameoverLayer::keepCallback);
     std::vector<engine::Ref<engine::MenuItem>> items;
     if (BattleLayer::hasLastBattle()) items.push_back(watch);
     items.push_back(retry);

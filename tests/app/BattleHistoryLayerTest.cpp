@@ -81,8 +81,8 @@ struct List {
     }
 };
 
-const std::vector<Kept> kMixed = {{0, 604, 11, 161}, {1, 742, 21, 312}, {0, 1210, 12, 75},
-                                  {0, 96, 13, 31},   {1, 350, 22, 104}};
+const std::vector<Kept> kMixed = {
+    {0, 604, 11, 161}, {1, 742, 21, 312}, {0, 1210, 12, 75}, {0, 96, 13, 31}, {1, 350, 22, 104}};
 
 TEST(BattleHistory, RowsAreBestFirstRankedFromOneWithTheModesUnitAndLength) {
     struct Case {
@@ -107,7 +107,8 @@ TEST(BattleHistory, RowsAreBestFirstRankedFromOneWithTheModesUnitAndLength) {
         for (size_t i = 0; i < rows.size(); ++i) {
             bool star = false;
             for (const auto& ch : rows[i]->getChildren())
-                if (auto* s = dynamic_cast<engine::Sprite*>(ch.get())) star = star || s->getSourceName() == "starPf.png";
+                if (auto* s = dynamic_cast<engine::Sprite*>(ch.get()))
+                    star = star || s->getSourceName() == "starPf.png";
             EXPECT_EQ(star, c.mode == 1 && i == 0) << "row " << i + 1;
         }
     }

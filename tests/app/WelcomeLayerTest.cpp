@@ -66,8 +66,7 @@ TEST_F(WelcomeLayerTest, SetUpPreloadsEveryEffectInOrderAndLoadsTheAtlas) {
     ASSERT_NE(menu, nullptr);
     const std::vector<std::string> effects = {
         "sound/button.mp3",    "sound/enemy1_down.mp3", "sound/enemy3_down.mp3", "sound/big_spaceship_flying.mp3",
-        "sound/game_over.mp3", "sound/get_bomb.mp3",    "sound/bullet.wav",
-        "sound/plane_down.mp3"};
+        "sound/game_over.mp3", "sound/get_bomb.mp3",    "sound/bullet.wav",      "sound/plane_down.mp3"};
     EXPECT_EQ(host.audio().preloaded(), effects);
     EXPECT_TRUE(host.stage().getFrameCache().hasFrame("plane1.png"));
     EXPECT_TRUE(host.stage().getFrameCache().hasFrame("plane2.png"));
@@ -507,10 +506,12 @@ TEST_F(WelcomeLayerTest, ShortScreensKeepTheFormationBestBattlesAndTheBestsClear
             if (auto* m = dynamic_cast<engine::Menu*>(ch.get()))
                 for (engine::MenuItem* i : m->getItems())
                     if (i->getNormalImageName() == "btnbest1.png") best = i;
-            if (auto* sp = dynamic_cast<engine::Sprite*>(ch.get()); sp && sp->getSourceName() == "logoWord.png") title = sp;
+            if (auto* sp = dynamic_cast<engine::Sprite*>(ch.get()); sp && sp->getSourceName() == "logoWord.png")
+                title = sp;
         }
         ASSERT_TRUE(best && title);
-        EXPECT_LE(best->getBoundingBox().getMaxY(), title->getBoundingBox().getMinY()) << "BEST BATTLES under the title";
+        EXPECT_LE(best->getBoundingBox().getMaxY(), title->getBoundingBox().getMinY())
+            << "BEST BATTLES under the title";
         EXPECT_GE(best->getBoundingBox().getMinY(), menu->centerPlane->getBoundingBox().getMaxY())
             << "BEST BATTLES above the formation";
 

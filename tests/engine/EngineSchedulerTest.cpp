@@ -81,7 +81,7 @@ TEST_F(EngineScheduler, TimeToNextCallCountsDownToTheCall) {
     scene->addChild(p);
     EXPECT_LT(p->timeToNextCall(&Probe::onTimer), 0);
     p->schedule(&Probe::onTimer, 1.0f, kRepeatForever, 0.5f);
-    env.step(1);  // starts the count
+    env.step(1);                                                 // starts the count
     EXPECT_NEAR(p->timeToNextCall(&Probe::onTimer), 0.5, 1e-6);  // the delay first
     env.step(15);
     EXPECT_NEAR(p->timeToNextCall(&Probe::onTimer), 0.25, 1e-6);

@@ -290,8 +290,8 @@ TEST_F(GameoverLayerTest, TheBattleLinesSitInTheInnerBoxClearOfEverythingElse) {
                         r.getMinY() >= inner.getMinY() && r.getMaxY() <= inner.getMaxY())
                 << line->getString();
             for (const auto& [node, box] : others)
-                EXPECT_FALSE(r.intersectsRect(box)) << line->getString() << " meets a child at " << box.origin.x << ","
-                                                    << box.origin.y;
+                EXPECT_FALSE(r.intersectsRect(box))
+                    << line->getString() << " meets a child at " << box.origin.x << "," << box.origin.y;
         }
         if (keptLine) {
             EXPECT_EQ(keptLine->getString(), "Replay kept");

@@ -300,8 +300,8 @@ TEST_F(Scenario, WholeFlowThroughBothBattlesAndARestart) {
 // counts down to the results panel second by second, the panel says its replay was kept and KEEP
 // hands the file over; BEST BATTLES' row KEEP and OPEN FILE reach the host too.
 TEST_F(Scenario, TheLossCountsDownAndTheReplayIsKeptThroughTheGamesOwnButtons) {
-    RunResult r = runZorvane("--headless --host-files --data-dir data --script " + shellQuote(scenario("keep_replay.zs")) +
-                                 " --dump all.jsonl --dump-every 30",
+    RunResult r = runZorvane("--headless --host-files --data-dir data --script " +
+                                 shellQuote(scenario("keep_replay.zs")) + " --dump all.jsonl --dump-every 30",
                              dir);
     ASSERT_EQ(r.code, 0) << r.err;
     std::vector<int> countdown;
