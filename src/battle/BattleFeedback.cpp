@@ -81,7 +81,7 @@ void BattleLayer::shakeBattlefield() {
 void BattleLayer::addDragHint() {
     if (replaying_) return;
     engine::Stage* stage = engine::Stage::current();
-    if (stage->getKeyValueStore().getBoolForKey(kDragHintKey, false)) return;
+    if (stage->getKeyValueStore().getBoolForKey(kKeyDragHintShown, false)) return;
     const engine::Size win = stage->getWinSize();
     auto hint = rimmedLabel("Drag the fighter to steer", 30, {255, 236, 150}, 2);
     if (!hint) return;
@@ -96,7 +96,7 @@ void BattleLayer::dropDragHint() {
     removeChildByTag(kDragHintTag, true);
     engine::Stage* stage = engine::Stage::current();
     engine::KeyValueStore& store = stage->getKeyValueStore();
-    store.setBoolForKey(kDragHintKey, true);
+    store.setBoolForKey(kKeyDragHintShown, true);
     if (store.flush()) stage->getStorage().commit();
 }
 

@@ -16,6 +16,7 @@
 #include "battle/ControlLayer.h"
 #include "battle/Replay.h"
 #include "battlefield/BattleOutcome.h"
+#include "battlefield/GameSounds.h"
 #include "battlefield/BulletLayer.h"
 #include "battlefield/Enemy.h"
 #include "battlefield/EnemyLayer.h"
@@ -107,8 +108,6 @@ public:
     void onExit() override;
 
     // --- what the player feels (BattleFeedback.cpp) ----------------------------------------------
-    // The settings key that remembers the first battle's drag hint was seen.
-    static constexpr const char* kDragHintKey = "isDragHintShown";
     static constexpr int kDragHintTag = 11;
     static constexpr int kHitSparkTag = 12;
     static constexpr double kHitFlashLength = 0.08;
@@ -121,7 +120,7 @@ public:
     // The plane was destroyed: the word, a red beat and its sound, the shake, the drag hint gone;
     // then, until the 8-s check ends the battle, the seconds left before the results.
     static constexpr const char* kLossWord = "SHOT DOWN";
-    static constexpr const char* kLossSound = "sound/plane_down.mp3";
+    static constexpr const char* kLossSound = sounds::kPlaneDown;
     static constexpr int kLossWordTag = 13;
     static constexpr int kCountdownTag = 14;
     static constexpr int kLossFlashTag = 15;

@@ -10,6 +10,7 @@
 #include "battle/BattleTestSupport.h"
 #include "battle/GameSpeed.h"
 #include "battle/MainScene.h"
+#include "battlefield/GameData.h"
 #include "engine/KeyValueStore.h"
 
 namespace {
@@ -71,7 +72,7 @@ TEST(Feedback, TheFirstBattleShowsTheDragHintUntilTheFirstDragAndNeverAgain) {
     b.host.touchMove(p + engine::Vec2(20, 0));
     b.host.step(1);
     EXPECT_EQ(b.battle->getChildByTag(BattleLayer::kDragHintTag), nullptr);
-    EXPECT_TRUE(b.host.stage().getKeyValueStore().getBoolForKey(BattleLayer::kDragHintKey));
+    EXPECT_TRUE(b.host.stage().getKeyValueStore().getBoolForKey(kKeyDragHintShown));
     b.host.touchUp(p);
     auto next = MainScene::scene();
     EXPECT_EQ(childOf<MainScene>(next)->getChildByTag(BattleLayer::kDragHintTag), nullptr);
@@ -96,7 +97,7 @@ void lossMomentCase(bool effects, bool reduced) {
     EXPECT_EQ(word->getScale() == 1.0f, reduced) << "the word punches in, unless motion is reduced";
     EXPECT_NE(b.battle->getChildByTag(BattleLayer::kLossFlashTag), nullptr);
     EXPECT_EQ(b.battle->getChildByTag(BattleLayer::kDragHintTag), nullptr);
-    EXPECT_FALSE(b.host.stage().getKeyValueStore().getBoolForKey(BattleLayer::kDragHintKey, false));
+    EXPECT_FALSE(b.host.stage().getKeyValueStore().getBoolForKey(kKeyDragHintShown, false));
     EXPECT_EQ(callIndex(b.host.audio(), std::string("playEffect ") + BattleLayer::kLossSound) >= 0, effects);
 
     std::vector<std::pair<int, int>> shown;  // (frame since the loss, seconds shown)
