@@ -1,7 +1,7 @@
 // What the player feels, with the rules untouched: a hit enemy flashes, the loss of the plane is
 // said in big letters with a red beat, a shake and a sound, the wait for the results counts down,
-// and the very first battle says how to steer. None of it moves a
-// hit box or draws from the game's generator, so battles and their replays stay the same.
+// and the very first battle says how to steer. None of it moves a hit box or draws from any
+// generator, so battles and their replays stay the same.
 #include "battle/BattleLayer.h"
 #include "battlefield/GameData.h"
 #include "engine/Action.h"
@@ -15,8 +15,6 @@
 #include <cmath>
 #include <string>
 #include <vector>
-
-bool BattleLayer::reducedMotion = false;
 
 namespace {
 
@@ -69,7 +67,7 @@ void BattleLayer::showHit(Enemy* enemy, const engine::Vec2& at) {
 }
 
 void BattleLayer::shakeBattlefield() {
-    if (reducedMotion || shaken_) return;
+    if (GameData::Inst()->reducedMotion || shaken_) return;
     shaken_ = true;
     const engine::Vec2 home = getPosition();
     const engine::Vec2 steps[] = {{9, -5}, {-8, 6}, {6, 4}, {-5, -4}, {3, 2}, {0, 0}};
@@ -79,7 +77,7 @@ void BattleLayer::shakeBattlefield() {
 }
 
 void BattleLayer::addDragHint() {
-    if (replaying_) return;
+    if (isReplay()) return;
     engine::Stage* stage = engine::Stage::current();
     if (stage->getKeyValueStore().getBoolForKey(kKeyDragHintShown, false)) return;
     const engine::Size win = stage->getWinSize();
@@ -94,10 +92,7 @@ void BattleLayer::addDragHint() {
 void BattleLayer::dropDragHint() {
     if (!getChildByTag(kDragHintTag)) return;
     removeChildByTag(kDragHintTag, true);
-    engine::Stage* stage = engine::Stage::current();
-    engine::KeyValueStore& store = stage->getKeyValueStore();
-    store.setBoolForKey(kKeyDragHintShown, true);
-    if (store.flush()) stage->getStorage().commit();
+    session_->dragHintSeen();
 }
 
 void BattleLayer::showLoss() {
@@ -121,7 +116,7 @@ void BattleLayer::showLoss() {
     if (auto word = rimmedLabel(kLossWord, 64, kLossColor, 4)) {
         word->setPosition(win.width / 2, win.height / 2 + 150);
         // Punched in from a size that still fits the screen (a pause may hold it there).
-        if (!reducedMotion) {
+        if (!GameData::Inst()->reducedMotion) {
             word->setScale(std::min(1.25f, (win.width - 20) / std::max(1.f, word->getContentSize().width)));
             word->runAction(
                 engine::Sequence::create({engine::ScaleTo::create(0.18, 0.94f), engine::ScaleTo::create(0.1, 1.0f)}));

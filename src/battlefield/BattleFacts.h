@@ -3,7 +3,6 @@
 // battles: its length as minutes and seconds, and its feats.
 #include <cstdint>
 #include <cstdio>
-#include <ctime>
 #include <string>
 
 #include "battlefield/BattleOutcome.h"
@@ -32,15 +31,4 @@ inline std::string killsText(const BattleOutcome& o) {
         text += std::to_string(n) + " " + names[kind];
     }
     return text;
-}
-
-// The name a kept replay file goes by: "zorvane-classic-1210-20261225-1000.zrpl" (local time).
-inline std::string replayFileName(int32_t mode, int32_t result, int64_t when) {
-    const std::time_t t = static_cast<std::time_t>(when);
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M", &tm);
-    return std::string("zorvane-") + (mode == 0 ? "classic-" : "timed-") + std::to_string(result) + "-" + stamp +
-           ".zrpl";
 }

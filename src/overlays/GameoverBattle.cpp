@@ -1,6 +1,6 @@
 // The results panel's account of the battle: how long it lasted, what it downed and the bombs it
-// used, in the inner box under the buttons (clear of the stars, numbers, captions and NEW BEST),
-// and under WATCH and RETRY whether the battle's replay was kept. Shown only; nothing is stored here.
+// used, in the inner box under the buttons (clear of the stars, numbers, captions and NEW BEST).
+// Shown only; nothing is stored here.
 #include <string>
 
 #include "battlefield/BattleFacts.h"
@@ -17,8 +17,7 @@ constexpr float kLineWidth = 430;
 
 }  // namespace
 
-void GameoverLayer::showBattle(const BattleOutcome& outcome) {
-    battle = outcome;
+void GameoverLayer::showBattle(const BattleOutcome& shown) {
     const engine::Size win = engine::Stage::current()->getWinSize();
     const float W = win.width, H = win.height;
     auto line = [&](const std::string& text, float y, int tag) {
@@ -31,9 +30,7 @@ void GameoverLayer::showBattle(const BattleOutcome& outcome) {
         if (w > kLineWidth) label->setScale(kLineWidth / w);
         addChild(label, 0, tag);
     };
-    line("Time " + battleClock(outcome.frames) + "   \u00b7   Bombs used " + std::to_string(outcome.bombsUsed),
-         H / 2 - 177, kTimeLineTag);
-    line("Downed " + killsText(outcome), H / 2 - 203, kKillsLineTag);
-    // Under WATCH and RETRY. Where the file is belongs to the README and the verbose log.
-    if (outcome.replayKept) line("Replay kept", H / 2 - 376, kReplayKeptTag);
+    line("Time " + battleClock(shown.frames) + "   \u00b7   Bombs used " + std::to_string(shown.bombsUsed), H / 2 - 177,
+         kTimeLineTag);
+    line("Downed " + killsText(shown), H / 2 - 203, kKillsLineTag);
 }

@@ -1,11 +1,9 @@
 // The results panel's way back into the battle: WATCH replays it from its start over the panel
 // (which waits, untouched, and comes back as it was), RETRY starts a new one of the same mode, and
-// where the host can keep files KEEP hands the battle's replay file to it.
-#include "battle/BattleLayer.h"
-#include "battle/GameSpeed.h"
-#include "battle/MainScene.h"
+// where the host can keep files KEEP hands it the battle's replay file; under them what of the
+// battle was not kept, in a few words, or else that its replay was.
+#include "battle/BattleSession.h"
 #include "battle/WatchLayer.h"
-#include "battlefield/BattleFacts.h"
 #include "battlefield/ButtonSound.h"
 #include "battlefield/GameData.h"
 #include "engine/AudioPlayer.h"
@@ -27,13 +25,14 @@ void GameoverLayer::addReplayButtons() {
     if (!watch || !retry) return;
     // Under the panel picture, clear of its buttons and of the line SHARE shows.
     const float y = win.height / 2 - 330;
+    const bool watchable = session && session->ended() && !session->isReplay();
     engine::Platform* host = engine::Stage::current()->getPlatform();
     engine::Ref<engine::ImageButton> keep;
-    if (host && host->canKeepFile() && BattleLayer::hasLastBattle())
+    if (watchable && host && host->canKeepFile())
         keep = engine::ImageButton::create(engine::Sprite::create("btnkeep1.png"),
                                            engine::Sprite::create("btnkeep2.png"), this, &GameoverLayer::keepCallback);
     std::vector<engine::Ref<engine::MenuItem>> items;
-    if (BattleLayer::hasLastBattle()) items.push_back(watch);
+    if (watchable) items.push_back(watch);
     items.push_back(retry);
     if (keep) items.push_back(keep);
     // One, two or three in a row, evenly apart, centred.
@@ -44,32 +43,52 @@ void GameoverLayer::addReplayButtons() {
         menu->setPosition(0, 0);
         addChild(menu);
     }
+    // Said only of what failed: a replay or a listing that was not kept is never claimed.
+    std::string lost;
+    if (!watchable) return;
+    if (!outcome.replayKept) lost = "Replay not saved: " + outcome.replayProblem;
+    if (!outcome.listed) lost += (lost.empty() ? "" : "\n") + ("Not in BEST BATTLES: " + outcome.listProblem);
+    if (lost.empty()) {
+        // Where the file is belongs to the terminal and the README, not to the panel.
+        if (auto kept = engine::TextLabel::create("Replay kept", "", 18)) {
+            kept->setColor({190, 214, 240});
+            kept->setPosition(win.width / 2, y - 52);
+            addChild(kept, 0, kReplayKeptTag);
+        }
+        return;
+    }
+    if (auto note = engine::TextLabel::create(lost, "", 18)) {
+        note->setColor({255, 120, 96});
+        note->setPosition(win.width / 2, y - 52);
+        // A long reason is drawn smaller rather than cut.
+        const float w = note->getContentSize().width;
+        if (w > win.width - 16) note->setScale((win.width - 16) / w);
+        addChild(note, 0, kNotKeptTag);
+    }
 }
 
 void GameoverLayer::keepCallback(engine::Object*) {
     engine::Platform* host = engine::Stage::current()->getPlatform();
-    if (!host || !BattleLayer::hasLastBattle()) return;
+    if (!host || !session || !session->ended() || session->isReplay()) return;
     playButtonSound();
-    const Replay& r = BattleLayer::lastBattle();
-    const engine::ShareResult kept =
-        host->keepFile(replayFileName(r.mode, r.result, r.when), kReplayMediaType, encodeReplay(r));
-    BattleOutcome shown = battle;
-    shown.replayKept = true;
-    showBattle(shown);
-    if (auto* line = dynamic_cast<engine::TextLabel*>(getChildByTag(kReplayKeptTag)))
-        line->setString(kept == engine::ShareResult::Unavailable ? "This device cannot keep the file"
-                                                                 : "Replay file handed over");
+    const Replay& r = session->replay();
+    const bool kept = host->keepFile(BattleSession::keepAsName(r), kReplayMediaType, encodeReplay(r)) !=
+                      engine::ShareResult::Unavailable;
+    // In the place of the line under the buttons: what the player did now is what matters.
+    const int tag = getChildByTag(kNotKeptTag) ? kNotKeptTag : kReplayKeptTag;
+    if (auto* line = dynamic_cast<engine::TextLabel*>(getChildByTag(tag)))
+        line->setString(kept ? "Replay file handed over" : "This device cannot keep the file");
 }
 
 void GameoverLayer::watchCallback(engine::Object*) {
-    if (!BattleLayer::hasLastBattle()) return;
+    if (!session || !session->ended() || session->isReplay()) return;
     playButtonSound();
-    WatchLayer::watchOver(BattleLayer::lastBattle());
+    WatchLayer::watchOver(session->replay());
 }
 
 void GameoverLayer::retryCallback(engine::Object*) {
     playButtonSound();
     engine::Stage* stage = engine::Stage::current();
-    auto next = GameData::Inst()->gameMode == 0 ? MainScene::scene() : GameSpeed::scene();
-    stage->replaceScene(engine::TransitionFade::create(0.3, next));
+    auto next = session ? session->again() : BattleSession::play(outcome.mode);
+    stage->replaceScene(engine::TransitionFade::create(0.3, next->scene()));
 }

@@ -1,6 +1,9 @@
 // BEST BATTLES: the rows of each mode best first, ranked from 1 with the mode's unit and each
 // battle's length; each row plays its own battle; the tabs; on short screens no row runs into
-// BACK; KEEP and OPEN FILE only where the host has them, and what they hand to it.
+// BACK; KEEP and OPEN FILE only where the host has them, and what they hand to it. And the rules a
+// battle was played by: a battle of other rules stays listed with its result, and says it cannot be
+// watched by this version instead of playing as another battle (as a file of it opened on the page
+// says).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,12 +12,15 @@
 #include "AppTestSupport.h"
 #include "app/BattleHistoryLayer.h"
 #include "battle/BattleLayer.h"
+#include "battle/BattleSession.h"
 #include "battle/Replay.h"
 #include "battle/WatchLayer.h"
 #include "engine/Label.h"
 #include "engine/Menu.h"
 #include "engine/Sprite.h"
+#include "play/PageReplays.h"
 #include "store/BattleStore.h"
+#include "support/GameTestSupport.h"
 
 using apptest::worldOf;
 using platform::headless::HeadlessHost;
@@ -142,7 +148,7 @@ TEST(BattleHistory, EachRowPlaysItsOwnBattle) {
         WatchLayer* watch = WatchLayer::of(list.host.stage().getRunningScene());
         ASSERT_NE(watch, nullptr);
         ASSERT_NE(watch->battle(), nullptr);
-        EXPECT_EQ(watch->battle()->battleSeed, seeds[row]);
+        EXPECT_EQ(watch->battle()->session().seed(), seeds[row]);
     }
 }
 
@@ -192,7 +198,7 @@ TEST(BattleHistory, KeepAndOpenFileOnlyWhereTheHostHasThemAndHandOverTheRowsOwnR
     ASSERT_EQ(list.host.keptFiles().size(), 1u);
     const platform::headless::KeptFile& kept = list.host.keptFiles()[0];
     EXPECT_EQ(kept.mediaType, kReplayMediaType);
-    EXPECT_EQ(kept.name.rfind("zorvane-classic-604-", 0), 0u) << kept.name;
+    EXPECT_EQ(kept.name, BattleSession::keepAsName(decodeReplay(kept.bytes).replay));
     EXPECT_EQ(kept.bytes, BattleStore::replayOf(list.layer->battles[1].id)) << "the second best's own file";
     EXPECT_EQ(WatchLayer::of(list.host.stage().getRunningScene()), nullptr) << "KEEP is no tap on the row";
     EXPECT_EQ(list.layer->note->getString(), "Replay file of battle 2 handed over");
@@ -202,6 +208,60 @@ TEST(BattleHistory, KeepAndOpenFileOnlyWhereTheHostHasThemAndHandOverTheRowsOwnR
     list.host.tap(worldOf(open[0]));
     list.host.step(1);
     EXPECT_EQ(list.host.picks(), std::vector<std::string>{".zrpl,application/x-zorvane-replay"});
+}
+
+Replay battle(int result, uint32_t rules) {
+    Replay r;
+    r.mode = 0;
+    r.seed = 7;
+    r.version = gameVersion();
+    r.designWidth = 540;
+    r.designHeight = 960;
+    r.when = 1700000000 + result;
+    r.result = result;
+    r.endFrame = 600;
+    r.rules = rules;
+    return r;
+}
+
+TEST(BestBattles, ABattleOfOtherRulesStaysListedAndSaysItCannotBeWatched) {
+    gametest::resetGameData(false, false, 0);
+    platform::headless::HeadlessHost host({ZORVANE_RESOURCES, ""});
+    host.stage().getFrameCache().addSpriteFramesWithFile("shoot.plist");
+    const Replay older = battle(50, kRulesVersion - 1), current = battle(30, kRulesVersion);
+    ASSERT_TRUE(BattleStore::add(older.when, 0, older.result, encodeReplay(older)).stored);
+    ASSERT_TRUE(BattleStore::add(current.when, 0, current.result, encodeReplay(current)).stored);
+    ReplayRead back = decodeReplay(encodeReplay(older));
+    ASSERT_TRUE(back.ok()) << back.error;
+    ASSERT_EQ(back.replay.rules, kRulesVersion - 1) << "the file keeps the rules it was played by";
+
+    auto scene = BattleHistoryLayer::scene(0);
+    auto* list = gametest::childOf<BattleHistoryLayer>(scene);
+    ASSERT_NE(list, nullptr);
+    host.stage().runWithScene(scene);
+    host.step(2);
+    ASSERT_EQ(list->battles.size(), 2u);
+    EXPECT_EQ(list->battles[0].result, 50);
+    EXPECT_EQ(list->battles[1].result, 30);
+    const float W = host.stage().getWinSize().width, H = host.stage().getWinSize().height;
+    const float pitch = std::min(64.f, (H - 330) / float(kBattlesKept));
+
+    host.tap({W / 2, H - 230});  // the first row: the older rules' battle
+    host.step(2);
+    EXPECT_EQ(WatchLayer::of(host.stage().getRunningScene()), nullptr) << "played by other rules";
+    ASSERT_NE(list->note, nullptr);
+    EXPECT_NE(list->note->getString().find("cannot be watched by this version"), std::string::npos)
+        << list->note->getString();
+    EXPECT_EQ(WatchLayer::scene(older, [](int) {}), nullptr);
+    EXPECT_FALSE(BattleSession::cannotWatch(older).empty());
+    // A file of it opened on the page: the same line, and nothing watched.
+    bool started = true;
+    EXPECT_EQ(pagereplays::watch(host.stage(), encodeReplay(older), {}, started), BattleSession::cannotWatch(older));
+    EXPECT_FALSE(started);
+
+    host.tap({W / 2, H - 230 - pitch});  // the second: this version's
+    host.step(2);
+    EXPECT_NE(WatchLayer::of(host.stage().getRunningScene()), nullptr);
 }
 
 }  // namespace

@@ -43,7 +43,7 @@ TEST(Feedback, EveryHitThatDoesNotDestroyFlashesTheEnemy) {
 
 TEST(Feedback, TheBattlefieldShakesOnceWhenThePlaneIsDestroyedAndSettlesBack) {
     for (bool reduced : {false, true}) {
-        BattleLayer::reducedMotion = reduced;
+        GameData::Inst()->reducedMotion = reduced;
         Battle<MainScene> b;
         b.freeze();
         b.addEnemy(1, b.plane()->getPosition());
@@ -58,7 +58,7 @@ TEST(Feedback, TheBattlefieldShakesOnceWhenThePlaneIsDestroyedAndSettlesBack) {
         EXPECT_EQ(moved, !reduced) << (reduced ? "reduced motion: no shake" : "a shake");
         EXPECT_EQ(b.battle->getPosition(), engine::Vec2(0, 0));
     }
-    BattleLayer::reducedMotion = false;
+    GameData::Inst()->reducedMotion = false;
 }
 
 TEST(Feedback, TheFirstBattleShowsTheDragHintUntilTheFirstDragAndNeverAgain) {
@@ -83,7 +83,7 @@ TEST(Feedback, TheFirstBattleShowsTheDragHintUntilTheFirstDragAndNeverAgain) {
 template <class T>
 void lossMomentCase(bool effects, bool reduced) {
     SCOPED_TRACE(std::string(effects ? "effects on" : "effects off") + (reduced ? ", reduced motion" : ""));
-    BattleLayer::reducedMotion = reduced;
+    GameData::Inst()->reducedMotion = reduced;
     Battle<T> b(effects);
     b.host.step(90);  // the plane has flown in
     ASSERT_NE(b.battle->getChildByTag(BattleLayer::kDragHintTag), nullptr);
@@ -113,7 +113,7 @@ void lossMomentCase(bool effects, bool reduced) {
     // The panel came in the frame `frame`: each earlier frame showed the seconds left until it.
     for (const auto& [f, seconds] : shown)
         EXPECT_EQ(seconds, int(std::ceil((frame - f) / 60.0 - 1e-9))) << "at frame " << f << " of " << frame;
-    BattleLayer::reducedMotion = false;
+    GameData::Inst()->reducedMotion = false;
 }
 
 TEST(Feedback, TheLossIsSaidAtOnceAndTheWaitCountsDownToTheResults) {

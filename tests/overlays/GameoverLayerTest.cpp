@@ -11,6 +11,7 @@
 
 #include "app/WelcomeLayer.h"
 #include "battle/BattleLayer.h"
+#include "battle/BattleSession.h"
 #include "battle/MainScene.h"
 #include "battle/Replay.h"
 #include "battlefield/GameData.h"
@@ -73,15 +74,23 @@ protected:
         DBUtil::closeDB();
         return user;
     }
-    // The panel over a plain scene, one frame run.
+    // A battle of the current mode ending with `value`: the session's keeping of the result, then
+    // the panel over a plain scene, one frame run.
     GameoverLayer* show(int value) {
         scene = engine::Scene::create();
-        auto panel = GameoverLayer::create(value);
+        auto panel = GameoverLayer::create(kept(value));
         if (!panel) return nullptr;
         scene->addChild(panel);
         host.stage().runWithScene(scene);
         host.step(1);
         return panel.get();
+    }
+    static BattleOutcome kept(int value) {
+        BattleOutcome o;
+        o.mode = GameData::Inst()->gameMode;
+        o.result = value;
+        BattleSession::keepResult(o);
+        return o;
     }
     int logged(const std::string& needle) const {
         const auto& all = engine::Log::all();
@@ -223,7 +232,8 @@ TEST_F(GameoverLayerTest, NumbersStayInsideThePanelAndClearOfStarsAndCaptions) {
             if (l->getString() == "NEW BEST") ++newBest;
         }
         EXPECT_EQ(newBest, c.value > c.best ? 1 : 0);
-        ASSERT_EQ(keepOff.size(), 5u + 2u + size_t(newBest));
+        // The stars, the captions, the battle's two lines and NEW BEST.
+        ASSERT_EQ(keepOff.size(), 5u + 2u + 2u + size_t(newBest));
 
         auto check = [&](engine::Node* number, int frame) {
             const engine::Rect r = number->getBoundingBox();
@@ -249,56 +259,43 @@ TEST_F(GameoverLayerTest, NumbersStayInsideThePanelAndClearOfStarsAndCaptions) {
 }
 
 // The battle's own lines: worded from the outcome, inside the inner box under the buttons, clear of
-// every other element (NEW BEST, the buttons, the numbers at their peak); "Replay kept" only when
-// it was, under WATCH and RETRY, and never a path.
+// every other element (NEW BEST, the buttons, the numbers at the top of their pulse).
 TEST_F(GameoverLayerTest, TheBattleLinesSitInTheInnerBoxClearOfEverythingElse) {
     const engine::Rect inner(44, H / 2 - 220, 452, 362);
-    for (bool kept : {true, false}) {
-        SCOPED_TRACE(kept ? "replay kept" : "replay not kept");
-        makeRecord(0, 0, 0, 0);
-        GameoverLayer* panel = show(123456);
-        ASSERT_NE(panel, nullptr);
-        BattleOutcome o;
-        o.frames = 75 * 3600 + 59;
-        o.kills = {0, 999, 12, 345};
-        o.bombsUsed = 99;
-        o.replayKept = kept;
-        panel->showBattle(o);
-        host.step(120);  // the result at the top of its pulse
-        auto lineOf = [&](int tag) { return dynamic_cast<engine::TextLabel*>(panel->getChildByTag(tag)); };
-        engine::TextLabel* time = lineOf(GameoverLayer::kTimeLineTag);
-        engine::TextLabel* kills = lineOf(GameoverLayer::kKillsLineTag);
-        ASSERT_TRUE(time && kills);
-        EXPECT_EQ(time->getString(), "Time 75:00   \u00b7   Bombs used 99");
-        EXPECT_EQ(kills->getString(), "Downed 999 small \u00b7 12 medium \u00b7 345 big");
-        engine::TextLabel* keptLine = lineOf(GameoverLayer::kReplayKeptTag);
-        ASSERT_EQ(keptLine != nullptr, kept);
+    makeRecord(0, 0, 0, 0);
+    GameoverLayer* panel = show(123456);
+    ASSERT_NE(panel, nullptr);
+    BattleOutcome o;
+    o.frames = 75 * 3600 + 59;
+    o.kills = {0, 999, 12, 345};
+    o.bombsUsed = 99;
+    panel->showBattle(o);
+    host.step(120);  // the result at the top of its pulse
+    auto lineOf = [&](int tag) { return dynamic_cast<engine::TextLabel*>(panel->getChildByTag(tag)); };
+    engine::TextLabel* time = lineOf(GameoverLayer::kTimeLineTag);
+    engine::TextLabel* kills = lineOf(GameoverLayer::kKillsLineTag);
+    ASSERT_TRUE(time && kills);
+    EXPECT_EQ(time->getString(), "Time 75:00   \u00b7   Bombs used 99");
+    EXPECT_EQ(kills->getString(), "Downed 999 small \u00b7 12 medium \u00b7 345 big");
 
-        std::vector<std::pair<engine::Node*, engine::Rect>> others;
-        for (const auto& c : panel->getChildren()) {
-            engine::Node* n = c.get();
-            if (n == time || n == kills || n == keptLine) continue;
-            if (auto* m = dynamic_cast<engine::Menu*>(n)) {
-                for (engine::MenuItem* item : m->getItems()) others.push_back({item, item->getBoundingBox()});
-            } else if (auto* sp = dynamic_cast<engine::Sprite*>(n); !sp || sp->getSourceName() != "gamestore.png") {
-                others.push_back({n, n->getBoundingBox()});
-            }
+    std::vector<engine::Rect> others;
+    for (const auto& c : panel->getChildren()) {
+        engine::Node* n = c.get();
+        if (n == time || n == kills) continue;
+        if (auto* m = dynamic_cast<engine::Menu*>(n)) {
+            for (engine::MenuItem* item : m->getItems()) others.push_back(item->getBoundingBox());
+        } else if (auto* sp = dynamic_cast<engine::Sprite*>(n); !sp || sp->getSourceName() != "gamestore.png") {
+            others.push_back(n->getBoundingBox());
         }
-        for (engine::TextLabel* line : {time, kills}) {
-            const engine::Rect r = line->getBoundingBox();
-            EXPECT_TRUE(r.getMinX() >= inner.getMinX() && r.getMaxX() <= inner.getMaxX() &&
-                        r.getMinY() >= inner.getMinY() && r.getMaxY() <= inner.getMaxY())
-                << line->getString();
-            for (const auto& [node, box] : others)
-                EXPECT_FALSE(r.intersectsRect(box))
-                    << line->getString() << " meets a child at " << box.origin.x << "," << box.origin.y;
-        }
-        if (keptLine) {
-            EXPECT_EQ(keptLine->getString(), "Replay kept");
-            EXPECT_LT(keptLine->getBoundingBox().getMaxY(), H / 2 - 280) << "under WATCH and RETRY";
-            for (const auto& [node, box] : others) EXPECT_FALSE(keptLine->getBoundingBox().intersectsRect(box));
-        }
-        std::remove(userInfoPath().c_str());
+    }
+    for (engine::TextLabel* line : {time, kills}) {
+        const engine::Rect r = line->getBoundingBox();
+        EXPECT_TRUE(r.getMinX() >= inner.getMinX() && r.getMaxX() <= inner.getMaxX() &&
+                    r.getMinY() >= inner.getMinY() && r.getMaxY() <= inner.getMaxY())
+            << line->getString();
+        for (const engine::Rect& box : others)
+            EXPECT_FALSE(r.intersectsRect(box))
+                << line->getString() << " meets a child at " << box.origin.x << "," << box.origin.y;
     }
 }
 
@@ -317,8 +314,10 @@ TEST_F(GameoverLayerTest, CaptionsDigitsAndButtonsByMode) {
         GameoverLayer* panel = show(25);
         ASSERT_NE(panel, nullptr);
 
+        // The captions, then the battle's two lines (placed and worded in their own test).
         auto labels = childrenOf<engine::TextLabel>(panel);
-        ASSERT_EQ(labels.size(), 2u);
+        ASSERT_EQ(labels.size(), 4u);
+        labels.resize(2);
         EXPECT_EQ(labels[0]->getString(), c.score);
         EXPECT_EQ(labels[1]->getString(), c.highest);
         EXPECT_EQ(labels[0]->getPosition(), engine::Vec2(W / 2 + c.x, H / 2 + 90));
@@ -530,7 +529,17 @@ TEST_F(GameoverLayerTest, HeldRecordShowsTheResultUnratedAndSaysItWasNotSaved) {
             GameoverLayer* panel = show(4);
             ASSERT_NE(panel, nullptr);
             EXPECT_EQ(panel->resultLabel->getString(), "4");
-            EXPECT_EQ(panel->bestLabel->getString(), menuRead ? "700" : "0");
+            // The best as the menu read it, or a dash when nothing could be read (never "0").
+            if (menuRead) {
+                ASSERT_NE(panel->bestLabel, nullptr);
+                EXPECT_EQ(panel->bestLabel->getString(), "700");
+                EXPECT_EQ(panel->getChildByTag(GameoverLayer::kNoBestTag), nullptr);
+            } else {
+                EXPECT_EQ(panel->bestLabel, nullptr);
+                auto* dash = dynamic_cast<engine::TextLabel*>(panel->getChildByTag(GameoverLayer::kNoBestTag));
+                ASSERT_NE(dash, nullptr);
+                EXPECT_EQ(dash->getString(), "\u2014");
+            }
             EXPECT_EQ(d->bestScore, menuRead ? 700 : 0);  // never raised by a result not stored
             EXPECT_EQ(d->recordUnread, !menuRead);
             EXPECT_EQ(panel->getChildByTag(GameoverLayer::kNewBestTag), nullptr);
@@ -587,7 +596,7 @@ TEST_F(GameoverLayerTest, TapsNeverReachTheSceneBelow) {
     ASSERT_EQ(reached, 1);  // the fixture's listener works
 
     const unsigned changes = host.stage().getSceneChangeCount();
-    auto panel = GameoverLayer::create(1);
+    auto panel = GameoverLayer::create(kept(1));
     scene->addChild(panel);
     host.step(1);
     for (const auto& p : spots) host.tap(p);
@@ -609,7 +618,7 @@ TEST_F(GameoverLayerTest, ATouchHeldFromTheBattleEndsWithoutEffect) {
     host.stage().runWithScene(scene);
     host.step(1);
     host.touchDown({40, H - 40});
-    scene->addChild(GameoverLayer::create(1));
+    scene->addChild(GameoverLayer::create(kept(1)));
     host.step(1);
     host.touchUp({40, H - 40});
     EXPECT_EQ(presses, 0);
@@ -685,6 +694,9 @@ TEST(GameoverKeep, KeepHandsTheBattlesReplayToAHostThatKeepsFiles) {
                 for (engine::MenuItem* i : m->getItems()) items[i->getNormalImageName()] = i;
         ASSERT_TRUE(items.count("btnwatch1.png") && items.count("btnretry1.png"));
         const float W = host.stage().getWinSize().width;
+        auto* kept = dynamic_cast<engine::TextLabel*>(panel->getChildByTag(GameoverLayer::kReplayKeptTag));
+        ASSERT_NE(kept, nullptr) << "a battle whose replay and listing were kept says so, and no path";
+        EXPECT_EQ(kept->getString(), "Replay kept");
         if (!hostFiles) {
             EXPECT_EQ(items.count("btnkeep1.png"), 0u);
             EXPECT_FLOAT_EQ(items["btnwatch1.png"]->getPositionX(), W / 2 - 90);
@@ -703,13 +715,13 @@ TEST(GameoverKeep, KeepHandsTheBattlesReplayToAHostThatKeepsFiles) {
         host.step(1);
         ASSERT_EQ(host.keptFiles().size(), 1u);
         EXPECT_EQ(host.keptFiles()[0].mediaType, kReplayMediaType);
-        EXPECT_EQ(host.keptFiles()[0].name.rfind("zorvane-classic-0-", 0), 0u) << host.keptFiles()[0].name;
-        EXPECT_EQ(host.keptFiles()[0].bytes, encodeReplay(BattleLayer::lastBattle()));
+        ASSERT_NE(panel->session, nullptr);
+        EXPECT_EQ(host.keptFiles()[0].name, BattleSession::keepAsName(panel->session->replay()));
+        EXPECT_EQ(host.keptFiles()[0].bytes, encodeReplay(panel->session->replay()));
         auto* line = dynamic_cast<engine::TextLabel*>(panel->getChildByTag(GameoverLayer::kReplayKeptTag));
         ASSERT_NE(line, nullptr);
         EXPECT_EQ(line->getString(), "Replay file handed over");
     }
-    BattleLayer::forgetBattles();
 }
 
 }  // namespace

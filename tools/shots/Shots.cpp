@@ -76,13 +76,15 @@ void results(Shot& s, int value, int best, std::initializer_list<const char*> na
     host.step(150);
     battle->score = value;
     battle->controlLayer->updateScore(value);
-    battle->outcome.kills = {0, value / 14, 0, value / 100};
-    battle->outcome.bombsUsed = 2;
+    for (int i = 0; i < value / 14; ++i) battle->session().killed(1);
+    for (int i = 0; i < value / 100; ++i) battle->session().killed(3);
+    battle->session().bombUsed();
+    battle->session().bombUsed();
     battle->GameOver();
     // As after a battle of 2:41 (this one was cut short to show the panel).
     for (const auto& c : battle->getChildren())
         if (auto* panel = dynamic_cast<GameoverLayer*>(c.get())) {
-            BattleOutcome o = panel->battle;
+            BattleOutcome o = panel->outcome;
             o.frames = 161 * 60;
             panel->showBattle(o);
         }
@@ -198,11 +200,18 @@ int main(int argc, char** argv) {
         host.stage().replaceScene(BattleHistoryLayer::scene(0));
         host.step(30);
         s.take(host, "best-battles.png");
-        if (BattleLayer::hasLastBattle()) {
-            host.stage().replaceScene(WatchLayer::scene(BattleLayer::lastBattle(), [](int) {}));
-            host.step(240);
-            s.take(host, "watch.png");
-        }
+    }
+    {
+        // A battle played a while and ended, then watched from its start.
+        resetData(0, 0);
+        platform::headless::HeadlessHost host(s.config());
+        MainScene* battle = startBattle<MainScene>(host);
+        host.step(150);
+        battle->GameOver();
+        const Replay played = battle->session().replay();
+        host.stage().replaceScene(WatchLayer::scene(played, [](int) {}));
+        host.step(240);
+        s.take(host, "watch.png");
     }
     {
         // The main menu after a battle of each mode: the bests beside the formation.

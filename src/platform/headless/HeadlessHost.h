@@ -86,6 +86,13 @@ public:
     }
     // What each picker shown offered.
     const std::vector<std::string>& picks() const { return picks_; }
+    // Every vibration asked for and every file offered, in order.
+    void vibrate(int milliseconds) override { vibrations_.push_back(milliseconds); }
+    const std::vector<int>& vibrations() const { return vibrations_; }
+    void offerFile(const std::string& path, const std::string& keepAs) override {
+        offered_.push_back(path + " as " + keepAs);
+    }
+    const std::vector<std::string>& offeredFiles() const { return offered_; }
 
 private:
     // The software renderer, its surface and the engine renderer with its uploads (SDL types stay
@@ -94,6 +101,8 @@ private:
     std::vector<std::string> shared_;
     std::vector<KeptFile> kept_;
     std::vector<std::string> picks_;
+    std::vector<int> vibrations_;
+    std::vector<std::string> offered_;
     HeadlessConfig config_;
     engine::DirectorySource resources_;
     std::string dataDir_;
