@@ -39,6 +39,7 @@ struct Options {
     std::string screenshot;  // PNG of the last frame
     std::string replay;      // a replay file to watch (or, headless, to play through)
     bool verify = false;     // headless with --replay: compare the replayed result with the recorded one
+    bool checkReplays = false;  // headless: every replay watched compared with the battle it replays
 };
 
 struct OptionsResult {

@@ -19,12 +19,14 @@ struct ScriptCommand {
         Foreground,
         Dump,        // text: label (may be empty)
         Screenshot,  // text: path
+        Play,        // text: touch, keys or pad; seed: the player's; count: most frames
         Quit,
     };
     Op op = Op::Wait;
     int line = 0;
     float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     int count = 0;
+    int seed = 0;
     std::string text;
 };
 
