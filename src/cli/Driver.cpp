@@ -219,7 +219,10 @@ int Driver::play(const ScriptCommand& c, std::ostream& err) {
 int Driver::reportReplays(std::ostream& err) {
     if (!trace_) return exitOk;
     trace_->finish();
-    std::cout << "battles played: " << trace_->battlesPlayed() << ", replays watched: " << trace_->replaysWatched()
+    const BattleTrace::Moments& m = trace_->moments();
+    std::cout << "battles played: " << trace_->battlesPlayed() << " (paused: " << m.paused << ", bombed: " << m.bombed
+              << ", double shots: " << m.doubleShots << ", background: " << m.background
+              << "), replays watched: " << trace_->replaysWatched()
               << ", as played: " << trace_->replaysAsPlayed() << ", parted: " << trace_->partings().size()
               << " (of " << trace_->battlesParted() << " battles)"
               << ", of battles not played in this run: " << trace_->replaysUnknown() << '\n';

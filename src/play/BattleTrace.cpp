@@ -103,8 +103,14 @@ void BattleTrace::afterFrame(const engine::Stage& stage) {
         now_.counted = !now_.ended;
     }
     if (!b || now_.ended) return;
+    // A step without a tick (the game in the background) shows nothing of the battle's frames.
     const uint32_t frame = b->battleFrame();
-    if (frame == 0) return;
+    if (!stage.isAnimating()) now_.background = true;
+    if (frame == 0 || frame == now_.lastFrame) return;
+    now_.paused = now_.paused || stage.isPaused();
+    now_.bombed = now_.bombed || b->bigBoomCount < now_.bombs;
+    now_.bombs = b->bigBoomCount;
+    now_.doubleShots = now_.doubleShots || (b->mutiBulletsLayer && !b->mutiBulletsLayer->bullets.empty());
     if (now_.digests.size() <= frame) now_.digests.resize(frame + 1, 0);
     now_.digests[frame] = digest(*b, stage.isPaused());
     now_.lastFrame = frame;
@@ -122,6 +128,10 @@ void BattleTrace::close() {
         compare(done);
     } else if (done.ended) {
         ++played_;
+        moments_.paused += done.paused;
+        moments_.bombed += done.bombed;
+        moments_.doubleShots += done.doubleShots;
+        moments_.background += done.background;
         played_battles_[{done.mode, done.seed}] = std::move(done.digests);
     }
 }

@@ -28,6 +28,11 @@ public:
     void finish();
 
     int battlesPlayed() const { return played_; }
+    // Battles played that had, somewhere in them, these moments.
+    struct Moments {
+        int paused = 0, bombed = 0, doubleShots = 0, background = 0;
+    };
+    const Moments& moments() const { return moments_; }
     int replaysWatched() const { return watched_; }
     int replaysAsPlayed() const { return asPlayed_; }
     // Replays of battles this run did not play (nothing to compare them with).
@@ -46,6 +51,8 @@ private:
         uint32_t lastFrame = 0;
         bool ended = false;    // the played battle reached its results
         bool counted = false;  // not a battle met again after its end
+        int bombs = 0;
+        bool paused = false, bombed = false, doubleShots = false, background = false;
         std::vector<uint64_t> digests;  // by frame; 0: not seen (a frame run at a watcher's speed)
     };
     void close();
@@ -53,6 +60,7 @@ private:
 
     Followed now_;
     std::map<std::pair<int, uint32_t>, std::vector<uint64_t>> played_battles_;
+    Moments moments_;
     int played_ = 0, watched_ = 0, asPlayed_ = 0, unknown_ = 0;
     std::vector<std::string> partings_;
     std::set<std::pair<int, uint32_t>> partedBattles_;

@@ -126,10 +126,14 @@ void TrialPlayer::chooseTarget(engine::Stage& stage, BattleLayer& b) {
             if (e->getLife() > 0 && e->getBoundingBox().getMinY() < win.height) enemies.push_back(e->getBoundingBox());
     for (const auto* list : {&b.ufoLayer->mutiBulletsItems, &b.ufoLayer->bigBoomItems})
         for (const auto& c : *list) carriers.push_back(c->getBoundingBox());
-    if (kind < 4 && !enemies.empty()) {
-        // Under an enemy, to shoot it down.
+    if (!carriers.empty() && kind < 5) {
+        // A carrier falling is worth a run for it, most of the time.
+        const engine::Rect& c = carriers[size_t(chance(int(carriers.size())))];
+        target_ = {c.getMidX(), std::max(60.f, c.getMinY() - 100)};
+    } else if (kind < 4 && !enemies.empty()) {
+        // Under an enemy, to shoot it down (a careful player only goes for those still high up).
         const engine::Rect& e = enemies[size_t(chance(int(enemies.size())))];
-        target_.x = e.getMidX();
+        if (!careful_ || e.getMinY() > win.height / 2) target_.x = e.getMidX();
     } else if (kind < 6 && !enemies.empty()) {
         // The column farthest from every enemy.
         float best = target_.x, bestGap = -1;
@@ -139,9 +143,6 @@ void TrialPlayer::chooseTarget(engine::Stage& stage, BattleLayer& b) {
             if (gap > bestGap) bestGap = gap, best = x;
         }
         target_.x = best;
-    } else if (kind < 8 && !carriers.empty()) {
-        const engine::Rect& c = carriers[size_t(chance(int(carriers.size())))];
-        target_ = {c.getMidX(), std::max(60.f, c.getMinY() - 100)};
     }
 }
 
@@ -150,22 +151,37 @@ void TrialPlayer::steer(engine::Runner& runner, BattleLayer& b) {
     engine::Sprite* plane = planeLayer ? planeLayer->getPlayerPlane() : nullptr;
     if (!plane || !planeLayer->isAlive) return releaseSteering(runner);
     const engine::Vec2 at = plane->getPosition();
-    // A reflex, most of the time: an enemy about to come down on the plane sends it aside.
+    // A reflex, most of the time: enemies about to come down on the plane send it to the column
+    // clearest of them.
     const engine::Rect hit = planeLayer->getBoundingBox();
-    const engine::Rect danger(hit.origin.x - 20, hit.origin.y, hit.size.width + 40, hit.size.height + 160);
+    const float margin = careful_ ? 40.f : 20.f;
+    const engine::Rect danger(hit.origin.x - margin, hit.origin.y, hit.size.width + 2 * margin,
+                              hit.size.height + (careful_ ? 300.f : 180.f));
+    std::vector<engine::Rect> near;
     bool threat = false;
-    for (const auto* list : {&b.enemyLayer->enemies1, &b.enemyLayer->enemies3})
-        for (const auto& e : *list) threat = threat || e->getBoundingBox().intersectsRect(danger);
-    if (threat && !dodging_) {
-        dodging_ = true;
-        if (chance(10) < 8) {
-            chooseTarget(runner.stage(), b);
-            target_.x = at.x < runner.stage().getWinSize().width / 2 ? at.x + 150 : at.x - 150;
-            pace_ = float(8 + chance(8));
-            targetFrames_ = 30;
+    for (const auto* list : {&b.enemyLayer->enemies1, &b.enemyLayer->enemies3}) {
+        for (const auto& e : *list) {
+            const engine::Rect r = e->getBoundingBox();
+            if (r.getMaxY() < hit.getMinY() || r.getMinY() > hit.getMaxY() + 400) continue;
+            near.push_back(r);
+            threat = threat || r.intersectsRect(danger);
         }
     }
+    if (threat && !dodging_) noticed_ = careful_ || chance(10) < 7;
     dodging_ = threat;
+    if (threat && noticed_) {
+        const float W = runner.stage().getWinSize().width;
+        float best = at.x, bestGap = -1;
+        for (float x = 50; x <= W - 50; x += 10) {
+            float gap = 1e9f;
+            for (const auto& r : near) gap = std::min(gap, std::max(0.f, std::fabs(r.getMidX() - x) - r.size.width / 2));
+            gap -= std::fabs(x - at.x) * 0.05f;  // rather near than far
+            if (gap > bestGap) bestGap = gap, best = x;
+        }
+        target_ = {best, std::min(target_.y, 200.f)};
+        pace_ = 14;
+        targetFrames_ = std::max(targetFrames_, 20);
+    }
     if (--targetFrames_ <= 0) chooseTarget(runner.stage(), b);
     switch (hands_) {
         case Hands::Touch: steerByTouch(runner, at, SceneProbe::planeGrip(*plane)); break;

@@ -6,6 +6,7 @@
 // the background and back at random moments. Its choices come from a generator of its own, seeded
 // per battle, so a trial is the same every run; it never draws from the game's.
 #include <cstdint>
+#include <vector>
 
 #include "engine/Random.h"
 #include "engine/Runner.h"
@@ -20,7 +21,7 @@ public:
     static constexpr int kSteerTouch = 1201;
     static constexpr int kTapTouch = 1202;
 
-    TrialPlayer(Hands hands, uint32_t seed) : hands_(hands), random_(seed) {}
+    TrialPlayer(Hands hands, uint32_t seed) : hands_(hands), random_(seed) { careful_ = chance(2) == 0; }
 
     // The runner's frame hook while the player plays: acts on the battle in its hands, if any.
     void beforeFrame(engine::Runner& runner);
@@ -43,11 +44,13 @@ private:
 
     Hands hands_;
     engine::Random random_;
+    bool careful_ = false;  // half the players dodge every time and never chase an enemy low down
     engine::Vec2 target_;
     int targetFrames_ = 0;
     float pace_ = 8;
     bool steering_ = false;
-    bool dodging_ = false;
+    bool dodging_ = false;  // an enemy is about to come down on the plane
+    bool noticed_ = false;  // and the player saw it
     engine::Vec2 finger_;
     bool tapDown_ = false;
     engine::Vec2 tapAt_;
