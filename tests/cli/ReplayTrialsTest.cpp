@@ -76,4 +76,19 @@ TEST_F(ReplayCheck, AReplayOfAnotherBattleIsCaughtAtTheFrameItParts) {
     EXPECT_EQ(plain.out, "");
 }
 
+// The menu slides a battle in for its first second; untouched, these seeds' battles meet their
+// first enemy while the scene still moves, and must hit it as their replays (no slide) do.
+TEST_F(ReplayCheck, UntouchedBattlesFromTheMenuAreTheirReplaysFromTheFirstFrame) {
+    for (const char* button : {"fight1.png", "fight2_1.png"}) {
+        writeFile(dir + "/idle.zs", std::string("wait-scene WelcomeLayer 700\ntap-button ") + button +
+                                        "\nwait-scene GameoverLayer 100000\ntap-button btnwatch1.png\n"
+                                        "wait-scene WatchLayer 100\nwait-scene GameoverLayer 100000\n");
+        for (int seed : {13, 21, 29, 30, 32}) {
+            RunResult r = runZorvane("--headless --seed " + std::to_string(seed) + " --check-replays --script idle.zs", dir);
+            EXPECT_EQ(r.code, 0) << button << " seed " << seed << ": " << r.err;
+            EXPECT_NE(r.out.find("replays watched: 1, as played: 1,"), std::string::npos) << r.out;
+        }
+    }
+}
+
 }  // namespace
