@@ -229,7 +229,7 @@ std::string usageText() {
            "  3  a wait-scene timed out or a tap-button found no button\n"
            "  4  the game's data (the frame atlas) was not found\n"
            "  5  a replay to verify could not be read, or did not give its recorded result, or\n"
-           "     (--check-replays) a replay parted from its battle\n";
+           "     with --check-replays, a replay parted from its battle\n";
 }
 
 std::string versionText() { return std::string("zorvane ") + ZORVANE_VERSION + "\n"; }

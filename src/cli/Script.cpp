@@ -137,7 +137,12 @@ std::string parseWords(const Syntax& syn, const std::vector<std::string>& w, con
             if (args != 3) return usage;
             if (w[1] != "touch" && w[1] != "keys" && w[1] != "pad") return "not a way to play: " + w[1];
             c.text = w[1];
-            if (!toCount(w[2], 0, c.seed)) return "not a seed: " + w[2];
+            errno = 0;
+            char* end = nullptr;
+            const unsigned long long seed = std::strtoull(w[2].c_str(), &end, 10);
+            if (w[2].empty() || w[2][0] == '-' || errno != 0 || *end != '\0' || seed > UINT32_MAX)
+                return "not a seed from 0 to 4294967295: " + w[2];
+            c.seed = static_cast<uint32_t>(seed);
             if (!toCount(w[3], 1, c.count)) return "not a frame count of 1 or more: " + w[3];
             return {};
         }
