@@ -18,10 +18,10 @@
 #include "play/Autopilot.h"
 #include "play/BattleTrace.h"
 #include "play/KeyControls.h"
-#include "play/TrialPlayer.h"
 #include "play/ReplayFile.h"
 #include "play/SceneProbe.h"
 #include "play/Snapshot.h"
+#include "play/TrialPlayer.h"
 
 namespace {
 
@@ -184,7 +184,7 @@ int Driver::execute(const ScriptCommand& c, std::ostream& err) {
 }
 
 int Driver::play(const ScriptCommand& c, std::ostream& err) {
-    const TrialPlayer::Hands hands = c.text == "keys" ? TrialPlayer::Hands::Keys
+    const TrialPlayer::Hands hands = c.text == "keys"  ? TrialPlayer::Hands::Keys
                                      : c.text == "pad" ? TrialPlayer::Hands::Pad
                                                        : TrialPlayer::Hands::Touch;
     if (hands != TrialPlayer::Hands::Touch && !keys_) {
@@ -195,21 +195,17 @@ int Driver::play(const ScriptCommand& c, std::ostream& err) {
     player_ = std::make_unique<TrialPlayer>(hands, static_cast<uint32_t>(c.seed));
     int rc = -1;
     // Until a battle in play (not one still fading out behind its results) shows its results.
-    auto inPlay = [&] {
-        const BattleLayer* b = SceneProbe::battle(stage);
-        return b && !b->isReplay() && !SceneProbe::results(stage);
-    };
-    bool started = inPlay();
+    bool started = SceneProbe::battleInPlay(stage) != nullptr;
     for (int i = 0; !(started && SceneProbe::isOnScreen(stage, "GameoverLayer")) && !dumpFailed_; ++i) {
         if (i >= c.count || stage.hasEnded()) {
-            err << "zorvane: " << where(c.line) << "play: no results after " << c.count << " frames (on screen: "
-                << SceneProbe::sceneName(stage) << ")\n";
+            err << "zorvane: " << where(c.line) << "play: no results after " << c.count
+                << " frames (on screen: " << SceneProbe::sceneName(stage) << ")\n";
             dump("timeout");
             rc = 3;
             break;
         }
         frame();
-        started = started || inPlay();
+        started = started || SceneProbe::battleInPlay(stage) != nullptr;
     }
     player_->handBack(host_->runner());
     player_.reset();
@@ -222,9 +218,8 @@ int Driver::reportReplays(std::ostream& err) {
     const BattleTrace::Moments& m = trace_->moments();
     std::cout << "battles played: " << trace_->battlesPlayed() << " (paused: " << m.paused << ", bombed: " << m.bombed
               << ", double shots: " << m.doubleShots << ", background: " << m.background
-              << "), replays watched: " << trace_->replaysWatched()
-              << ", as played: " << trace_->replaysAsPlayed() << ", parted: " << trace_->partings().size()
-              << " (of " << trace_->battlesParted() << " battles)"
+              << "), replays watched: " << trace_->replaysWatched() << ", as played: " << trace_->replaysAsPlayed()
+              << ", parted: " << trace_->partings().size() << " (of " << trace_->battlesParted() << " battles)"
               << ", of battles not played in this run: " << trace_->replaysUnknown() << '\n';
     for (const std::string& p : trace_->partings()) err << "zorvane: " << p << '\n';
     return trace_->partings().empty() ? exitOk : exitReplayMismatch;

@@ -66,9 +66,9 @@ private:
     std::unique_ptr<GameApp> app_;
     std::unique_ptr<Autopilot> autopilot_;
     std::unique_ptr<Snapshot> snapshot_;
-    std::unique_ptr<KeyControls> keys_;  // made for the first play by keys or pad
+    std::unique_ptr<KeyControls> keys_;    // made for the first play by keys or pad
     std::unique_ptr<TrialPlayer> player_;  // during a play
-    std::unique_ptr<BattleTrace> trace_;  // --check-replays
+    std::unique_ptr<BattleTrace> trace_;   // --check-replays
     std::unique_ptr<std::ofstream> dumpFile_;
     std::ostream* dumpOut_ = nullptr;
     std::ostream* err_ = nullptr;

@@ -73,8 +73,8 @@ uint64_t BattleTrace::digest(const BattleLayer& b, bool paused) {
             }
         }
     }
-    for (const BulletStream* shots : {static_cast<const BulletStream*>(b.bulletLayer),
-                                      static_cast<const BulletStream*>(b.mutiBulletsLayer)}) {
+    for (const BulletStream* shots :
+         {static_cast<const BulletStream*>(b.bulletLayer), static_cast<const BulletStream*>(b.mutiBulletsLayer)}) {
         if (!shots) continue;
         d.add(int64_t(shots->bullets.size()));
         for (const auto& bullet : shots->bullets) d.add(bullet->getPosition());

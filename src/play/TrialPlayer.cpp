@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "battle/BattleLayer.h"
 #include "engine/Sprite.h"
@@ -11,12 +12,10 @@
 namespace {
 
 enum Direction { kLeft = 1, kRight = 2, kUp = 4, kDown = 8 };
-
-// A battle in the player's hands: on screen (not sliding in), not over, not a replay.
-BattleLayer* playable(const engine::Stage& stage) {
-    BattleLayer* battle = SceneProbe::results(stage) ? nullptr : SceneProbe::battle(stage);
-    return battle && !battle->isReplay() ? battle : nullptr;
-}
+const std::pair<int, engine::Control> kDirections[] = {{kLeft, engine::Control::Left},
+                                                       {kRight, engine::Control::Right},
+                                                       {kUp, engine::Control::Up},
+                                                       {kDown, engine::Control::Down}};
 
 }  // namespace
 
@@ -36,7 +35,8 @@ void TrialPlayer::press(engine::Runner& runner, engine::Control c) {
 }
 
 void TrialPlayer::togglePause(engine::Runner& runner, BattleLayer& battle) {
-    if (hands_ != Hands::Touch) return press(runner, hands_ == Hands::Pad ? engine::Control::Start : engine::Control::Pause);
+    if (hands_ != Hands::Touch)
+        return press(runner, hands_ == Hands::Pad ? engine::Control::Start : engine::Control::Pause);
     if (!battle.controlLayer || !battle.controlLayer->pauseToggle) return;
     for (const auto& b : SceneProbe::buttons(runner.stage()))
         if (b.item == battle.controlLayer->pauseToggle) tap(runner, b.centre());
@@ -51,8 +51,7 @@ void TrialPlayer::fireBomb(engine::Runner& runner) {
 void TrialPlayer::releaseSteering(engine::Runner& runner) {
     if (steering_) touch(runner, engine::TouchPhase::Ended, kSteerTouch, finger_);
     steering_ = false;
-    for (auto [bit, control] : {std::pair{kLeft, engine::Control::Left}, std::pair{kRight, engine::Control::Right},
-                                std::pair{kUp, engine::Control::Up}, std::pair{kDown, engine::Control::Down}})
+    for (auto [bit, control] : kDirections)
         if (held_ & bit) runner.apply(engine::HostEvent::press(control, false));
     held_ = 0;
     if (stickOut_) runner.apply(engine::HostEvent::stickAt({0, 0}));
@@ -80,7 +79,7 @@ void TrialPlayer::beforeFrame(engine::Runner& runner) {
         if (--backgroundFrames_ == 0) runner.apply(engine::HostEvent::of(engine::HostEvent::Type::Foreground));
         return;
     }
-    BattleLayer* battle = playable(stage);
+    BattleLayer* battle = SceneProbe::battleInPlay(stage);
     if (!battle) {
         releaseSteering(runner);
         return;
@@ -174,7 +173,8 @@ void TrialPlayer::steer(engine::Runner& runner, BattleLayer& b) {
         float best = at.x, bestGap = -1;
         for (float x = 50; x <= W - 50; x += 10) {
             float gap = 1e9f;
-            for (const auto& r : near) gap = std::min(gap, std::max(0.f, std::fabs(r.getMidX() - x) - r.size.width / 2));
+            for (const auto& r : near)
+                gap = std::min(gap, std::max(0.f, std::fabs(r.getMidX() - x) - r.size.width / 2));
             gap -= std::fabs(x - at.x) * 0.05f;  // rather near than far
             if (gap > bestGap) bestGap = gap, best = x;
         }
@@ -218,10 +218,8 @@ void TrialPlayer::steerByKeys(engine::Runner& runner, const engine::Vec2& plane)
     if (target_.x > plane.x + 8) want |= kRight;
     if (target_.y > plane.y + 8) want |= kUp;
     if (target_.y < plane.y - 8) want |= kDown;
-    for (auto [bit, control] : {std::pair{kLeft, engine::Control::Left}, std::pair{kRight, engine::Control::Right},
-                                std::pair{kUp, engine::Control::Up}, std::pair{kDown, engine::Control::Down}}) {
+    for (auto [bit, control] : kDirections)
         if ((want & bit) != (held_ & bit)) runner.apply(engine::HostEvent::press(control, (want & bit) != 0));
-    }
     held_ = want;
 }
 

@@ -26,9 +26,9 @@ protected:
 };
 
 TEST_P(ReplayTrials, EveryReplayIsItsBattleInEveryFrame) {
-    const std::string cmd = "timeout -k 5 240 " + shellQuote(std::string(ZORVANE_SOURCE_DIR) + "/scripts/replay-trials") +
-                            " --battles 25 --jobs 1 --first " + std::to_string(GetParam()) + " " +
-                            shellQuote(ZORVANE_BINARY);
+    const std::string cmd =
+        "timeout -k 5 240 " + shellQuote(std::string(ZORVANE_SOURCE_DIR) + "/scripts/replay-trials") +
+        " --battles 25 --jobs 1 --first " + std::to_string(GetParam()) + " " + shellQuote(ZORVANE_BINARY);
     RunResult r = runShell(cmd, dir);
     EXPECT_EQ(r.code, 0) << r.out << r.err;
     EXPECT_EQ(figure(r.out, "trials:"), 25) << r.out;
@@ -84,7 +84,8 @@ TEST_F(ReplayCheck, UntouchedBattlesFromTheMenuAreTheirReplaysFromTheFirstFrame)
                                         "\nwait-scene GameoverLayer 100000\ntap-button btnwatch1.png\n"
                                         "wait-scene WatchLayer 100\nwait-scene GameoverLayer 100000\n");
         for (int seed : {13, 21, 29, 30, 32}) {
-            RunResult r = runZorvane("--headless --seed " + std::to_string(seed) + " --check-replays --script idle.zs", dir);
+            RunResult r =
+                runZorvane("--headless --seed " + std::to_string(seed) + " --check-replays --script idle.zs", dir);
             EXPECT_EQ(r.code, 0) << button << " seed " << seed << ": " << r.err;
             EXPECT_NE(r.out.find("replays watched: 1, as played: 1,"), std::string::npos) << r.out;
         }

@@ -26,13 +26,25 @@ TEST(BattleTrace, EveryRuleChangeMovesTheDigestAndNoEffectDoes) {
         const char* change;
         std::function<void()> apply;
     } rules[] = {
-        {"the plane moves", [&] { b.placePlane({271, 180}); }},
+        {"the plane moves",
+         [&] {
+             b.placePlane({271, 180});
+         }},
         {"an enemy moves", [&] { enemy->setPosition(270, 599.5f); }},
         {"an enemy loses a life", [&] { enemy->lostLife(1); }},
-        {"an enemy comes", [&] { b.addEnemy(3, {90, 800}); }},
-        {"a bullet flies", [&] { bullet = b.addBullet({270, 300}); }},
+        {"an enemy comes",
+         [&] {
+             b.addEnemy(3, {90, 800});
+         }},
+        {"a bullet flies",
+         [&] {
+             bullet = b.addBullet({270, 300});
+         }},
         {"a bullet moves", [&] { bullet->setPosition(270, 310); }},
-        {"a double shot flies", [&] { b.addMutiBullet({250, 300}); }},
+        {"a double shot flies",
+         [&] {
+             b.addMutiBullet({250, 300});
+         }},
         {"a carrier falls", [&] { carrier->setPosition(100, 690); }},
         {"the score", [&] { b.battle->score += 2; }},
         {"a bomb is held", [&] { b.battle->bigBoomCount += 1; }},
@@ -49,7 +61,10 @@ TEST(BattleTrace, EveryRuleChangeMovesTheDigestAndNoEffectDoes) {
         const char* effect;
         std::function<void()> apply;
     } effects[] = {
-        {"a hit flash and spark", [&] { b.battle->showHit(enemy, {270, 570}); }},
+        {"a hit flash and spark",
+         [&] {
+             b.battle->showHit(enemy, {270, 570});
+         }},
         {"a bonus star", [&] { b.enemies()->addStar(0); }},
         {"the shake", [&] { b.battle->shakeBattlefield(); }},
     };
