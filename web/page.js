@@ -226,19 +226,26 @@
   const fileInput = document.getElementById('replay-file');
   const kReplayTypes = '.zrpl,application/x-zorvane-replay';
   let recorded = null;  // {path, name} of the latest battle's replay
-  const kLargestReplay = 1 << 20;
+  // The game's own limit (none known before its runtime is up, when nothing can be watched anyway).
+  const largestReplay = () => call('zorvane_largest_replay', 'number') ?? Infinity;
   Module.battleRecorded = (path, name) => {
     recorded = {path, name};
     keepRecord();
   };
   function watch(bytes) {
-    if (bytes.length > kLargestReplay) return notice('Not a Zorvane replay: the file is too large.');
-    const answer = call('zorvane_watch_replay', 'string', ['array', 'number'], [bytes, bytes.length]);
+    if (bytes.length > largestReplay()) return notice('Not a Zorvane replay: the file is too large.');
+    if (!started) return notice('Replay: the game has not started yet');
+    // On the heap: an 'array' argument is copied onto the stack, which a large file overruns.
+    const at = Module._malloc(Math.max(bytes.length, 1));
+    if (!at) return notice('Not a Zorvane replay: the file is too large.');
+    Module.HEAPU8.set(bytes, at);
+    const answer = call('zorvane_watch_replay', 'string', ['number', 'number'], [at, bytes.length]);
+    Module._free(at);
     if (answer) notice('Replay: ' + answer);
   }
   async function watchFile(file) {
     if (!file) return;
-    if (file.size > kLargestReplay) return notice('Not a Zorvane replay: the file is too large.');
+    if (file.size > largestReplay()) return notice('Not a Zorvane replay: the file is too large.');
     watch(new Uint8Array(await file.arrayBuffer()));
   }
   // True: the share sheet or a download has it.
@@ -318,6 +325,8 @@
     watchReplay: (bytes) => watch(Uint8Array.from(bytes)),
     // The result the latest replay opened on the page gave at its end; -1 before (or after BACK).
     watchedResult: () => call('zorvane_watched_result', 'number'),
+    // The frame at which that replay parted from its battle; 0 when it did not.
+    watchedParted: () => call('zorvane_watched_parted', 'number'),
     // Keeps the latest battle's replay as the game's own button does (through Module.keepFile).
     keepReplay: () => !!recorded && Module.keepFile(recorded.name, 'application/x-zorvane-replay', Module.FS.readFile(recorded.path)),
     // The latest battle's replay as base64, or null.

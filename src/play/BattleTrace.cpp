@@ -97,7 +97,7 @@ void BattleTrace::afterFrame(const engine::Stage& stage) {
         now_.battle = b;
         now_.replay = b->isReplay();
         now_.mode = dynamic_cast<const GameSpeed*>(b) ? 1 : 0;
-        now_.seed = b->battleSeed;
+        now_.seed = b->session().seed();
         // Back on a battle that already ended (a replay watched over its results): nothing more.
         now_.ended = !now_.replay && resultsShown(*b);
         now_.counted = !now_.ended;

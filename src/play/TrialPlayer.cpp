@@ -128,7 +128,7 @@ void TrialPlayer::chooseTarget(engine::Stage& stage, BattleLayer& b) {
     if (!carriers.empty() && kind < 5) {
         // A carrier falling is worth a run for it, most of the time.
         const engine::Rect& c = carriers[size_t(chance(int(carriers.size())))];
-        target_ = {c.getMidX(), std::max(60.f, c.getMinY() - 100)};
+        target_ = {c.getMidX(), std::max(60.f, std::min(220.f, c.getMinY() - 100))};
     } else if (kind < 4 && !enemies.empty()) {
         // Under an enemy, to shoot it down (a careful player only goes for those still high up).
         const engine::Rect& e = enemies[size_t(chance(int(enemies.size())))];
