@@ -8,7 +8,6 @@
 
 #include <chrono>
 #include <memory>
-#include <cstdio>
 #include <string>
 
 #include "battle/MainScene.h"
@@ -17,7 +16,6 @@
 #include "engine/Random.h"
 #include "engine/Renderer.h"
 #include "engine/Stage.h"
-#include "engine/Texture.h"
 #include "engine/Viewport.h"
 #include "platform/headless/HeadlessHost.h"
 #include "platform/sdl/SdlRenderer.h"
