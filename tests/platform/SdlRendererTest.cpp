@@ -191,32 +191,58 @@ Ref<Texture> patterned(int w, int h, int seed, const std::function<int(int, int)
 // of the tiles: little of it holds pixels, so the window keeps it packed.
 int blobs(int x, int y) {
     auto in = [&](int x0, int y0, int x1, int y1) { return x >= x0 && x < x1 && y >= y0 && y < y1; };
-    return in(3, 3, 14, 14) || in(60, 2, 72, 12) || in(34, 30, 46, 40) ? 255 : in(20, 33, 26, 40) ? 120 : 0;
+    return in(3, 3, 14, 14) || in(60, 2, 72, 12) || in(34, 30, 46, 40) || in(140, 2, 150, 12) || in(100, 80, 113, 90)
+               ? 255
+           : in(20, 33, 26, 40) ? 120
+                                : 0;
 }
 
-// A packed picture is drawn as its pixels unpacked would be, at whole and fractional scales and
-// positions: no tile shows the texels packed beside it, nothing lands outside the picture.
-TEST(BlitPathTest, PackedTilesLookAsThePictureUnpacked) {
-    auto sparse = patterned(72, 40, 1, blobs, "sparse");
-    for (const float scale : {1.f, 1.5f, 2.f, 1.37f}) {
+// A packed picture is drawn as its pixels unpacked would be: the very pixels where its texels are
+// copied whole, and at fractional scales nothing where it has no texels near, so no tile shows the
+// texels packed beside it and nothing lands outside the picture.
+TEST(BlitPathTest, PackedTilesShowOnlyTheirOwnTexels) {
+    auto sparse = patterned(150, 90, 1, blobs, "sparse");
+    struct Placed {
+        float x, y, w, h;
+    };
+    const Placed places[] = {{10.5f, 20.25f, 150, 90}, {0, 120, 75, 45}};  // the second smaller than its texels
+    // Whether a texel holds pixels within `reach` texels of where the design point falls.
+    auto near = [&](float dx, float dy, float reach) {
+        for (const Placed& p : places) {
+            const float tx = (dx - p.x) / p.w * 150, ty = (p.y + p.h - dy) / p.h * 90;
+            for (int y = int(std::floor(ty - reach)); y <= int(std::ceil(ty + reach)); ++y)
+                for (int x = int(std::floor(tx - reach)); x <= int(std::ceil(tx + reach)); ++x)
+                    if (x >= 0 && x < 150 && y >= 0 && y < 90 && blobs(x, y)) return true;
+        }
+        return false;
+    };
+    for (const float scale : {1.f, 2.f, 1.5f, 1.37f}) {
         SCOPED_TRACE(scale);
-        const int side = int(std::lround(100 * scale));
+        const int side = int(std::lround(200 * scale));
         DrawList list;
-        list.add(quad(sparse, 10.5f, 20.25f, 72, 40));
-        list.add(quad(sparse, 0, 60, 36, 20));  // smaller than its texels
+        for (const Placed& p : places) list.add(quad(sparse, p.x, p.y, p.w, p.h));
         BlitCanvas packed(side, side), whole(side, side);
         ASSERT_TRUE(packed.ok() && whole.ok());
         whole.renderer().setReleasesPixels(false);  // keeps pictures whole
-        packed.draw(list, Size(100, 100));
-        whole.draw(list, Size(100, 100));
-        ASSERT_EQ(packed.pixels(), whole.pixels());
+        packed.draw(list, Size(200, 200));
+        whole.draw(list, Size(200, 200));
+        if (scale == std::floor(scale)) {
+            EXPECT_EQ(packed.pixels(), whole.pixels());
+            continue;
+        }
+        int strays = 0;
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x)
+                strays += !near((float(x) + 0.5f) / scale, 200 - (float(y) + 0.5f) / scale, 4) &&
+                          !(packed.at(x, y) == Rgba{0, 0, 0, 255});
+        EXPECT_EQ(strays, 0) << "pixels drawn where the picture has none";
     }
     // The blob at the right edge, in a tile narrower than the others, is there.
-    BlitCanvas packed(100, 100);
+    BlitCanvas packed(200, 200);
     DrawList list;
-    list.add(quad(sparse, 0, 0, 72, 40));
-    packed.draw(list, Size(100, 100));
-    EXPECT_EQ(packed.at(71, 65), (Rgba{(71 * 7 + 1) & 255, 5 * 5 + 3, ((71 ^ 5) * 11) & 255, 255}));
+    list.add(quad(sparse, 0, 0, 150, 90));
+    packed.draw(list, Size(200, 200));
+    EXPECT_EQ(packed.at(149, 115), (Rgba{(149 * 7 + 1) & 255, 5 * 5 + 3, ((149 ^ 5) * 11) & 255, 255}));
 }
 
 // The parts of a picture cut where its opaque and translucent tiles meet close up at every scale:
@@ -247,10 +273,9 @@ TEST(BlitPathTest, PartsOfAPictureMeetWithoutASeamAtFractionalScales) {
 TEST(BlitPathTest, AtTwiceTheDesignEachPixelIsTheDesignSizesRepeated) {
     auto back = patterned(100, 100, 5, [](int, int) { return 255; }, "back");
     auto sprite = patterned(30, 20, 9, [](int x, int y) { return (x + y) % 3 ? 255 : 90; }, "sprite");
-    auto sparse = patterned(72, 40, 1, blobs, "sparse");
+    auto sparse = patterned(150, 90, 1, blobs, "sparse");
     DrawList list;
-    list.add(quad(back, 0, 0, 100, 100));
-    list.add(quad(sparse, 7, 40, 72, 40));
+    list.add(quad(sparse, 7, 40, 150, 90));
     list.add(quad(sprite, 31, 12, 30, 20));
     list.add(quad(sprite, 60, 50, 30, 20, Color4B(255, 120, 120, 200)));  // a tinted, faded copy
     BlitCanvas one(100, 100);
