@@ -11,6 +11,7 @@
 #include <filesystem>
 #include "engine/ResourceSource.h"
 #include "engine/Stage.h"
+#include "engine/JpegImage.h"
 #include "engine/Texture.h"
 #include "platform/MediaFixtures.h"
 #include "platform/headless/HeadlessHost.h"
@@ -217,6 +218,70 @@ TEST(TextureTest, DecodesJpegAndRefusesDamagedOrOutsizedOnes) {
         EXPECT_FALSE(Texture::decode(c.bytes, "x.jpg", &why)) << c.reason;
         EXPECT_NE(why.find(c.reason), std::string::npos) << why;
         EXPECT_EQ(why.find('\n'), std::string::npos) << why;
+    }
+}
+
+// A progressive grey 8 x 8 JPEG of exactly `scans` scans: the DC in one, then each AC coefficient in
+// a band of its own, the first `twice` of them in two passes (a first and a refinement).
+std::string progressiveJpeg(int scans) {
+    const int twice = scans - 64;  // 1 + 63 scans at the least
+    std::vector<jpeg_scan_info> script;
+    script.push_back({1, {0}, 0, 0, 0, 0});
+    for (int k = 1; k <= 63; ++k) {
+        if (k <= twice) {
+            script.push_back({1, {0}, k, k, 0, 1});
+            script.push_back({1, {0}, k, k, 1, 0});
+        } else {
+            script.push_back({1, {0}, k, k, 0, 0});
+        }
+    }
+    jpeg_compress_struct info{};
+    jpeg_error_mgr err{};
+    info.err = jpeg_std_error(&err);
+    jpeg_create_compress(&info);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &out, &size);
+    info.image_width = info.image_height = 8;
+    info.input_components = 1;
+    info.in_color_space = JCS_GRAYSCALE;
+    jpeg_set_defaults(&info);
+    info.scan_info = script.data();
+    info.num_scans = int(script.size());
+    jpeg_start_compress(&info, TRUE);
+    std::vector<uint8_t> row(8);
+    for (int y = 0; y < 8; ++y) {
+        for (int x = 0; x < 8; ++x) row[size_t(x)] = uint8_t(x * 30 + y * 3);
+        JSAMPROW r = row.data();
+        jpeg_write_scanlines(&info, &r, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    std::string bytes(reinterpret_cast<char*>(out), size);
+    std::free(out);
+    return bytes;
+}
+
+// The decoder's limits hold at exactly their edge: a picture as wide or as tall as the largest side
+// allowed decodes, one pixel more is too large; a file of 100 scans decodes, one of 101 is refused.
+TEST(TextureTest, JpegLimitsHoldAtTheirEdge) {
+    const std::vector<uint8_t> rgb(3 * 2 * 3, 90);
+    const std::string wide = encodeJpeg(3, 2, rgb), tall = encodeJpeg(2, 3, rgb);
+    for (const std::string* bytes : {&wide, &tall}) {
+        JpegImage out;
+        std::string why;
+        EXPECT_EQ(decodeJpeg(*bytes, 3, out, why), JpegImage::Result::Decoded) << why;
+        EXPECT_EQ(out.rgba.size(), 3u * 2u * 4u);
+        EXPECT_EQ(decodeJpeg(*bytes, 2, out, why), JpegImage::Result::TooLarge);
+        EXPECT_TRUE(out.rgba.empty());
+    }
+    for (const auto& [scans, decodes] : {std::pair{100, true}, {101, false}}) {
+        JpegImage out;
+        std::string why;
+        EXPECT_EQ(decodeJpeg(progressiveJpeg(scans), 64, out, why),
+                  decodes ? JpegImage::Result::Decoded : JpegImage::Result::Refused)
+            << scans << " scans: " << why;
+        if (!decodes) EXPECT_NE(why.find("more than 100 scans"), std::string::npos) << why;
     }
 }
 
