@@ -8,9 +8,6 @@
 
 #include <SDL.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -50,15 +47,7 @@ Pixels draw(SDL_Renderer* sdl, bool blits, Uint32 format, const DrawList& list, 
 // threads of its own, and neither belongs in the test's process. Empty, with the reason, when
 // there is no such renderer.
 Pixels drawOnGl(const DrawList& list, Size design, std::string& why) {
-    int fds[2];
-    if (pipe(fds) != 0) {
-        why = "no pipe";
-        return {};
-    }
-    const pid_t child = fork();
-    if (child == 0) {
-        close(fds[0]);
-        std::string out;
+    const std::string in = media_test::inChildProcess([&] {
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
         SDL_Window* window = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0
@@ -66,20 +55,8 @@ Pixels drawOnGl(const DrawList& list, Size design, std::string& why) {
                                  : nullptr;
         SDL_Renderer* gl = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED) : nullptr;
         const Pixels px = gl ? draw(gl, false, SDL_PIXELFORMAT_UNKNOWN, list, design) : Pixels();
-        out = px.empty() ? "N" + std::string(SDL_GetError()) : "Y" + std::string(px.begin(), px.end());
-        for (size_t at = 0; at < out.size();) {
-            const ssize_t n = write(fds[1], out.data() + at, out.size() - at);
-            if (n <= 0) break;
-            at += size_t(n);
-        }
-        _exit(0);
-    }
-    close(fds[1]);
-    std::string in;
-    char buf[65536];
-    for (ssize_t n; child > 0 && (n = read(fds[0], buf, sizeof buf)) > 0;) in.append(buf, size_t(n));
-    close(fds[0]);
-    if (child > 0) waitpid(child, nullptr, 0);
+        return px.empty() ? "N" + std::string(SDL_GetError()) : "Y" + std::string(px.begin(), px.end());
+    });
     if (in.empty() || in[0] != 'Y' || in.size() != 1 + size_t(kW) * kH * 3) {
         why = in.size() > 1 ? in.substr(1) : "the drawing process gave no picture";
         return {};

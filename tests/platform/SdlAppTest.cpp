@@ -256,11 +256,7 @@ private:
 // windowed host in fullscreen on the path asked for, in a child process (the GL driver stays out
 // of the test's process).
 std::string fullscreenGeometry(const std::string& display, platform::sdl::RendererPath path) {
-    int fds[2];
-    if (pipe(fds) != 0) return "no pipe";
-    const pid_t child = fork();
-    if (child == 0) {
-        close(fds[0]);
+    return media_test::inChildProcess([&] {
         setenv("DISPLAY", display.c_str(), 1);
         setenv("SDL_VIDEODRIVER", "x11", 1);
         media_test::TempDir data;
@@ -290,18 +286,8 @@ std::string fullscreenGeometry(const std::string& display, platform::sdl::Render
             runner.stage().end();
         });
         const int rc = platform::sdl::runWindowed(app, options);
-        if (rc != 0) geometry = "exit code " + std::to_string(rc);
-        ssize_t ignored = write(fds[1], geometry.data(), geometry.size());
-        (void)ignored;
-        _exit(0);
-    }
-    close(fds[1]);
-    std::string out;
-    char buf[256];
-    for (ssize_t n; child > 0 && (n = read(fds[0], buf, sizeof buf)) > 0;) out.append(buf, size_t(n));
-    close(fds[0]);
-    if (child > 0) waitpid(child, nullptr, 0);
-    return out;
+        return rc == 0 ? geometry : "exit code " + std::to_string(rc);
+    });
 }
 
 // Without a window manager the game's window covers the screen itself, on either path (the GL

@@ -153,7 +153,9 @@ TEST(TextureTest, RejectsWrongPixelCountNonPicturesAndOutsizedOnes) {
 
 // A JPEG made by libjpeg's own encoder at full quality and colour resolution, so that decoded
 // pixels are within a level or two of these.
-std::string encodeJpeg(int w, int h, const std::vector<uint8_t>& rgb) {
+// Grey when `components` is 1; a progressive file of those scans when `script` has any.
+std::string encodeJpeg(int w, int h, const std::vector<uint8_t>& rgb, int components = 3,
+                       const std::vector<jpeg_scan_info>& script = {}) {
     jpeg_compress_struct info{};
     jpeg_error_mgr err{};
     info.err = jpeg_std_error(&err);
@@ -163,14 +165,18 @@ std::string encodeJpeg(int w, int h, const std::vector<uint8_t>& rgb) {
     jpeg_mem_dest(&info, &out, &size);
     info.image_width = JDIMENSION(w);
     info.image_height = JDIMENSION(h);
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
+    info.input_components = components;
+    info.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, 100, TRUE);
-    for (int c = 0; c < 3; ++c) info.comp_info[c].h_samp_factor = info.comp_info[c].v_samp_factor = 1;
+    for (int c = 0; c < components; ++c) info.comp_info[c].h_samp_factor = info.comp_info[c].v_samp_factor = 1;
+    if (!script.empty()) {
+        info.scan_info = script.data();
+        info.num_scans = int(script.size());
+    }
     jpeg_start_compress(&info, TRUE);
     while (info.next_scanline < info.image_height) {
-        JSAMPROW row = const_cast<uint8_t*>(&rgb[size_t(info.next_scanline) * size_t(w) * 3]);
+        JSAMPROW row = const_cast<uint8_t*>(&rgb[size_t(info.next_scanline) * size_t(w) * size_t(components)]);
         jpeg_write_scanlines(&info, &row, 1);
     }
     jpeg_finish_compress(&info);
@@ -235,31 +241,9 @@ std::string progressiveJpeg(int scans) {
             script.push_back({1, {0}, k, k, 0, 0});
         }
     }
-    jpeg_compress_struct info{};
-    jpeg_error_mgr err{};
-    info.err = jpeg_std_error(&err);
-    jpeg_create_compress(&info);
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &out, &size);
-    info.image_width = info.image_height = 8;
-    info.input_components = 1;
-    info.in_color_space = JCS_GRAYSCALE;
-    jpeg_set_defaults(&info);
-    info.scan_info = script.data();
-    info.num_scans = int(script.size());
-    jpeg_start_compress(&info, TRUE);
-    std::vector<uint8_t> row(8);
-    for (int y = 0; y < 8; ++y) {
-        for (int x = 0; x < 8; ++x) row[size_t(x)] = uint8_t(x * 30 + y * 3);
-        JSAMPROW r = row.data();
-        jpeg_write_scanlines(&info, &r, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    std::string bytes(reinterpret_cast<char*>(out), size);
-    std::free(out);
-    return bytes;
+    std::vector<uint8_t> grey(64);
+    for (size_t i = 0; i < grey.size(); ++i) grey[i] = uint8_t((i % 8) * 30 + (i / 8) * 3);
+    return encodeJpeg(8, 8, grey, 1, script);
 }
 
 // The decoder's limits hold at exactly their edge: a picture as wide or as tall as the largest side
@@ -281,7 +265,9 @@ TEST(TextureTest, JpegLimitsHoldAtTheirEdge) {
         EXPECT_EQ(decodeJpeg(progressiveJpeg(scans), 64, out, why),
                   decodes ? JpegImage::Result::Decoded : JpegImage::Result::Refused)
             << scans << " scans: " << why;
-        if (!decodes) EXPECT_NE(why.find("more than 100 scans"), std::string::npos) << why;
+        if (!decodes) {
+            EXPECT_NE(why.find("more than 100 scans"), std::string::npos) << why;
+        }
     }
 }
 
