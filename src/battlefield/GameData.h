@@ -32,6 +32,8 @@ public:
     int32_t bestKm = 0;
     bool effectOn = false;
     bool bgMusicOn = false;
+    // The host asked for reduced motion (the browser's prefers-reduced-motion): battles do not shake.
+    bool reducedMotion = false;
     // Set while the bests above could not be read from the player record (another program held it,
     // or it was damaged): the results panel then reads it again before it decides, and stores nothing
     // over a best it never saw.
@@ -43,7 +45,11 @@ private:
     GameData() = default;
 };
 
-// Key-value store keys.
+// Key-value store keys: the first-run marker, the two sound switches, and whether the first
+// battle's drag hint has been seen.
 inline constexpr const char* kKeyHaveSaveFile = "isHaveSaveFileXml";
 inline constexpr const char* kKeyBgMusic = "isBgMusic";
 inline constexpr const char* kKeyEffectMusic = "isEffectMusic";
+inline constexpr const char* kKeyDragHintShown = "isDragHintShown";
+// Every key, in the order the snapshot lists them.
+inline constexpr const char* kSettingsKeys[] = {kKeyHaveSaveFile, kKeyBgMusic, kKeyEffectMusic, kKeyDragHintShown};

@@ -74,9 +74,18 @@ public:
     // the extensions and media types offered.
     virtual bool canPickFile() const { return false; }
     virtual void pickFile(const std::string& accept) { (void)accept; }
+    // Whether every resource the game reads is there: a browser's first visit fetches what follows
+    // the splash while the splash runs, and the splash waits at its end until this holds.
+    virtual bool resourcesArrived() const { return true; }
     // A touch the player feels (a phone's vibration, a pad's rumble); the game asks only with its
     // effects on.
     virtual void vibrate(int milliseconds) { (void)milliseconds; }
+    // A file the game has just written that the player may want elsewhere (the latest battle's
+    // replay at `path`, to be kept as `keepAs`): the desktop says where it is, the page offers it.
+    virtual void offerFile(const std::string& path, const std::string& keepAs) {
+        (void)path;
+        (void)keepAs;
+    }
 };
 
 enum class ResolutionPolicy { FixedWidth };

@@ -72,9 +72,11 @@ private:
 
 }  // namespace
 
-bool BattleStore::add(int64_t when, int32_t mode, int32_t result, const std::string& replay) {
+BattleStoreWrite BattleStore::add(int64_t when, int32_t mode, int32_t result, const std::string& replay) {
+    BattleStoreWrite out;
+    out.why = "battle not listed";
     Connection c(true);
-    if (!c.ok() || !c.exec("begin immediate")) return false;
+    if (!c.ok() || !c.exec("begin immediate")) return out;
     bool done = false;
     {
         Statement insert(c, "insert into battles(at,mode,result,replay) values(?,?,?,?)");
@@ -91,8 +93,9 @@ bool BattleStore::add(int64_t when, int32_t mode, int32_t result, const std::str
             done = insert.step() == SQLITE_DONE && prune.step() == SQLITE_DONE;
         }
     }
-    if (!c.exec(done ? "commit" : "rollback")) return false;
-    return done;
+    if (!c.exec(done ? "commit" : "rollback")) return out;
+    if (done) out = BattleStoreWrite{true, ""};
+    return out;
 }
 
 std::vector<StoredBattle> BattleStore::best(int32_t mode) {

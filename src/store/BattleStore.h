@@ -17,10 +17,17 @@ struct StoredBattle {
     int32_t result = 0;
 };
 
+// What became of a battle handed to the table.
+struct BattleStoreWrite {
+    bool stored = false;
+    std::string why;  // a few words for the player when not stored
+};
+
 class BattleStore {
 public:
-    // Stores one battle and drops those of its mode beyond the ten best. False when it could not.
-    static bool add(int64_t when, int32_t mode, int32_t result, const std::string& replay);
+    // Stores one battle and drops those of its mode beyond the ten best; nothing is changed when
+    // either fails.
+    static BattleStoreWrite add(int64_t when, int32_t mode, int32_t result, const std::string& replay);
     // The best battles of a mode, best first (an equal result: the earlier first).
     static std::vector<StoredBattle> best(int32_t mode);
     // The replay of a stored battle; empty when there is none.

@@ -5,6 +5,7 @@
 
 #include "battle/BattleTestSupport.h"
 #include "battle/MainScene.h"
+#include "battlefield/GameData.h"
 #include "engine/KeyValueStore.h"
 
 namespace {
@@ -37,7 +38,7 @@ TEST(Feedback, EveryHitThatDoesNotDestroyFlashesTheEnemy) {
 
 TEST(Feedback, TheBattlefieldShakesOnceWhenThePlaneIsDestroyedAndSettlesBack) {
     for (bool reduced : {false, true}) {
-        BattleLayer::reducedMotion = reduced;
+        GameData::Inst()->reducedMotion = reduced;
         Battle<MainScene> b;
         b.freeze();
         b.addEnemy(1, b.plane()->getPosition());
@@ -52,7 +53,7 @@ TEST(Feedback, TheBattlefieldShakesOnceWhenThePlaneIsDestroyedAndSettlesBack) {
         EXPECT_EQ(moved, !reduced) << (reduced ? "reduced motion: no shake" : "a shake");
         EXPECT_EQ(b.battle->getPosition(), engine::Vec2(0, 0));
     }
-    BattleLayer::reducedMotion = false;
+    GameData::Inst()->reducedMotion = false;
 }
 
 TEST(Feedback, TheFirstBattleShowsTheDragHintUntilTheFirstDragAndNeverAgain) {
@@ -66,7 +67,7 @@ TEST(Feedback, TheFirstBattleShowsTheDragHintUntilTheFirstDragAndNeverAgain) {
     b.host.touchMove(p + engine::Vec2(20, 0));
     b.host.step(1);
     EXPECT_EQ(b.battle->getChildByTag(BattleLayer::kDragHintTag), nullptr);
-    EXPECT_TRUE(b.host.stage().getKeyValueStore().getBoolForKey(BattleLayer::kDragHintKey));
+    EXPECT_TRUE(b.host.stage().getKeyValueStore().getBoolForKey(kKeyDragHintShown));
     b.host.touchUp(p);
     auto next = MainScene::scene();
     EXPECT_EQ(childOf<MainScene>(next)->getChildByTag(BattleLayer::kDragHintTag), nullptr);

@@ -1,6 +1,5 @@
-// Battles as replays: the file form (small, refusing every kind of bad file with its own line) and
-// the promise behind it: a battle replayed from its seed and recorded touches gives the same state
-// in every frame, whether fingers or keys played it.
+// Battles as replays: a battle replayed from its seed and recorded touches gives the same state in
+// every frame, whether fingers or keys played it (the file form's own tests: ReplayFormatTest).
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -10,6 +9,7 @@
 
 #include "app/GameApp.h"
 #include "battle/BattleLayer.h"
+#include "battle/BattleSession.h"
 #include "battle/GameSpeed.h"
 #include "battle/MainScene.h"
 #include "battle/Replay.h"
@@ -20,82 +20,13 @@
 #include "engine/Runner.h"
 #include "engine/Stage.h"
 #include "platform/headless/HeadlessHost.h"
+#include "store/BattleStore.h"
 #include "play/KeyControls.h"
 #include "play/SceneProbe.h"
 #include "play/Snapshot.h"
+#include "support/MenuGame.h"
 
 namespace {
-
-Replay sample(size_t moves) {
-    Replay r;
-    r.mode = 1;
-    r.seed = 123456789;
-    r.version = gameVersion();
-    r.designWidth = 540;
-    r.designHeight = 1170;
-    r.when = 1798210845;
-    r.result = 4321;
-    r.endFrame = static_cast<uint32_t>(moves + 500);
-    // A finger that sweeps the screen at a drag's pace, turning at the edges, the way players and the
-    // autopilot steer; a second finger tapping now and then; a keyboard's own finger id.
-    float x = 270, dx = 10.5f;
-    r.touches.push_back({10, engine::TouchPhase::Began, 0, {x, 180}});
-    for (size_t i = 0; i < moves; ++i) {
-        x += dx;
-        if (x > 500 || x < 40) dx = -dx;
-        r.touches.push_back({static_cast<uint32_t>(11 + i), engine::TouchPhase::Moved, 0, {snapToReplayGrid(x), 180}});
-        if (i % 300 == 0) {
-            r.touches.push_back({static_cast<uint32_t>(11 + i), engine::TouchPhase::Began, 1, {40, 900}});
-            r.touches.push_back({static_cast<uint32_t>(11 + i), engine::TouchPhase::Ended, 1, {40, 900}});
-        }
-    }
-    r.touches.push_back({static_cast<uint32_t>(moves + 20), engine::TouchPhase::Ended, 0, {snapToReplayGrid(x), 180}});
-    r.touches.push_back(
-        {static_cast<uint32_t>(moves + 400), engine::TouchPhase::Began, KeyControls::kTapTouch, {-3.5f, 2000.25f}});
-    return r;
-}
-
-TEST(ReplayFormat, KeepsEveryTouchAndATenMinuteBattleStaysSmall) {
-    const Replay tenMinutes = sample(10 * 60 * 60);
-    const std::string bytes = encodeReplay(tenMinutes);
-    EXPECT_LT(bytes.size(), 64u * 1024) << "a ten-minute battle with a finger moving every frame";
-    ReplayRead back = decodeReplay(bytes);
-    ASSERT_TRUE(back.ok()) << back.error;
-    EXPECT_TRUE(back.replay == tenMinutes);
-}
-
-TEST(ReplayFormat, RefusesEachKindOfBadFileWithItsOwnLine) {
-    const std::string good = encodeReplay(sample(200));
-    auto with = [&](size_t at, char c) {
-        std::string b = good;
-        b[at] = c;
-        return b;
-    };
-    std::string hostile = good;
-    hostile[5] = '\xf0', hostile[6] = '\xff', hostile[7] = '\xff', hostile[8] = '\x7f';
-    const struct {
-        const char* what;
-        std::string bytes;
-        const char* says;
-    } cases[] = {
-        {"empty", "", "not a Zorvane replay"},
-        {"another file", "PK\x03\x04 not a replay at all", "not a Zorvane replay"},
-        {"cut in the head", good.substr(0, 6), "cut short"},
-        {"cut in the touches", good.substr(0, good.size() / 2), "cut short"},
-        {"cut before the checksum", good.substr(0, good.size() - 1), "cut short"},
-        {"bytes after the end", good + "x", "bytes after its end"},
-        {"a newer format", with(4, 2), "newer than this game reads"},
-        {"a damaged touch", with(good.size() / 2, char(good[good.size() / 2] ^ 0x10)), "checksum does not match"},
-        {"a damaged checksum", with(good.size() - 2, char(good[good.size() - 2] ^ 1)), "checksum does not match"},
-        {"a hostile length field", hostile, "beyond any battle"},
-    };
-    for (const auto& c : cases) {
-        ReplayRead r = decodeReplay(c.bytes);
-        EXPECT_FALSE(r.ok()) << c.what;
-        EXPECT_NE(r.error.find(c.says), std::string::npos) << c.what << ": " << r.error;
-        EXPECT_EQ(r.error.find('\n'), std::string::npos) << c.what;
-    }
-}
 
 // --- record, then replay ---------------------------------------------------------------------
 
@@ -116,23 +47,13 @@ std::string battleState(const std::string& snapshot) {
     return {};
 }
 
-class Game {
+class Game : public gametest::MenuGame {
 public:
-    Game() {
-        Driver::resetGameState();
-        platform::headless::HeadlessConfig c;
-        c.resources = ZORVANE_RESOURCES;
-        host = std::make_unique<platform::headless::HeadlessHost>(c);
-        ok = host->launch(app);
-        snapshot = std::make_unique<Snapshot>(host->stage(), host->audio());
-        for (int i = 0; i < 800 && ok && !SceneProbe::isOnScreen(host->stage(), "WelcomeLayer"); ++i) host->step();
-    }
+    Game() { snapshot = std::make_unique<Snapshot>(host->stage(), host->audio()); }
     ~Game() {
         snapshot.reset();
         host.reset();
     }
-    engine::Stage& stage() { return host->stage(); }
-    BattleLayer* battle() { return SceneProbe::battle(stage()); }
     // Runs frames until `done` or the limit, keeping the battle's state at each battle frame.
     Frames run(const std::function<bool()>& done, const std::function<void(uint32_t)>& beforeFrame = {}) {
         Frames frames;
@@ -146,10 +67,7 @@ public:
         return frames;
     }
 
-    GameApp app;
-    std::unique_ptr<platform::headless::HeadlessHost> host;
     std::unique_ptr<Snapshot> snapshot;
-    bool ok = false;
 };
 
 struct Played {
@@ -166,7 +84,7 @@ Played play(int mode, Hands hands) {
     if (hands == Hands::Keys) keys.attach(g.host->runner());
     engine::gameRandom().seed(mode == 0 ? 41 : 42);
     GameData::Inst()->gameMode = mode;
-    g.stage().replaceScene(mode == 0 ? MainScene::scene() : GameSpeed::scene());
+    g.stage().replaceScene(BattleSession::play(mode)->scene());
     auto& runner = g.host->runner();
     auto touch = [&](engine::TouchPhase p, int id, engine::Vec2 at) {
         runner.post(engine::HostEvent::touch(p, id, at));
@@ -206,25 +124,31 @@ Played play(int mode, Hands hands) {
                       if (f == 301) key(engine::Control::Confirm, false);
                   }
               });
-    EXPECT_TRUE(BattleLayer::hasLastBattle());
-    out.replay = BattleLayer::lastBattle();
+    EXPECT_TRUE(g.battle() && g.battle()->session().ended());
+    if (g.battle()) out.replay = g.battle()->session().replay();
     return out;
 }
 
-Frames watch(const Replay& replay, int* result) {
+Frames watch(const Replay& replay, int* result, uint32_t* partedAt = nullptr) {
     Game g;
     EXPECT_TRUE(g.ok);
     bool ended = false;
     // The process generator stands elsewhere: the replay must not depend on it.
     engine::gameRandom().seed(999);
-    g.stage().replaceScene(WatchLayer::scene(
+    auto scene = WatchLayer::scene(
         replay,
         [&](int r) {
             ended = true;
             *result = r;
         },
-        false));
-    return g.run([&] { return ended; });
+        false);
+    engine::Ref<BattleSession> session(&WatchLayer::of(scene)->battle()->session());
+    g.stage().replaceScene(scene);
+    Frames frames = g.run([&] { return ended; });
+    if (partedAt) *partedAt = session->partedAt();
+    // The replay watched (on a game started afresh) kept nothing.
+    EXPECT_TRUE(BattleStore::best(replay.mode).empty());
+    return frames;
 }
 
 class RecordThenReplay : public ::testing::TestWithParam<std::tuple<int, Hands>> {};
@@ -247,8 +171,32 @@ TEST_P(RecordThenReplay, GivesTheSameBattleFrameByFrame) {
         ASSERT_NE(it, replayed.end()) << "frame " << frame;
         ASSERT_EQ(it->second, state) << "frame " << frame;
     }
-    // The replay watched (on a game started afresh) recorded nothing.
-    EXPECT_FALSE(BattleLayer::hasLastBattle());
+}
+
+// The battle's state is checked every two seconds; a replay whose touches were altered says at which
+// check it parted from its battle, the first one after the change, and an unaltered one never parts.
+TEST(ReplayChecks, AReplayOfAlteredTouchesSaysTheFirstFrameItParted) {
+    Played played = play(0, Hands::TwoFingers);
+    const std::vector<ReplayCheck>& checks = played.replay.checks;
+    ASSERT_GT(checks.size(), 3u);
+    for (const ReplayCheck& c : checks) EXPECT_EQ(c.frame % BattleSession::kCheckEvery, 0u) << c.frame;
+    // Read back from its file, as every replay is watched.
+    ReplayRead file = decodeReplay(encodeReplay(played.replay));
+    ASSERT_TRUE(file.ok()) << file.error;
+    ASSERT_EQ(file.replay.checks, checks);
+
+    int result = -2;
+    uint32_t parted = 1;
+    watch(file.replay, &result, &parted);
+    EXPECT_EQ(parted, 0u);
+    EXPECT_EQ(result, played.replay.result);
+
+    // From frame 90 on, the steering finger is 12 points further right: the plane is, too.
+    Replay altered = file.replay;
+    for (ReplayTouch& t : altered.touches)
+        if (t.finger == 0 && t.frame >= 90) t.at.x += 12;
+    watch(altered, &result, &parted);
+    EXPECT_EQ(parted, 120u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Battles, RecordThenReplay,
