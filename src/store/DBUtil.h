@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "store/UserVO.h"
 
@@ -19,6 +20,9 @@ inline constexpr const char* kCreateUserInfo =
 inline constexpr const char* kInsertFirstRow =
     "insert into userInfo (name,lastscore,bestscore,lastkm,bestkm,jifen) values ('admin',0,0,0,0,0)";
 inline constexpr const char* kSelectUserInfo = "select * from userInfo";
+// The record's columns as the create statement makes them; a table of any others is damage.
+inline const std::vector<const char*> kUserInfoColumns = {"mId",    "name",   "lastscore", "bestscore",
+                                                          "lastkm", "bestkm", "jifen"};
 
 // How long a statement waits for a record that another program holds (a backup, a database browser,
 // a second copy of the game) before it gives up.
@@ -37,10 +41,17 @@ std::string updateLastScoreSql(int32_t score);  // classic, no new best: last sc
 std::string updateBestKmSql(int32_t km);        // new timed best: best and last distance
 std::string updateLastKmSql(int32_t km);        // timed, no new best: last distance only
 
+// The names of a table's columns in their order; empty when there is no such table.
+std::vector<std::string> tableColumns(sqlite3* db, const char* table);
+// True when the table has exactly these columns, in any order (its rows are read by the columns'
+// names; names compared as SQLite does), and no trigger acts on it.
+bool hasColumns(sqlite3* db, const char* table, const std::vector<const char*>& columns);
+
 // Row call-backs for sqlite3_exec; both return 0 so every row is delivered.
 // para is a bool*: true when column 0 does not start with '0' (a count of 1).
 int isExisted(void* para, int n_column, char** column_value, char** column_name);
-// para is a UserVO*: each row overwrites its seven fields, so the last row wins.
+// para is a UserVO*: each row overwrites its seven fields, found by their columns' names (by position
+// when column_name is null), so the last row wins.
 int loadRecord(void* para, int n_column, char** column_value, char** column_name);
 
 // What became of a result handed to the record (DBUtil::storeResult).
