@@ -81,16 +81,19 @@ public:
     // Runs the query with loadRecord into the UserVO that pSend points at; nothing logged.
     static void getDataInfo(std::string sql, void* pSend);
     // Makes the open record whole in one transaction, so that no interruption can leave it half made:
-    // the table and its first row together (statements 1, 2, 3), and the row put back when the table
-    // has none. A file that SQLite does not know as a database, or finds damaged, is moved aside under
-    // a name that says so (never deleted), and a fresh record is started in its place. False when the record could not
-    // be made whole (held by another program, read-only, full); each cause is logged once. Called right
-    // after initDB, whose failure it does not repeat.
+    // the table and its first row together (the existence query, the create statement, the first-row
+    // insert), and the row put back when the table has none. A file that SQLite does not know as a
+    // database, or finds damaged (its quick check fails, or its table is not the game's), is moved
+    // aside under a name that says so (never deleted), and a fresh record is started in its place.
+    // False when the record could not be made whole (held by another program, read-only, full); each
+    // cause is logged once. Called right after initDB, whose failure it does not repeat.
     static bool makeRecordWhole();
     // Stores a result of the classic (score) or timed (distance) battle in one immediate transaction:
-    // the row is read (statement 4), the result compared with the best read there, then statement 5
-    // or 6 (classic), 7 or 8 (timed), then commit. So the best on record never goes down, whatever
-    // another copy of the game wrote since the menu read it. On any failure nothing is changed.
+    // the row is read (kSelectUserInfo), the result compared with the best read there, then the update
+    // of best and last result when it beats that best (updateBestScoreSql, updateBestKmSql), else of
+    // the last result alone (updateLastScoreSql, updateLastKmSql), then commit. So the best on record
+    // never goes down, whatever another copy of the game wrote since the menu read it. On any failure
+    // nothing is changed, the connection is left outside any transaction, and `why` says why in words.
     static StoredResult storeResult(bool classic, int32_t value);
     // Merges the record another writer stored (`stored`) into the one at `mine`, against the record
     // both started from (`base`, empty or unreadable when there was none): each mode's best is the
@@ -98,7 +101,7 @@ public:
     // connections of its own, so the module state is left alone. False (mine left as it was, with a
     // log line) when either record cannot be read or mine cannot be written.
     static bool mergeRecord(const std::string& mine, const std::string& stored, const std::string& base);
-    // Statement 4 into *user; false (the record left as it was) when no row could be read.
+    // The row (kSelectUserInfo) into *user; false (the record left as it was) when no row could be read.
     static bool readRecord(UserVO* user);
     // Closes pDB (when open) and releases the last error text.
     static void closeDB();
