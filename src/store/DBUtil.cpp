@@ -364,7 +364,8 @@ std::string recordFailureWords(int code) {
         case SQLITE_NOTADB:
         case SQLITE_CORRUPT: return "record is damaged";
         case SQLITE_NOMEM: return "out of memory";
-        default: return "error " + std::to_string(code);
+        // SQLite's own words for the rest: never a bare number.
+        default: return sqlite3_errstr(code);
     }
 }
 

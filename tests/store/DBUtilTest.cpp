@@ -17,6 +17,7 @@
 #include "platform/headless/HeadlessHost.h"
 #include "store/DBUtil.h"
 #include "store/UserVO.h"
+#include "support/FaultyVfs.h"
 #include "support/GameTestSupport.h"
 
 namespace {
@@ -649,3 +650,53 @@ TEST_F(DBUtilTest, MergeKeepsTheHigherBestsAndTheLastResultsThisWriterChanged) {
 }
 
 }  // namespace
+
+// A result whose update or commit fails after the transaction began (the disk full under the journal
+// or under the record, another program reading the record throughout): not stored, not a new best,
+// the reason in words, rolled back, and the connection stores the next result.
+TEST_F(DBUtilTest, AResultThatFailsAfterTheTransactionBeganIsRolledBackAndSaysWhy) {
+    struct Case {
+        const char* what;
+        const char* failing;  // the file whose writes fail with SQLITE_FULL; null: held by a reader
+        const char* why;
+    } cases[] = {
+        {"the journal cannot be written", "userInfo.db-journal", "the disk is full"},
+        {"the record cannot be written", "userInfo.db", "the disk is full"},
+        {"another program reads the record", nullptr, "record in use elsewhere"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(file());
+        recordWith(file(), 11, 700, 22, 88);
+        testing_support::FaultyVfs vfs;
+        sqlite3* reader = nullptr;
+        DBUtil::initDB(file().c_str());
+        ASSERT_TRUE(DBUtil::makeRecordWhole());
+        if (c.failing) {
+            vfs.failWrites(c.failing, SQLITE_FULL);
+        } else {
+            ASSERT_EQ(sqlite3_open(file().c_str(), &reader), SQLITE_OK);
+            ASSERT_EQ(sqlite3_exec(reader, "begin; select count(*) from userInfo;", nullptr, nullptr, nullptr), SQLITE_OK);
+        }
+
+        const StoredResult failed = DBUtil::storeResult(true, 900);
+        EXPECT_FALSE(failed.stored);
+        EXPECT_FALSE(failed.newBest);
+        EXPECT_EQ(failed.why, c.why);
+        EXPECT_NE(sqlite3_get_autocommit(DBUtil::pDB), 0) << "the transaction was left open";
+
+        vfs.heal();
+        if (reader) sqlite3_exec(reader, "rollback", nullptr, nullptr, nullptr);
+        sqlite3_close(reader);
+        UserVO now;
+        ASSERT_TRUE(DBUtil::readRecord(&now));
+        EXPECT_EQ(now.bestscore, 700) << "the failed result reads as stored";
+        EXPECT_EQ(now.lastscore, 11);
+        const StoredResult next = DBUtil::storeResult(false, 90);
+        EXPECT_TRUE(next.stored) << next.why;
+        EXPECT_TRUE(next.newBest);
+        DBUtil::closeDB();
+        EXPECT_EQ(rawRows(file(), "select lastscore,bestscore,lastkm,bestkm from userInfo"),
+                  std::vector<std::string>{"11|700|90|90"});
+    }
+}
