@@ -12,6 +12,7 @@
 #include "engine/Log.h"
 #include "engine/Stage.h"
 #include "engine/Storage.h"
+#include "store/BattleStore.h"
 #include "store/UserVO.h"
 
 sqlite3* DBUtil::pDB = nullptr;
@@ -240,10 +241,10 @@ int quickCheck(sqlite3* db) {
 
 }  // namespace
 
-std::vector<std::string> tableColumns(sqlite3* db, const char* table) {
+std::vector<std::string> tableColumns(sqlite3* db, const char* table, const char* schema) {
     std::vector<std::string> names;
     sqlite3_stmt* q = nullptr;
-    const std::string sql = std::string("pragma table_info(") + table + ")";
+    const std::string sql = std::string("pragma ") + schema + ".table_info(" + table + ")";
     if (sqlite3_prepare_v2(db, sql.c_str(), -1, &q, nullptr) == SQLITE_OK) {
         while (sqlite3_step(q) == SQLITE_ROW) {
             const unsigned char* name = sqlite3_column_text(q, 1);
@@ -254,8 +255,8 @@ std::vector<std::string> tableColumns(sqlite3* db, const char* table) {
     return names;
 }
 
-bool hasColumns(sqlite3* db, const char* table, const std::vector<const char*>& columns) {
-    const std::vector<std::string> names = tableColumns(db, table);
+bool hasColumns(sqlite3* db, const char* table, const std::vector<const char*>& columns, const char* schema) {
+    const std::vector<std::string> names = tableColumns(db, table, schema);
     if (names.size() != columns.size()) return false;
     for (const char* column : columns) {
         if (std::none_of(names.begin(), names.end(),
@@ -265,8 +266,9 @@ bool hasColumns(sqlite3* db, const char* table, const std::vector<const char*>& 
     // Nor may a trigger change what a statement of the game does.
     sqlite3_stmt* q = nullptr;
     bool triggered = true;
-    if (sqlite3_prepare_v2(db, "select count(*) from sqlite_master where type='trigger' and tbl_name=?1 collate nocase",
-                           -1, &q, nullptr) == SQLITE_OK) {
+    const std::string sql = std::string("select count(*) from ") + schema +
+                            ".sqlite_master where type='trigger' and tbl_name=?1 collate nocase";
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &q, nullptr) == SQLITE_OK) {
         sqlite3_bind_text(q, 1, table, -1, SQLITE_STATIC);
         triggered = sqlite3_step(q) != SQLITE_ROW || sqlite3_column_int(q, 0) != 0;
     }
@@ -446,12 +448,30 @@ bool DBUtil::mergeRecord(const std::string& mine, const std::string& stored, con
     sql.imbue(std::locale::classic());
     sql << "update userInfo set lastscore=" << lastscore << ",bestscore=" << std::max(own.bestscore, theirs.bestscore)
         << ",lastkm=" << lastkm << ",bestkm=" << std::max(own.bestkm, theirs.bestkm) << ";";
-    char* err = nullptr;
-    const int rc = sqlite3_exec(db, sql.str().c_str(), nullptr, nullptr, &err);
-    if (rc != SQLITE_OK) engine::logError("cannot merge into the player record %s: %s", mine.c_str(), err ? err : "");
-    sqlite3_free(err);
+    // The row and the battles together, or neither.
+    auto run = [&](const std::string& text) {
+        char* err = nullptr;
+        const int rc = sqlite3_exec(db, text.c_str(), nullptr, nullptr, &err);
+        if (rc != SQLITE_OK) engine::logError("cannot merge into the player record %s: %s", mine.c_str(), err ? err : "");
+        sqlite3_free(err);
+        return rc == SQLITE_OK;
+    };
+    sqlite3_stmt* attach = nullptr;
+    bool attached = sqlite3_prepare_v2(db, "attach database ?1 as stored", -1, &attach, nullptr) == SQLITE_OK;
+    if (attached) {
+        sqlite3_bind_text(attach, 1, stored.c_str(), -1, SQLITE_TRANSIENT);
+        attached = sqlite3_step(attach) == SQLITE_DONE;
+    }
+    sqlite3_finalize(attach);
+    if (!attached) engine::logError("cannot open the stored record %s beside this one: %s", stored.c_str(), sqlite3_errmsg(db));
+    bool ok = attached && run("begin immediate");
+    if (ok) {
+        ok = run(sql.str()) && BattleStore::mergeFrom(db, "stored") && run("commit");
+        if (!ok) sqlite3_exec(db, "rollback", nullptr, nullptr, nullptr);
+    }
+    if (attached) sqlite3_exec(db, "detach database stored", nullptr, nullptr, nullptr);
     sqlite3_close(db);
-    return rc == SQLITE_OK;
+    return ok;
 }
 
 bool DBUtil::readRecord(UserVO* user) {

@@ -42,10 +42,10 @@ std::string updateBestKmSql(int32_t km);        // new timed best: best and last
 std::string updateLastKmSql(int32_t km);        // timed, no new best: last distance only
 
 // The names of a table's columns in their order; empty when there is no such table.
-std::vector<std::string> tableColumns(sqlite3* db, const char* table);
+std::vector<std::string> tableColumns(sqlite3* db, const char* table, const char* schema = "main");
 // True when the table has exactly these columns, in any order (its rows are read by the columns'
 // names; names compared as SQLite does), and no trigger acts on it.
-bool hasColumns(sqlite3* db, const char* table, const std::vector<const char*>& columns);
+bool hasColumns(sqlite3* db, const char* table, const std::vector<const char*>& columns, const char* schema = "main");
 
 // Row call-backs for sqlite3_exec; both return 0 so every row is delivered.
 // para is a bool*: true when column 0 does not start with '0' (a count of 1).
@@ -97,7 +97,8 @@ public:
     static StoredResult storeResult(bool classic, int32_t value);
     // Merges the record another writer stored (`stored`) into the one at `mine`, against the record
     // both started from (`base`, empty or unreadable when there was none): each mode's best is the
-    // higher of the two, each last result the one this writer changed (else the stored one). Works on
+    // higher of the two, each last result the one this writer changed (else the stored one); the
+    // battles are the union of both lists, then the ten best of each mode. In one transaction; works on
     // connections of its own, so the module state is left alone. False (mine left as it was, with a
     // log line) when either record cannot be read or mine cannot be written.
     static bool mergeRecord(const std::string& mine, const std::string& stored, const std::string& base);
