@@ -214,3 +214,54 @@ TEST_F(BattleStoreTest, AListNotTheGamesIsSetAsideAndStrangeRowsAreLeftOut) {
 }
 
 }  // namespace
+
+namespace {
+
+// A record file of its own with these battles (mode, result), each its own replay.
+void recordWithBattles(const std::string& file, const std::vector<std::pair<int32_t, int32_t>>& battles,
+                       int64_t firstAt) {
+    DBUtil::initDB(file.c_str());
+    ASSERT_TRUE(DBUtil::makeRecordWhole());
+    DBUtil::closeDB();
+    exec(file, "create table if not exists battles(mId integer primary key autoincrement,at integer,mode integer,"
+               "result integer,replay blob)");
+    int64_t at = firstAt;
+    for (const auto& [mode, result] : battles)
+        exec(file, "insert into battles(at,mode,result,replay) values(" + std::to_string(at++) + "," +
+                       std::to_string(mode) + "," + std::to_string(result) + ",'replay of " + std::to_string(result) + "')");
+}
+
+}  // namespace
+
+// Two tabs each kept battles since they last shared the record: the merge keeps both tabs' battles
+// (each once: those both had from before are not doubled), then the ten best of each mode.
+TEST_F(BattleStoreTest, TheRecordsMergeKeepsTheBattlesOfBothTabs) {
+    const std::string dir = fs::path(file()).parent_path().string();
+    const std::string mine = dir + "/mine.db", stored = dir + "/stored.db";
+    // Both started from the same three battles (at 1 to 3), then each played its own.
+    const std::vector<std::pair<int32_t, int32_t>> shared = {{0, 50}, {0, 20}, {1, 7}};
+    auto with = [&](std::vector<std::pair<int32_t, int32_t>> more) {
+        std::vector<std::pair<int32_t, int32_t>> all = shared;
+        all.insert(all.end(), more.begin(), more.end());
+        return all;
+    };
+    recordWithBattles(mine, with({{0, 30}, {1, 9}}), 1);
+    recordWithBattles(stored, shared, 1);
+    exec(stored, "insert into battles(at,mode,result,replay) values(10,0,40,'replay of 40'),(11,1,12,'replay of 12')");
+    for (int i = 0; i < 9; ++i)
+        exec(stored, "insert into battles(at,mode,result,replay) values(" + std::to_string(20 + i) + ",0," +
+                         std::to_string(60 + i) + ",'x')");
+
+    ASSERT_TRUE(DBUtil::mergeRecord(mine, stored, ""));
+    EXPECT_EQ(rows(mine, "select result from battles where mode=0 order by result desc"),
+              (std::vector<std::string>{"68", "67", "66", "65", "64", "63", "62", "61", "60", "50"}));
+    EXPECT_EQ(rows(mine, "select result,replay from battles where mode=1 order by result desc"),
+              (std::vector<std::string>{"12|replay of 12", "9|replay of 9", "7|replay of 7"}));
+    // A stored record of an older version, without a list: this tab's battles stay.
+    const std::string older = dir + "/older.db";
+    DBUtil::initDB(older.c_str());
+    ASSERT_TRUE(DBUtil::makeRecordWhole());
+    DBUtil::closeDB();
+    ASSERT_TRUE(DBUtil::mergeRecord(mine, older, ""));
+    EXPECT_EQ(rows(mine, "select count(*) from battles").front(), "13");
+}
