@@ -5,7 +5,9 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <iterator>
+#include <thread>
 
 #include <filesystem>
 #include <fstream>
@@ -175,6 +177,73 @@ TEST_F(EngineStoreTest, StaleTemporaryFilesGoAtTheNextStartButNotOneInUse) {
     KeyValueStore again(path());
     EXPECT_EQ(filesIn(env.dir()), (std::vector<std::string>{"other.tmp-x", "settings.xml"}));
     EXPECT_TRUE(again.getBoolForKey("k"));
+}
+
+// Two copies of the game on one directory, each started before the other's change: one switches the
+// music off, the other the effects; both switches stay, and each copy takes up the other's. A save
+// reads what is stored under the directory's lock: a change written while it waits is kept too.
+TEST_F(EngineStoreTest, TwoCopiesChangingDifferentKeysKeepBoth) {
+    {
+        KeyValueStore first(path());
+        for (const char* key : {"isHaveSaveFileXml", "isBgMusic", "isEffectMusic"}) first.setBoolForKey(key, true);
+        ASSERT_TRUE(first.flush());
+    }
+    KeyValueStore a(path()), b(path());
+    a.setBoolForKey("isBgMusic", false);
+    ASSERT_TRUE(a.flush());
+    b.setBoolForKey("isEffectMusic", false);
+    ASSERT_TRUE(b.flush());
+    EXPECT_FALSE(b.getBoolForKey("isBgMusic")) << "the other copy's switch was not taken up";
+    KeyValueStore stored(path());
+    EXPECT_FALSE(stored.getBoolForKey("isBgMusic", true));
+    EXPECT_FALSE(stored.getBoolForKey("isEffectMusic", true));
+    EXPECT_TRUE(stored.getBoolForKey("isHaveSaveFileXml"));
+
+    // The file removed by hand: the save writes what this copy knows, marker included.
+    fs::remove(path());
+    a.setBoolForKey("isBgMusic", true);
+    ASSERT_TRUE(a.flush());
+    KeyValueStore rewritten(path());
+    EXPECT_TRUE(rewritten.getBoolForKey("isHaveSaveFileXml"));
+    EXPECT_TRUE(rewritten.getBoolForKey("isBgMusic"));
+
+    // Another copy holds the lock and writes the music off meanwhile; this save waits, then keeps it.
+    std::thread save;
+    {
+        DirectoryLock other(env.dir());
+        ASSERT_TRUE(other.locked());
+        save = std::thread([&] {
+            b.setBoolForKey("isEffectMusic", true);
+            EXPECT_TRUE(b.flush());
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        ASSERT_TRUE(writeFileAtomically(path(),
+                                        "<settings><entry key=\"isHaveSaveFileXml\" value=\"true\"/><entry "
+                                        "key=\"isBgMusic\" value=\"false\"/></settings>"));
+    }
+    save.join();
+    KeyValueStore last(path());
+    EXPECT_FALSE(last.getBoolForKey("isBgMusic", true)) << "a save undid the change written while it waited";
+    EXPECT_TRUE(last.getBoolForKey("isEffectMusic"));
+}
+
+// The replays' temporary files (any save's, by their mark and letters) go when the directory's
+// storage starts, as the settings' do; a file that only looks like one stays. A replay file that a
+// folder stands in for cannot be written, and the write says so.
+TEST_F(EngineStoreTest, EveryStaleTemporaryFileGoesAtTheStartAndAFolderInAFilesPlaceIsSaid) {
+    const std::string dir = env.dir() + "/data";
+    fs::create_directories(dir);
+    for (const char* name : {"replay-classic.zrpl.tmp-Ab3dE5gH", "replay-timed.zrpl.tmp-00000000", "keep.tmp-short",
+                             "keep.tmp-toolongname", "userInfo.db"})
+        std::ofstream(dir + "/" + name) << "x";
+    DirectoryStorage storage(dir);
+    EXPECT_EQ(filesIn(dir), (std::vector<std::string>{"keep.tmp-short", "keep.tmp-toolongname", "userInfo.db"}));
+
+    fs::create_directories(dir + "/replay-classic.zrpl");
+    EXPECT_FALSE(storage.writeAtomically(storage.getPath() + "replay-classic.zrpl", "bytes"));
+    EXPECT_EQ(storage.lastFailure(), "a folder stands in its place");
+    EXPECT_EQ(filesIn(dir), (std::vector<std::string>{"keep.tmp-short", "keep.tmp-toolongname", "replay-classic.zrpl",
+                                                      "userInfo.db"}));
 }
 
 TEST(EngineLog, OneLinePerCallAndTakeReturnsOnlyNewLines) {
