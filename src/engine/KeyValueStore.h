@@ -17,6 +17,13 @@ class KeyValueStore {
 public:
     // A settings file larger than this is not read (it holds three booleans).
     static constexpr long kMaxFileBytes = 1 << 20;
+    // The file's name in the writable directory.
+    static constexpr const char* kFileName = "settings.xml";
+
+    // Merges the settings another writer stored (`stored`) into the file at `mine`, against the file
+    // both started from (`base`; empty when there was none): each key as this writer changed it, else
+    // as the other stored it. False (mine left as it was) when either cannot be read or mine written.
+    static bool mergeFiles(const std::string& mine, const std::string& stored, const std::string& base);
 
     // `storage` null: written with writeFileAtomically (a desktop directory).
     explicit KeyValueStore(std::string filePath, Storage* storage = nullptr);
@@ -35,8 +42,9 @@ public:
 
 private:
     void load();
-    // The file's keys; *read false when there is no file or it cannot be read.
-    std::map<std::string, std::string> readFile(bool* read) const;
+    // The keys of a settings file; *read false when there is no file or it cannot be read.
+    static std::map<std::string, std::string> readValues(const std::string& path, bool* read);
+    static std::string toXml(const std::map<std::string, std::string>& values);
     std::string path_;
     Storage* storage_;
     std::map<std::string, std::string> values_;

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <iterator>
+#include <map>
 #include <thread>
 
 #include <filesystem>
@@ -225,6 +226,46 @@ TEST_F(EngineStoreTest, TwoCopiesChangingDifferentKeysKeepBoth) {
     KeyValueStore last(path());
     EXPECT_FALSE(last.getBoolForKey("isBgMusic", true)) << "a save undid the change written while it waited";
     EXPECT_TRUE(last.getBoolForKey("isEffectMusic"));
+}
+
+// Two browser tabs saved the settings: each key as this tab changed it since the file both started
+// from, else as the other tab stored it.
+TEST_F(EngineStoreTest, MergeTakesEachKeyFromTheWriterThatChangedIt) {
+    using Keys = std::map<std::string, bool>;
+    auto write = [&](const std::string& name, const Keys& keys) {
+        KeyValueStore s(env.dir() + "/" + name);
+        for (const auto& [k, v] : keys) s.setBoolForKey(k, v);
+        EXPECT_TRUE(s.flush());
+        return env.dir() + "/" + name;
+    };
+    struct Case {
+        const char* what;
+        Keys mine, stored, base;
+        bool hasBase;
+        Keys want;
+    } cases[] = {
+        {"this tab the effects, the other the music", {{"m", true}, {"e", false}}, {{"m", false}, {"e", true}},
+         {{"m", true}, {"e", true}}, true, {{"m", false}, {"e", false}}},
+        {"both the music: this tab's", {{"m", false}}, {{"m", true}}, {{"m", true}}, true, {{"m", false}}},
+        {"a key only the other has", {{"m", true}}, {{"m", true}, {"hint", true}}, {{"m", true}}, true,
+         {{"m", true}, {"hint", true}}},
+        {"no file before: this tab's keys, the other's added", {{"m", false}}, {{"m", true}, {"e", true}}, {}, false,
+         {{"m", false}, {"e", true}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string mine = write("mine.xml", c.mine), stored = write("stored.xml", c.stored);
+        const std::string base = c.hasBase ? write("base.xml", c.base) : "";
+        ASSERT_TRUE(KeyValueStore::mergeFiles(mine, stored, base));
+        KeyValueStore got(mine);
+        for (const auto& [k, v] : c.want) EXPECT_EQ(got.getBoolForKey(k, !v), v) << k;
+        for (const char* k : {"m", "e", "hint"}) EXPECT_EQ(got.hasKey(k), c.want.count(k) != 0) << k;
+        for (const char* f : {"mine.xml", "stored.xml", "base.xml"}) fs::remove(env.dir() + "/" + f);
+    }
+    std::ofstream(env.dir() + "/junk.xml") << "not settings";
+    const std::string mine = write("mine.xml", {{"m", true}});
+    EXPECT_FALSE(KeyValueStore::mergeFiles(mine, env.dir() + "/junk.xml", ""));
+    EXPECT_TRUE(KeyValueStore(mine).getBoolForKey("m"));
 }
 
 // The replays' temporary files (any save's, by their mark and letters) go when the directory's
