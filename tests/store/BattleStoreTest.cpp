@@ -17,39 +17,15 @@
 #include "store/BattleStore.h"
 #include "store/DBUtil.h"
 #include "support/FaultyVfs.h"
+#include "support/RecordRows.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using platform::headless::HeadlessHost;
 
-// Rows of a query through a connection of its own (read-write: a journal a failed write left is
-// rolled back, as any copy of the game would).
-std::vector<std::string> rows(const std::string& file, const std::string& sql) {
-    std::vector<std::string> out;
-    sqlite3* db = nullptr;
-    sqlite3_open(file.c_str(), &db);
-    sqlite3_exec(
-        db, sql.c_str(),
-        [](void* ctx, int n, char** v, char**) {
-            std::string row;
-            for (int i = 0; i < n; ++i) row += (i ? "|" : "") + std::string(v[i] ? v[i] : "NULL");
-            static_cast<std::vector<std::string>*>(ctx)->push_back(row);
-            return 0;
-        },
-        &out, nullptr);
-    sqlite3_close(db);
-    return out;
-}
-
-void exec(const std::string& file, const std::string& sql) {
-    sqlite3* db = nullptr;
-    sqlite3_open(file.c_str(), &db);
-    char* err = nullptr;
-    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err), SQLITE_OK) << (err ? err : "") << " in " << sql;
-    sqlite3_free(err);
-    sqlite3_close(db);
-}
+const auto& rows = gametest::rawRows;
+const auto& exec = gametest::rawExec;
 
 // The results of a mode's list, best first.
 std::vector<int32_t> results(int32_t mode) {

@@ -19,6 +19,7 @@
 #include "store/UserVO.h"
 #include "support/FaultyVfs.h"
 #include "support/GameTestSupport.h"
+#include "support/RecordRows.h"
 
 namespace {
 
@@ -47,26 +48,8 @@ UserVO menuLaunch() {
     return user;
 }
 
-// Rows of a query through a connection of its own (not the store's).
-std::vector<std::string> rawRows(const std::string& file, const std::string& sql) {
-    std::vector<std::string> rows;
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-        sqlite3_close(db);
-        return rows;
-    }
-    sqlite3_exec(
-        db, sql.c_str(),
-        [](void* ctx, int n, char** v, char**) {
-            std::string row;
-            for (int i = 0; i < n; ++i) row += (i ? "|" : "") + std::string(v[i] ? v[i] : "NULL");
-            static_cast<std::vector<std::string>*>(ctx)->push_back(row);
-            return 0;
-        },
-        &rows, nullptr);
-    sqlite3_close(db);
-    return rows;
-}
+using gametest::rawExec;
+using gametest::rawRows;
 
 class DBUtilTest : public ::testing::Test {
 protected:
@@ -477,19 +460,6 @@ TEST_F(DBUtilTest, ARecordMovedAsideNeverReplacesOneKeptBefore) {
     EXPECT_EQ(after.begin()->second, std::string(3000, 'Z'));
 }
 
-namespace {
-
-// Runs sql on the file through a connection of its own (not the store's).
-void rawExec(const std::string& file, const std::string& sql) {
-    sqlite3* db = nullptr;
-    sqlite3_open(file.c_str(), &db);
-    char* err = nullptr;
-    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err), SQLITE_OK) << (err ? err : "") << " in " << sql;
-    sqlite3_free(err);
-    sqlite3_close(db);
-}
-
-}  // namespace
 
 // A record the game did not make as it makes it is damage, moved aside like a file that is no
 // database, and its fields never change places: read by the columns' names, a result can neither be
