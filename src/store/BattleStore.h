@@ -2,7 +2,9 @@
 // The battles kept beside the player record, in a table of their own in the same file: when each
 // ended, its mode, its result and its replay. The ten best of each mode are kept. Every call opens
 // the file, works in one transaction with bound values (a replay is bytes, never SQL text) and
-// closes it again; failures are logged once and answered as nothing stored or nothing found.
+// closes it again, waiting a moment for a record another copy holds; failures are logged once and
+// answered as nothing stored (with the reason in words) or nothing found. A table of other columns
+// is set aside inside the file (`battles_damaged_…`) for a fresh one when a battle is stored.
 #include <cstdint>
 #include <string>
 #include <vector>
