@@ -1,6 +1,7 @@
 # The README's commands. `make play` and `make test` install what is missing first.
 BUILD ?= build
 JOBS ?= $(shell nproc)
+# Passed to every configure (CI: -DZORVANE_WERROR=ON, warnings as errors).
 CMAKE_FLAGS ?=
 
 .PHONY: play game test deps build install uninstall bench assets clean sanitize fuzz soak web serve web-test
@@ -28,7 +29,7 @@ test: build
 
 # The same tests under AddressSanitizer and UndefinedBehaviorSanitizer.
 sanitize: deps
-	cmake -S . -B build-asan -DZORVANE_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=ON >/dev/null
+	cmake -S . -B build-asan -DZORVANE_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=ON $(CMAKE_FLAGS) >/dev/null
 	cmake --build build-asan -j $(JOBS)
 	cd build-asan && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j $(JOBS) --timeout 600
 
@@ -37,7 +38,7 @@ sanitize: deps
 FUZZ_SECONDS ?= 60
 fuzz:
 	@scripts/install-deps --fuzz
-	CC=clang CXX=clang++ cmake -S . -B build-fuzz -DZORVANE_FUZZ=ON >/dev/null
+	CC=clang CXX=clang++ cmake -S . -B build-fuzz -DZORVANE_FUZZ=ON $(CMAKE_FLAGS) >/dev/null
 	cmake --build build-fuzz -j $(JOBS) --target fuzz_targets
 	scripts/fuzz build-fuzz $(FUZZ_SECONDS) $(JOBS)
 
@@ -46,7 +47,7 @@ fuzz:
 SOAK_FRAMES ?= 2000000
 soak:
 	@scripts/install-deps
-	cmake -S . -B build-asan -DZORVANE_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=OFF >/dev/null
+	cmake -S . -B build-asan -DZORVANE_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=OFF $(CMAKE_FLAGS) >/dev/null
 	cmake --build build-asan -j $(JOBS) --target zorvane
 	scripts/soak build-asan/zorvane $(SOAK_FRAMES)
 
@@ -69,7 +70,9 @@ assets:
 	tools/assets/build
 
 # The browser build (emscripten) into build-web/, served on port 8000 of every interface, and its
-# tests in Debian's chromium (they compare with the headless driver, so they build it too).
+# tests: a lint that the web tools run on Debian's node, then the browser tests in Debian's chromium,
+# and their core flows in Firefox ESR and WebKitGTK too (they compare with the headless driver, so
+# they build it too).
 WEB_BUILD ?= build-web
 WEB_PORT ?= 8000
 # Every interface, so a phone on the network can play; WEB_HOST=127.0.0.1 serves only this computer.
@@ -77,20 +80,22 @@ WEB_HOST ?= 0.0.0.0
 
 web:
 	@scripts/install-deps --web
-	NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B $(WEB_BUILD) >/dev/null
+	NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B $(WEB_BUILD) $(CMAKE_FLAGS) >/dev/null
 	cmake --build $(WEB_BUILD) -j $(JOBS)
 
 serve: web
 	node web/serve.mjs $(WEB_BUILD) $(WEB_PORT) $(WEB_HOST)
 
 web-test: web build
-	@cd web && { [ -f node_modules/playwright-core/package.json ] || npm ci --no-audit --no-fund --loglevel=error; }
+	@cd web && { [ node_modules/.package-lock.json -nt package-lock.json ] || npm ci --no-audit --no-fund --loglevel=error; }
+	cd web && npm run --silent lint
 	cd web && ZORVANE_WEB_BUILD=$(CURDIR)/$(WEB_BUILD) ZORVANE_BINARY=$(CURDIR)/$(BUILD)/zorvane \
 	  node --test --test-concurrency=1 tests/
 
-# Installs the built game (default prefix /usr/local; `make install PREFIX=~/.local` for one user).
+# Installs the built game (default prefix /usr/local; `make install PREFIX=~/.local` for one user),
+# stripped of its debugging information (a packager's own `cmake --install` keeps what it built).
 install: game
-	cmake --install $(BUILD) $(if $(PREFIX),--prefix $(PREFIX))
+	cmake --install $(BUILD) --strip $(if $(PREFIX),--prefix $(PREFIX))
 
 # Removes what `make install` put under PREFIX (default /usr/local), from the list the install left in
 # PREFIX/share/doc/zorvane/: the build tree is not needed; the player's record stays.

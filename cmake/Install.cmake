@@ -79,7 +79,17 @@ set(ZORVANE_METAINFO "${PROJECT_BINARY_DIR}/${ZORVANE_APP_ID}.metainfo.xml")
 configure_file("${PROJECT_SOURCE_DIR}/dist/zorvane.metainfo.xml.in" "${ZORVANE_METAINFO}" @ONLY)
 install(FILES "${ZORVANE_METAINFO}" DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/metainfo")
 install(DIRECTORY "${PROJECT_SOURCE_DIR}/dist/icons/hicolor" DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/icons")
-install(FILES "${PROJECT_SOURCE_DIR}/dist/zorvane.6" DESTINATION "${CMAKE_INSTALL_MANDIR}/man6")
+# The man page names the data directory of this layout (roff writes a hyphen as \-).
+function(zorvane_roff out text)
+  string(REPLACE "-" "\\-" text "${text}")
+  set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+zorvane_roff(ZORVANE_MAN_DATA "${CMAKE_INSTALL_FULL_DATADIR}/zorvane")
+zorvane_roff(ZORVANE_MAN_DATA_RELATIVE "${ZORVANE_INSTALL_DATA}")
+zorvane_roff(ZORVANE_MAN_BINDIR "${CMAKE_INSTALL_BINDIR}")
+set(ZORVANE_MAN_PAGE "${PROJECT_BINARY_DIR}/zorvane.6")
+configure_file("${PROJECT_SOURCE_DIR}/dist/zorvane.6.in" "${ZORVANE_MAN_PAGE}" @ONLY)
+install(FILES "${ZORVANE_MAN_PAGE}" DESTINATION "${CMAKE_INSTALL_MANDIR}/man6")
 install(FILES "${PROJECT_SOURCE_DIR}/LICENSE" "${PROJECT_SOURCE_DIR}/LICENSE.assets"
   DESTINATION "${CMAKE_INSTALL_DOCDIR}")
 # Last: the list of what this install put in place, beside the documentation, for an uninstall
@@ -90,7 +100,7 @@ install(CODE "zorvane_write_installed_list()")
 if(TARGET zorvane_tests)
   target_compile_definitions(zorvane_tests PRIVATE
     ZORVANE_CMAKE="${CMAKE_COMMAND}" ZORVANE_BUILD_DIR="${PROJECT_BINARY_DIR}"
-    ZORVANE_VERSION="${PROJECT_VERSION}" ZORVANE_METAINFO="${ZORVANE_METAINFO}"
+    ZORVANE_VERSION="${PROJECT_VERSION}" ZORVANE_METAINFO="${ZORVANE_METAINFO}" ZORVANE_MAN_PAGE="${ZORVANE_MAN_PAGE}"
     ZORVANE_INSTALL_BINDIR="${CMAKE_INSTALL_BINDIR}" ZORVANE_INSTALL_DATADIR="${CMAKE_INSTALL_DATADIR}"
     ZORVANE_INSTALL_DATAROOTDIR="${CMAKE_INSTALL_DATAROOTDIR}" ZORVANE_INSTALL_MANDIR="${CMAKE_INSTALL_MANDIR}"
     ZORVANE_INSTALL_DOCDIR="${CMAKE_INSTALL_DOCDIR}" ZORVANE_CMAKE_GENERATOR="${CMAKE_GENERATOR}"

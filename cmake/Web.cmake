@@ -18,7 +18,13 @@ list(APPEND ZORVANE_WARNINGS -Wno-overloaded-virtual)
 set_property(GLOBAL PROPERTY RULE_LAUNCH_COMPILE "${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs")
 set_property(GLOBAL PROPERTY RULE_LAUNCH_LINK "${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs")
 
-set(ZORVANE_WEB_CACHE "${CMAKE_SOURCE_DIR}/.cache/web" CACHE PATH "Where scripts/fetch-web-sources put SQLite, pugixml and libjpeg-turbo")
+# The same default as the script's: its environment variable, else .cache/web in the checkout.
+if(DEFINED ENV{ZORVANE_WEB_CACHE})
+  set(zorvane_web_cache_default "$ENV{ZORVANE_WEB_CACHE}")
+else()
+  set(zorvane_web_cache_default "${CMAKE_SOURCE_DIR}/.cache/web")
+endif()
+set(ZORVANE_WEB_CACHE "${zorvane_web_cache_default}" CACHE PATH "Where scripts/fetch-web-sources put SQLite, pugixml and libjpeg-turbo")
 foreach(source sqlite3/sqlite3.c pugixml/src/pugixml.cpp libjpeg-turbo/jdapimin.c)
   if(NOT EXISTS "${ZORVANE_WEB_CACHE}/${source}")
     message(FATAL_ERROR "${ZORVANE_WEB_CACHE}/${source} is missing: run scripts/fetch-web-sources (or make web)")
@@ -82,6 +88,7 @@ target_link_libraries(zorvane PRIVATE zorvane_play zorvane_gles2)
 target_compile_options(zorvane PRIVATE ${ZORVANE_WARNINGS})
 
 file(GLOB_RECURSE ZORVANE_RESOURCE_FILES CONFIGURE_DEPENDS "${ZORVANE_RESOURCE_DIR}/*")
+set(ZORVANE_SPLASH_PICTURE firstload.jpg)
 target_link_options(zorvane PRIVATE
   -sENVIRONMENT=web
   -sALLOW_MEMORY_GROWTH=1
@@ -89,12 +96,25 @@ target_link_options(zorvane PRIVATE
   -sEXPORTED_RUNTIME_METHODS=FS,ccall
   -sEXPORTED_FUNCTIONS=_main,_malloc,_free
   -lidbfs.js
-  "SHELL:--preload-file ${ZORVANE_RESOURCE_DIR}@/resources"
-  "SHELL:--exclude-file ${ZORVANE_RESOURCE_DIR}/README.md"
-  # The font cut to the glyphs the game draws (tools/assets), in the full one's place.
-  "SHELL:--exclude-file ${ZORVANE_RESOURCE_DIR}/fonts/DejaVuSans.ttf"
+  # What the splash needs comes with the code: its picture and the font cut to the glyphs the game
+  # draws (tools/assets), in the full one's place. The rest follows while the splash runs (below).
+  "SHELL:--preload-file ${ZORVANE_RESOURCE_DIR}/${ZORVANE_SPLASH_PICTURE}@/resources/${ZORVANE_SPLASH_PICTURE}"
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/dist/web/DejaVuSans.ttf@/resources/fonts/DejaVuSans.ttf")
-set_property(TARGET zorvane APPEND PROPERTY LINK_DEPENDS ${ZORVANE_RESOURCE_FILES} "${CMAKE_SOURCE_DIR}/dist/web/DejaVuSans.ttf")
+set_property(TARGET zorvane APPEND PROPERTY LINK_DEPENDS "${ZORVANE_RESOURCE_DIR}/${ZORVANE_SPLASH_PICTURE}"
+  "${CMAKE_SOURCE_DIR}/dist/web/DejaVuSans.ttf")
+
+# The rest of resources/ in a package of its own: zorvane-rest.data (the files one after another) and
+# zorvane-rest.json (each file's place in it), which the page fetches once the splash shows.
+add_custom_command(OUTPUT "${CMAKE_BINARY_DIR}/zorvane-rest.data" "${CMAKE_BINARY_DIR}/zorvane-rest.json"
+  COMMAND ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs python3 "${EMSCRIPTEN_ROOT_PATH}/tools/file_packager.py"
+    zorvane-rest.data --preload "${ZORVANE_RESOURCE_DIR}@/resources"
+    --exclude "${ZORVANE_RESOURCE_DIR}/README.md" "${ZORVANE_RESOURCE_DIR}/fonts/DejaVuSans.ttf"
+      "${ZORVANE_RESOURCE_DIR}/${ZORVANE_SPLASH_PICTURE}"
+    --separate-metadata --js-output=zorvane-rest.loader.js
+  COMMAND ${CMAKE_COMMAND} -E rename zorvane-rest.loader.js.metadata zorvane-rest.json
+  COMMAND ${CMAKE_COMMAND} -E remove zorvane-rest.loader.js
+  WORKING_DIRECTORY "${CMAKE_BINARY_DIR}"
+  DEPENDS ${ZORVANE_RESOURCE_FILES} VERBATIM)
 
 # The page around it, copied beside the build output: web/'s page files and the icons that
 # tools/assets makes. (The font comes with the resources: the page hands it to the browser.)
@@ -112,5 +132,11 @@ endforeach()
 add_custom_command(OUTPUT "${CMAKE_BINARY_DIR}/build-id.js"
   COMMAND ${CMAKE_COMMAND} -DOUT=${CMAKE_BINARY_DIR}/build-id.js -DDIR=${CMAKE_BINARY_DIR}
     -P "${CMAKE_SOURCE_DIR}/cmake/WebBuildId.cmake"
-  DEPENDS zorvane ${ZORVANE_PAGE_OUTPUTS} "${CMAKE_SOURCE_DIR}/cmake/WebBuildId.cmake" VERBATIM)
-add_custom_target(zorvane_page ALL DEPENDS ${ZORVANE_PAGE_OUTPUTS} "${CMAKE_BINARY_DIR}/build-id.js")
+  DEPENDS zorvane ${ZORVANE_PAGE_OUTPUTS} "${CMAKE_BINARY_DIR}/zorvane-rest.data" "${CMAKE_SOURCE_DIR}/cmake/WebBuildId.cmake" VERBATIM)
+# The compressed copies the server sends (brotli and gzip at their best, made once per build).
+add_custom_command(OUTPUT "${CMAKE_BINARY_DIR}/precompressed.stamp"
+  COMMAND node "${CMAKE_SOURCE_DIR}/web/serve.mjs" --precompress "${CMAKE_BINARY_DIR}"
+  COMMAND ${CMAKE_COMMAND} -E touch "${CMAKE_BINARY_DIR}/precompressed.stamp"
+  DEPENDS "${CMAKE_BINARY_DIR}/build-id.js" "${CMAKE_SOURCE_DIR}/web/serve.mjs" VERBATIM)
+add_custom_target(zorvane_page ALL DEPENDS ${ZORVANE_PAGE_OUTPUTS} "${CMAKE_BINARY_DIR}/build-id.js"
+  "${CMAKE_BINARY_DIR}/zorvane-rest.data" "${CMAKE_BINARY_DIR}/precompressed.stamp")

@@ -1,5 +1,5 @@
 # Writes the build's identity (a hash of everything the page downloads) for the service worker.
-set(files zorvane.js zorvane.wasm zorvane.data index.html page.js shipped.js manifest.webmanifest zorvane-192.png zorvane-512.png)
+set(files zorvane.js zorvane.wasm zorvane.data zorvane-rest.data zorvane-rest.json index.html page.js shipped.js manifest.webmanifest zorvane-192.png zorvane-512.png)
 set(all "")
 foreach(f ${files})
   if(EXISTS "${DIR}/${f}")

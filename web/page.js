@@ -21,6 +21,8 @@
     retry.onclick = () => location.reload();
   }
 
+  const installed = () => ['standalone', 'fullscreen', 'minimal-ui'].some((m) => window.matchMedia(`(display-mode: ${m})`).matches);
+
   function notice(text) {
     noticeLine.textContent = text;
     noticeLine.style.display = 'block';
@@ -61,7 +63,9 @@
       started = true;
       loading.style.display = 'none';
       if (Module.phoneStarted) Module.phoneStarted();
-      keepForOffline();
+      backInGame(Module);
+      if (installed()) keepRecord();
+      fetchRest();
     },
     onAbort(what) {
       // Before the game runs, an abort is a download that did not arrive whole.
@@ -76,11 +80,86 @@
   closedScreen(Module);
   phone(Module);
 
+  // What follows the splash (the menu's and the battles' pictures and sounds) comes in a package
+  // of its own, fetched once the splash shows (zorvane.data holds only what the splash draws) and
+  // written into the game's files. The game asks at the splash's end (WebHost::resourcesArrived);
+  // when it is still coming, the loading screen shows its share until it is in.
+  const rest = {arrived: false, waits: 0, share: 0};
+  Module.restArrived = () => {
+    if (rest.arrived) return true;
+    if (rest.waits++ === 0) {
+      progress(rest.share);
+      loading.style.display = 'flex';
+    }
+    return false;
+  };
+  async function fetchRest() {
+    for (let attempt = 1; ; attempt++) {
+      try {
+        const index = await fetchOk('zorvane-rest.json').then((r) => r.json());
+        const total = index.files.reduce((n, f) => Math.max(n, f.end), 0);
+        const data = await fetchBytes('zorvane-rest.data', total, (share) => {
+          rest.share = share;
+          if (rest.waits) progress(share);
+        });
+        for (const f of index.files) {
+          Module.FS.mkdirTree(f.filename.slice(0, f.filename.lastIndexOf('/')));
+          Module.FS.writeFile(f.filename, data.subarray(f.start, f.end));
+        }
+        rest.arrived = true;
+        loading.style.display = 'none';
+        keepForOffline();
+        return;
+      } catch (e) {
+        console.warn(`the game's files (attempt ${attempt}): ${e}`);
+        if (attempt >= 3) return downloadFailed();
+        await new Promise((r) => setTimeout(r, 1000 * attempt));
+      }
+    }
+  }
+  const fetchOk = (file) => fetch(file).then((r) => {
+    if (!r.ok) throw new Error(`${file}: ${r.status}`);
+    return r;
+  });
+  // The file's bytes (exactly `total` of them), its share so far told as it arrives.
+  async function fetchBytes(file, total, told) {
+    const reader = (await fetchOk(file)).body.getReader();
+    const data = new Uint8Array(total);
+    for (let at = 0; ;) {
+      const {done, value} = await reader.read();
+      if (done) {
+        if (at !== total) throw new Error(`${file}: ${at} of ${total} bytes`);
+        return data;
+      }
+      if (at + value.length > total) throw new Error(`${file}: more than ${total} bytes`);
+      data.set(value, at);
+      at += value.length;
+      told(at / total);
+    }
+  }
+
+  // Back (the browser's button, the phone's back gesture) acts inside the game: the page keeps one
+  // history entry of its own above the one it was opened at; back takes it, the game answers as to
+  // the Escape key (it closes the settings, leaves a replay or the list, pauses a battle) and the
+  // entry is put back. Where the game has nothing to go back from (the main menu), back goes on
+  // and leaves the page. Back and forward through the browser's cache come back to the same entry.
+  function backInGame(Module) {
+    const ours = () => !!(history.state && history.state.zorvane);
+    const arm = () => { if (!ours()) history.pushState({zorvane: true}, ''); };
+    window.addEventListener('popstate', () => {
+      if (ours()) return;  // forward onto the game's entry
+      if (Module._zorvane_back()) arm();
+      else history.back();
+    });
+    arm();
+    // A browser may pass over an entry made before the player touched the page: made again then.
+    for (const type of ['pointerdown', 'keydown']) window.addEventListener(type, arm, {capture: true});
+  }
+
   // The power button. An installed app's window may close; a tab cannot close itself, so the
   // page shows its closed screen, and a tap there opens the menu again.
   function closedScreen(Module) {
     const screen = document.getElementById('closed');
-    const installed = () => ['standalone', 'fullscreen', 'minimal-ui'].some((m) => window.matchMedia(`(display-mode: ${m})`).matches);
     Module.closed = () => {
       screen.style.display = 'flex';
       if (installed()) window.close();
@@ -96,14 +175,18 @@
     window.addEventListener('keydown', (e) => { if (e.key === 'Enter' || e.key === ' ') reopen(e); });
   }
 
-  // What a phone adds: held sideways, a notice over the game (the battle under it pauses); the
-  // screen kept awake while a battle runs; a short vibration when the game asks. An installed
-  // app keeps itself upright where the browser lets it.
+  // What a phone adds: held sideways, a notice over the game where it would be small (the battle
+  // under it pauses); the screen kept awake while a battle runs; a short vibration when the game
+  // asks. An installed app keeps itself upright where the browser lets it.
   function phone(Module) {
+    const kPhoneWidth = 360;  // CSS px: a common phone's width upright
     const touchScreen = window.matchMedia('(pointer: coarse)').matches;
     const upright = document.getElementById('upright');
     const follow = () => {
-      const sideways = touchScreen && window.innerWidth > window.innerHeight;
+      // Held sideways, the portrait game shows between bars at the screen's height: a tablet plays
+      // so, larger than on a phone upright; a phone shows the notice.
+      const w = window.innerWidth, h = window.innerHeight;
+      const sideways = touchScreen && w > h && h * (h / w) < kPhoneWidth;
       upright.style.display = sideways ? 'flex' : 'none';
       // The game hears it once it runs (phoneStarted); its exports do not exist before.
       if (started) Module._zorvane_sideways(sideways ? 1 : 0);
@@ -136,49 +219,61 @@
     Module.vibrate = (ms) => { if (navigator.vibrate) navigator.vibrate(ms); };
   }
 
-  // Replays: the latest battle's file offered to keep (the share sheet with the file where there is
-  // one, else a download), and a replay file opened (picked or dropped on the page) to watch.
-  const replays = document.getElementById('replays');
-  const saveButton = document.getElementById('save-replay');
+  // Files: the game's own buttons keep a replay (the share sheet with the file where there is one,
+  // else a download) and open one (the hidden file picker, shown from the game's tap: its user
+  // activation lasts until the frame that answers it). A replay opened, picked or dropped on the
+  // page, or handed to the installed app by the system, is watched over what is on screen.
   const fileInput = document.getElementById('replay-file');
+  const kReplayTypes = '.zrpl,application/x-zorvane-replay';
   let recorded = null;  // {path, name} of the latest battle's replay
-  const kLargestReplay = 1 << 20;
+  // The game's own limit (none known before its runtime is up, when nothing can be watched anyway).
+  const largestReplay = () => call('zorvane_largest_replay', 'number') ?? Infinity;
   Module.battleRecorded = (path, name) => {
     recorded = {path, name};
-    saveButton.hidden = false;
+    keepRecord();
   };
   function watch(bytes) {
-    if (bytes.length > kLargestReplay) return notice('Not a Zorvane replay: the file is too large.');
-    const answer = call('zorvane_watch_replay', 'string', ['array', 'number'], [bytes, bytes.length]);
+    if (bytes.length > largestReplay()) return notice('Not a Zorvane replay: the file is too large.');
+    if (!started) return notice('Replay: the game has not started yet');
+    // On the heap: an 'array' argument is copied onto the stack, which a large file overruns.
+    const at = Module._malloc(Math.max(bytes.length, 1));
+    if (!at) return notice('Not a Zorvane replay: the file is too large.');
+    Module.HEAPU8.set(bytes, at);
+    const answer = call('zorvane_watch_replay', 'string', ['number', 'number'], [at, bytes.length]);
+    Module._free(at);
     if (answer) notice('Replay: ' + answer);
   }
   async function watchFile(file) {
     if (!file) return;
-    if (file.size > kLargestReplay) return notice('Not a Zorvane replay: the file is too large.');
+    if (file.size > largestReplay()) return notice('Not a Zorvane replay: the file is too large.');
     watch(new Uint8Array(await file.arrayBuffer()));
   }
-  async function save() {
-    if (!recorded || !Module.FS) return;
-    const bytes = Module.FS.readFile(recorded.path);
-    const file = new File([bytes], recorded.name, {type: 'application/x-zorvane-replay'});
+  // True: the share sheet or a download has it.
+  Module.keepFile = (name, type, bytes) => {
+    const file = new File([bytes], name, {type});
     if (navigator.canShare && navigator.canShare({files: [file]})) {
-      try {
-        await navigator.share({files: [file], title: 'Zorvane replay'});
-        return;
-      } catch (e) {
-        if (e && e.name === 'AbortError') return;  // the player closed the sheet
-      }
+      navigator.share({files: [file], title: 'Zorvane replay'}).catch((e) => {
+        // The player closing the sheet is an answer; a sheet that failed falls back to a download.
+        if (!e || e.name !== 'AbortError') download(file);
+      });
+      return true;
     }
+    download(file);
+    return true;
+  };
+  function download(file) {
     const a = document.createElement('a');
     a.href = URL.createObjectURL(file);
-    a.download = recorded.name;
+    a.download = file.name;
     document.body.appendChild(a);
     a.click();
     a.remove();
     setTimeout(() => URL.revokeObjectURL(a.href), 10000);
   }
-  saveButton.addEventListener('click', save);
-  document.getElementById('open-replay').addEventListener('click', () => fileInput.click());
+  Module.pickFile = (accept) => {
+    fileInput.accept = accept || kReplayTypes;
+    fileInput.click();
+  };
   fileInput.addEventListener('change', () => { watchFile(fileInput.files[0]); fileInput.value = ''; });
   document.addEventListener('dragover', (e) => e.preventDefault());
   document.addEventListener('drop', (e) => {
@@ -194,13 +289,25 @@
       whenStarted();
     });
   }
-  // Shown only off the battlefield: the game says when that changes.
-  Module.replayButtons = (shown) => { replays.style.display = shown ? 'flex' : 'none'; };
+
+  // The record worth keeping (a stored battle, or the game installed): the browser is asked once not
+  // to evict the game's storage under pressure. null: not asked yet.
+  let recordKept = null, askedToKeep = false;
+  function keepRecord() {
+    if (askedToKeep || !navigator.storage || !navigator.storage.persist) return;
+    askedToKeep = true;
+    navigator.storage.persist().then((granted) => { recordKept = granted; }, () => { recordKept = false; });
+  }
+  window.addEventListener('appinstalled', keepRecord);
 
   const call = (name, ret, types, args) => (Module.ccall ? Module.ccall(name, ret, types || [], args || []) : null);
+  const withPage = (json) => (json && json.endsWith('}') ? json.slice(0, -1) + ',"page":' +
+    JSON.stringify({storageKept: recordKept, restArrived: rest.arrived, waitedForRest: rest.waits}) + '}' : json);
   window.zorvane = {
     // The headless driver's JSON snapshot of this moment, or null before the game runs.
-    snapshot: () => (started ? call('zorvane_snapshot', 'string') : null),
+    // The page adds what only it knows: whether the browser keeps the storage under pressure, whether
+    // the files that follow the splash are in, and how many frames the splash waited for them.
+    snapshot: () => (started ? withPage(call('zorvane_snapshot', 'string')) : null),
     // Hands the game to the autopilot (true) or takes it back (false).
     autoplay: (on) => { call('zorvane_autoplay', null, ['number'], [on ? 1 : 0]); },
     ready: () => started,
@@ -218,6 +325,8 @@
     watchReplay: (bytes) => watch(Uint8Array.from(bytes)),
     // The result the latest replay opened on the page gave at its end; -1 before (or after BACK).
     watchedResult: () => call('zorvane_watched_result', 'number'),
+    // Keeps the latest battle's replay as the game's own button does (through Module.keepFile).
+    keepReplay: () => !!recorded && Module.keepFile(recorded.name, 'application/x-zorvane-replay', Module.FS.readFile(recorded.path)),
     // The latest battle's replay as base64, or null.
     lastReplay: () => {
       if (!recorded || !Module.FS) return null;
@@ -233,8 +342,8 @@
   script.onerror = downloadFailed;
   document.body.appendChild(script);
 
-  // Registered once the game runs, when every file it downloaded is in the browser's cache for
-  // the worker to keep (see sw.js); not while the page is still downloading them.
+  // Registered once every file of the game has arrived and is in the browser's cache for the worker
+  // to keep (see sw.js); not while the page is still downloading them.
   function keepForOffline() {
     if (!('serviceWorker' in navigator) || !window.isSecureContext) return;
     navigator.serviceWorker.register('sw.js', {updateViaCache: 'none'}).catch((e) => console.warn('offline play unavailable: ' + e));

@@ -3,6 +3,7 @@
 #include "app/WelcomeLayer.h"
 #include "app/logo.h"
 #include "battlefield/GameData.h"
+#include "battlefield/GameSounds.h"
 #include "engine/AudioPlayer.h"
 #include "engine/KeyValueStore.h"
 #include "engine/Layer.h"
@@ -76,7 +77,7 @@ void GameApp::storedStateChanged() {
             if (!music) {
                 audio.pauseBackgroundMusic();
             } else if (!audio.isBackgroundMusicPlaying()) {
-                audio.playBackgroundMusic("sound/game_music.mp3", true);
+                audio.playBackgroundMusic(sounds::kMusic, true);
             }
         }
         if (effects != data->effectOn) {

@@ -7,7 +7,9 @@
 #include "app/setLayer.h"
 #include "battle/GameSpeed.h"
 #include "battle/MainScene.h"
+#include "battlefield/ButtonSound.h"
 #include "battlefield/GameData.h"
+#include "battlefield/GameSounds.h"
 #include "engine/Action.h"
 #include "engine/Animation.h"
 #include "engine/AudioPlayer.h"
@@ -21,17 +23,6 @@
 #include "store/UserVO.h"
 
 namespace {
-
-void buttonSound() {
-    if (GameData::Inst()->effectOn)
-        engine::Stage::current()->getAudioPlayer().playEffect("sound/button.mp3", false, 1.0f, 0.0f, 1.0f);
-}
-
-// Every effect the game plays, loaded before the first battle needs it.
-const char* const kEffects[] = {
-    "sound/button.mp3",    "sound/enemy1_down.mp3", "sound/enemy3_down.mp3", "sound/big_spaceship_flying.mp3",
-    "sound/game_over.mp3", "sound/get_bomb.mp3",    "sound/bullet.wav",
-};
 
 // Below the wingmen and the battle buttons' tops, the gap the formation keeps when it has to rise.
 constexpr float kFormationClearance = 12;
@@ -66,8 +57,9 @@ bool WelcomeLayer::init() {
     addChild(bg, -99);
 
     // Music already playing (back from a battle) goes on undisturbed.
-    if (!audio.isBackgroundMusicPlaying() && data->bgMusicOn) audio.playBackgroundMusic("sound/game_music.mp3", true);
-    for (const char* effect : kEffects) audio.preloadEffect(effect);
+    if (!audio.isBackgroundMusicPlaying() && data->bgMusicOn) audio.playBackgroundMusic(sounds::kMusic, true);
+    // Every effect, loaded before the first battle needs it.
+    for (const auto& effect : sounds::kEffects) audio.preloadEffect(effect.file);
 
     stage->getFrameCache().addSpriteFramesWithFile("shoot.plist");
 
@@ -156,7 +148,7 @@ void flyOut(WelcomeLayer* menu, int mode) {
     engine::Sprite* plane = menu->centerPlane;
     if (!plane) return;
     GameData::Inst()->gameMode = mode;
-    buttonSound();
+    playButtonSound();
     const engine::Size win = engine::Stage::current()->getWinSize();
     const float W = win.width, H = win.height;
     const float c = plane->getContentSize().height;
@@ -186,7 +178,7 @@ void WelcomeLayer::changeScene(engine::Node* node) {
 }
 
 void WelcomeLayer::menuSetCallback(engine::Object*) {
-    buttonSound();
+    playButtonSound();
     auto panel = setLayer::create();
     if (!panel) return;
     panel->setScale(0.1f);
@@ -197,7 +189,7 @@ void WelcomeLayer::menuSetCallback(engine::Object*) {
 }
 
 void WelcomeLayer::menuShareCallback(engine::Object*) {
-    buttonSound();
+    playButtonSound();
     const GameData* data = GameData::Inst();
     char line[160];
     std::snprintf(line, sizeof line, "My best in Zorvane: %d in the classic battle, %d km in the timed battle",
@@ -208,7 +200,7 @@ void WelcomeLayer::menuShareCallback(engine::Object*) {
 }
 
 void WelcomeLayer::menuExitCallback(engine::Object*) {
-    buttonSound();
+    playButtonSound();
     GameData::showInsert();
     engine::Stage::current()->end();
 }

@@ -56,6 +56,12 @@ bool logo::init() {
 void logo::loading() {}
 
 void logo::replace() {
+    engine::Platform* platform = engine::Stage::current()->getPlatform();
+    if (platform && !platform->resourcesArrived()) {
+        // The menu's files are still on their way: the splash's last frame stays until they are in.
+        runAction(engine::Sequence::create({engine::Delay::create(kWaitStep), engine::Call::create(this, &logo::replace)}));
+        return;
+    }
     auto menu = WelcomeLayer::scene();
     engine::Stage::current()->replaceScene(engine::TransitionFade::create(0.5, menu));
 }

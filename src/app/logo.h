@@ -16,8 +16,10 @@ public:
 
     // First step of the splash sequence; deliberately empty.
     void loading();
-    // Last step of the splash sequence: builds the main menu and fades into it.
+    // Last step of the splash sequence: builds the main menu and fades into it, once the host has
+    // every resource (it looks again every kWaitStep seconds until then).
     void replace();
+    static constexpr double kWaitStep = 1.0 / 60;
 
     // The splash picture (child of this layer).
     engine::Sprite* picture = nullptr;

@@ -1,6 +1,7 @@
 #include "app/setLayer.h"
 
 #include "battlefield/GameData.h"
+#include "battlefield/GameSounds.h"
 #include "engine/Action.h"
 #include "engine/AudioPlayer.h"
 #include "engine/KeyValueStore.h"
@@ -109,7 +110,7 @@ void setLayer::menuOpenBgCallback(engine::Object*) {
     storeSwitch(this, kKeyBgMusic, true);
     auto& audio = engine::Stage::current()->getAudioPlayer();
     if (!audio.isBackgroundMusicPlaying()) {
-        audio.playBackgroundMusic("sound/game_music.mp3", true);
+        audio.playBackgroundMusic(sounds::kMusic, true);
         audio.setBackgroundMusicVolume(0.5f);
     } else {
         audio.resumeBackgroundMusic();
@@ -153,7 +154,7 @@ void setLayer::onTouchEnded(engine::Touch* touch) {
     const double halfH = size.height * 0.5;
     const engine::Rect r(engine::Vec2(float(pos.x - halfW), float(pos.y - halfH)), size);
 
-    if (GameData::Inst()->effectOn) stage->getAudioPlayer().playEffect("sound/get_bomb.mp3", false, 1.0f, 0.0f, 1.0f);
+    if (GameData::Inst()->effectOn) stage->getAudioPlayer().playEffect(sounds::kGetBomb, false, 1.0f, 0.0f, 1.0f);
     if (r.containsPoint(p)) return;
 
     runAction(engine::Sequence::create({engine::ScaleTo::create(0.1, 0.8f), engine::ScaleTo::create(0.1, 0.6f),

@@ -2,6 +2,7 @@
 // when the plane is destroyed, and the very first battle says how to steer. None of it moves a
 // hit box or draws from the game's generator, so battles and their replays stay the same.
 #include "battle/BattleLayer.h"
+#include "battlefield/GameData.h"
 #include "engine/Action.h"
 #include "engine/KeyValueStore.h"
 #include "engine/Sprite.h"
@@ -55,7 +56,7 @@ void BattleLayer::shakeBattlefield() {
 void BattleLayer::addDragHint() {
     if (replaying_) return;
     engine::Stage* stage = engine::Stage::current();
-    if (stage->getKeyValueStore().getBoolForKey(kDragHintKey, false)) return;
+    if (stage->getKeyValueStore().getBoolForKey(kKeyDragHintShown, false)) return;
     const engine::Size win = stage->getWinSize();
     auto hint = engine::TextLabel::create("Drag the fighter to steer", "", 30);
     if (!hint) return;
@@ -80,6 +81,6 @@ void BattleLayer::dropDragHint() {
     removeChildByTag(kDragHintTag, true);
     engine::Stage* stage = engine::Stage::current();
     engine::KeyValueStore& store = stage->getKeyValueStore();
-    store.setBoolForKey(kDragHintKey, true);
+    store.setBoolForKey(kKeyDragHintShown, true);
     if (store.flush()) stage->getStorage().commit();
 }

@@ -12,6 +12,7 @@
 #include "engine/Stage.h"
 
 #include "battlefield/GameData.h"
+#include "battlefield/GameSounds.h"
 #include "overlays/GameoverLayer.h"
 
 namespace {
@@ -140,9 +141,9 @@ void BattleLayer::MutiBulletCrash() {
     Mutibullet3AndEnemy();
 }
 
-void BattleLayer::isBulletAndEnemy() { bulletsAgainst(bulletLayer, enemyLayer->enemies1, 1, "sound/enemy1_down.mp3"); }
+void BattleLayer::isBulletAndEnemy() { bulletsAgainst(bulletLayer, enemyLayer->enemies1, 1, sounds::kEnemy1Down); }
 void BattleLayer::isBullet2AndEnemy() { bulletsAgainst(bulletLayer, enemyLayer->enemies2, 2, nullptr); }
-void BattleLayer::isBullet3AndEnemy() { bulletsAgainst(bulletLayer, enemyLayer->enemies3, 3, "sound/enemy3_down.mp3"); }
+void BattleLayer::isBullet3AndEnemy() { bulletsAgainst(bulletLayer, enemyLayer->enemies3, 3, sounds::kEnemy3Down); }
 void BattleLayer::MutibulletAndEnemy() { bulletsAgainst(mutiBulletsLayer, enemyLayer->enemies1, 1, nullptr); }
 void BattleLayer::Mutibullet2AndEnemy() { bulletsAgainst(mutiBulletsLayer, enemyLayer->enemies2, 2, nullptr); }
 void BattleLayer::Mutibullet3AndEnemy() { bulletsAgainst(mutiBulletsLayer, enemyLayer->enemies3, 3, nullptr); }
@@ -207,7 +208,7 @@ void BattleLayer::planeAndUFOCrash() {
         }
     }
     if (!caught) return;
-    playEffect("sound/get_bomb.mp3");
+    playEffect(sounds::kGetBomb);
     const engine::Vec2 p = caught->getPosition();
     mutiBulletsLayer->StartShoot(0.1f);
     planeLayer->addJumpWord1(p);
@@ -224,7 +225,7 @@ void BattleLayer::planeAndUFOBoomCrash() {
         }
     }
     if (!caught) return;
-    playEffect("sound/get_bomb.mp3");
+    playEffect(sounds::kGetBomb);
     planeLayer->addJumpWord2(caught->getPosition());
     ufoLayer->RemoveBigBoomItem(caught);
     bigBoomCount = bigBoomCount + 1;
@@ -336,7 +337,7 @@ void BattleLayer::showResults(int value) {
     auto panel = GameoverLayer::create(value);
     // After the panel: its set-up pauses all effects and unloads this one, which would otherwise
     // silence the game-over sound in the frame it starts.
-    playEffect("sound/game_over.mp3");
+    playEffect(sounds::kGameOver);
     if (!panel) {
         engine::logError("BattleLayer: the results panel could not be created");
         return;

@@ -106,8 +106,6 @@ public:
     void onExit() override;
 
     // --- what the player feels (BattleFeedback.cpp) ----------------------------------------------
-    // The settings key that remembers the first battle's drag hint was seen.
-    static constexpr const char* kDragHintKey = "isDragHintShown";
     static constexpr int kDragHintTag = 11;
     static constexpr int kHitSparkTag = 12;
     static constexpr double kHitFlashLength = 0.08;

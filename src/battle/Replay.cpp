@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #ifndef ZORVANE_GAME_VERSION
 #define ZORVANE_GAME_VERSION "unknown"
@@ -16,6 +17,14 @@ constexpr uint32_t kSmallFingers = 3;
 // A frame step beyond these takes an escape and a number of its own.
 constexpr uint32_t kSmallSteps = 7;
 constexpr size_t kNoSlot = ~size_t(0);
+constexpr size_t kHead = sizeof kMagic + 1 + 4;
+// Places beyond any screen are damage (and past 2^23 sixteenths would lose precision as floats).
+constexpr int64_t kFarthest = int64_t(1) << 23;
+// Fingers are few; a file naming more is damaged.
+constexpr size_t kMostFingers = 64;
+constexpr uint64_t kLastFrame = 0xFFFFFFFFu;
+// A check takes five bytes at least: a frame step and the state.
+constexpr size_t kSmallestCheck = 5;
 
 uint32_t crc32(const unsigned char* p, size_t n) {
     static uint32_t table[256];
@@ -58,6 +67,7 @@ public:
     Reader(const unsigned char* p, size_t n) : p_(p), n_(n) {}
     bool failed = false;
     bool atEnd() const { return i_ == n_; }
+    size_t left() const { return n_ - i_; }
     uint32_t u8() {
         if (i_ >= n_) {
             failed = true;
@@ -121,34 +131,40 @@ size_t slotOf(const std::vector<std::pair<int32_t, Finger>>& fingers, int32_t id
     return fingers.size();
 }
 
-}  // namespace
-
-float snapToReplayGrid(float v) {
-    if (!std::isfinite(v)) return 0;
-    return static_cast<float>(static_cast<double>(toGrid(v)) / kGrid);
+// Fills in the length of a file's body (all after the head) and appends the checksum.
+void seal(std::string& file) {
+    const auto length = static_cast<uint32_t>(file.size() - kHead);
+    for (size_t i = 0; i < 4; ++i) file[sizeof kMagic + 1 + i] = static_cast<char>((length >> (8 * i)) & 0xFF);
+    const uint32_t c = crc32(reinterpret_cast<const unsigned char*>(file.data()), file.size());
+    for (size_t i = 0; i < 4; ++i) file.push_back(static_cast<char>((c >> (8 * i)) & 0xFF));
 }
 
-const char* gameVersion() { return ZORVANE_GAME_VERSION; }
-
-// Body: version text (length, bytes), mode, seed, design size, when, result, end frame, touch
-// count, touches. A touch is one byte when the previous event's finger moves again in the same or
-// the next frame within 1/4 point of its predicted place: 1, the offsets from the prediction (3
-// bits each, -4..3 sixteenths), same frame (1 bit). Any other touch is a head byte: 0, frame step
-// (3 bits, 7 = a number follows), finger slot (2 bits, 3 = the id follows), phase (2 bits); then
-// its offset from the prediction in 1/16 points.
-std::string encodeReplay(const Replay& r) {
-    Writer body;
+// Body: version text (length, bytes), mode, seed, design size, when, result, end frame, rules
+// (from format 2), touch count, touches, then (from format 2) check count and checks. A touch is one
+// byte when the previous event's finger moves again in the same or the next frame within 1/4 point
+// of its predicted place: 1, the offsets from the prediction (3 bits each, -4..3 sixteenths), same
+// frame (1 bit). Any other touch is a head byte: 0, frame step (3 bits, 7 = a number follows), finger
+// slot (2 bits, 3 = the id follows), phase (2 bits); then its offset from the prediction in 1/16
+// points. A check is its frame's step from the previous check's, then the state (4 bytes).
+// `expected`: the size the caller foresees, so the bytes grow in place once.
+std::string encodeReplayAs(const Replay& r, uint32_t format, size_t expected = 0) {
+    Writer file;
+    file.out.reserve(expected);
+    file.out.append(kMagic, sizeof kMagic);
+    file.u8(format);
+    file.u32(0);  // the body's length, once known
     const std::string version = r.version.substr(0, 255);
-    body.u8(static_cast<uint32_t>(version.size()));
-    body.out += version;
-    body.svar(r.mode);
-    body.u32(r.seed);
-    body.svar(r.designWidth);
-    body.svar(r.designHeight);
-    body.u64(static_cast<uint64_t>(r.when));
-    body.svar(r.result);
-    body.var(r.endFrame);
-    body.var(r.touches.size());
+    file.u8(static_cast<uint32_t>(version.size()));
+    file.out += version;
+    file.svar(r.mode);
+    file.u32(r.seed);
+    file.svar(r.designWidth);
+    file.svar(r.designHeight);
+    file.u64(static_cast<uint64_t>(r.when));
+    file.svar(r.result);
+    file.var(r.endFrame);
+    if (format >= 2) file.var(r.rules);
+    file.var(r.touches.size());
     std::vector<std::pair<int32_t, Finger>> fingers;
     uint32_t lastFrame = 0;
     size_t lastSlot = kNoSlot;
@@ -162,16 +178,16 @@ std::string encodeReplay(const Replay& r) {
         const uint32_t step = t.frame >= lastFrame ? t.frame - lastFrame : 0;
         const auto small = [](int64_t o) { return o >= -4 && o <= 3; };
         if (t.phase == engine::TouchPhase::Moved && slot == lastSlot && step <= 1 && small(ox) && small(oy)) {
-            body.u8(0x80u | static_cast<uint32_t>(ox + 4) << 4 | static_cast<uint32_t>(oy + 4) << 1 |
+            file.u8(0x80u | static_cast<uint32_t>(ox + 4) << 4 | static_cast<uint32_t>(oy + 4) << 1 |
                     (step == 0 ? 1u : 0u));
         } else {
             const uint32_t fingerCode = known && slot < kSmallFingers ? static_cast<uint32_t>(slot) : kSmallFingers;
             const uint32_t stepCode = step < kSmallSteps ? step : kSmallSteps;
-            body.u8(static_cast<uint32_t>(t.phase) | fingerCode << 2 | stepCode << 4);
-            if (fingerCode == kSmallFingers) body.svar(t.finger);
-            if (stepCode == kSmallSteps) body.var(step);
-            body.svar(ox);
-            body.svar(oy);
+            file.u8(static_cast<uint32_t>(t.phase) | fingerCode << 2 | stepCode << 4);
+            if (fingerCode == kSmallFingers) file.svar(t.finger);
+            if (stepCode == kSmallSteps) file.var(step);
+            file.svar(ox);
+            file.svar(oy);
         }
         f.dx = t.phase == engine::TouchPhase::Moved ? x - f.x : 0;
         f.dy = t.phase == engine::TouchPhase::Moved ? y - f.y : 0;
@@ -180,20 +196,181 @@ std::string encodeReplay(const Replay& r) {
         lastFrame = lastFrame + step;
         lastSlot = slot;
     }
-    Writer file;
-    file.out.append(kMagic, sizeof kMagic);
-    file.u8(Replay::kFormat);
-    file.u32(static_cast<uint32_t>(body.out.size()));
-    file.out += body.out;
-    file.u32(crc32(reinterpret_cast<const unsigned char*>(file.out.data()), file.out.size()));
-    return file.out;
+    if (format >= 2) {
+        // Checks rise frame by frame; one that does not is left out, so that the file still reads.
+        const auto rises = [&r](size_t i, size_t last) { return i == 0 || r.checks[i].frame > r.checks[last].frame; };
+        size_t kept = 0;
+        for (size_t i = 0, last = 0; i < r.checks.size(); ++i)
+            if (rises(i, last)) {
+                ++kept;
+                last = i;
+            }
+        file.var(kept);
+        for (size_t i = 0, last = 0; i < r.checks.size(); ++i)
+            if (rises(i, last)) {
+                file.var(r.checks[i].frame - (i == 0 ? 0 : r.checks[last].frame));
+                file.u32(r.checks[i].state);
+                last = i;
+            }
+    }
+    seal(file.out);
+    return std::move(file.out);
+}
+
+bool printable(const std::string& s) {
+    for (char c : s)
+        if (c < 0x20 || c > 0x7E) return false;
+    return true;
+}
+
+template <typename T>
+bool fits(int64_t v) {
+    return v >= int64_t(std::numeric_limits<T>::min()) && v <= int64_t(std::numeric_limits<T>::max());
+}
+
+// The body of a replay whose head and checksum are sound, or the line saying what in it is wrong.
+std::string readBody(Reader& in, uint32_t format, Replay& r) {
+    const std::string damaged = "the replay is damaged (";
+    r.version = in.text(in.u8());
+    if (in.failed) return damaged + "its head does not read)";
+    if (!printable(r.version)) return damaged + "its version text is not printable)";
+    const int64_t mode = in.svar();
+    r.seed = in.u32();
+    const int64_t width = in.svar(), height = in.svar();
+    r.when = static_cast<int64_t>(in.u64());
+    const int64_t result = in.svar();
+    const uint64_t endFrame = in.var();
+    const uint64_t rules = format >= 2 ? in.var() : 1;
+    const uint64_t count = in.var();
+    if (in.failed) return damaged + "its head does not read)";
+    if (mode != 0 && mode != 1) return damaged + "no battle mode " + std::to_string(mode) + ")";
+    if (width < 1 || width > 10000 || height < 1 || height > 10000)
+        return damaged + "no screen of " + std::to_string(width) + " x " + std::to_string(height) + " points)";
+    if (!fits<int32_t>(result) || endFrame > kLastFrame) return damaged + "its result is beyond any battle)";
+    if (rules < 1 || rules > 0xFFFFFFFFu) return damaged + "no rules version " + std::to_string(rules) + ")";
+    r.mode = static_cast<int32_t>(mode);
+    r.designWidth = static_cast<int32_t>(width);
+    r.designHeight = static_cast<int32_t>(height);
+    r.result = static_cast<int32_t>(result);
+    r.endFrame = static_cast<uint32_t>(endFrame);
+    r.rules = static_cast<uint32_t>(rules);
+    // Every touch takes a byte at least: a count beyond the body is a lie, not a reason to reserve.
+    if (count > in.left() || count > Replay::kMostTouches) return damaged + "its touch count does not fit)";
+
+    r.touches.reserve(static_cast<size_t>(count));
+    std::vector<std::pair<int32_t, Finger>> fingers;
+    uint64_t frame = 0;
+    size_t lastSlot = kNoSlot;
+    const auto touch = [&](uint64_t i, const std::string& what) {
+        return damaged + "touch " + std::to_string(i + 1) + " " + what + ")";
+    };
+    for (uint64_t i = 0; i < count; ++i) {
+        const uint32_t headByte = in.u8();
+        ReplayTouch t;
+        size_t slot = lastSlot;
+        int64_t ox = 0, oy = 0;
+        uint64_t step = 0;
+        if (headByte & 0x80) {
+            // The steady case: the previous event's finger moved again, next frame or the same one.
+            if (slot == kNoSlot) return touch(i, "moves a finger before any finger touched");
+            t.phase = engine::TouchPhase::Moved;
+            t.finger = fingers[slot].first;
+            ox = static_cast<int64_t>((headByte >> 4) & 7) - 4;
+            oy = static_cast<int64_t>((headByte >> 1) & 7) - 4;
+            step = (headByte & 1) ? 0 : 1;
+        } else {
+            t.phase = static_cast<engine::TouchPhase>(headByte & 3);
+            const uint32_t fingerCode = (headByte >> 2) & 3;
+            const uint32_t stepCode = (headByte >> 4) & 7;
+            if (fingerCode == kSmallFingers) {
+                const int64_t id = in.svar();
+                if (!fits<int32_t>(id)) return touch(i, "names no finger");
+                t.finger = static_cast<int32_t>(id);
+                slot = slotOf(fingers, t.finger);
+                if (slot == fingers.size()) {
+                    if (fingers.size() == kMostFingers) return touch(i, "names more fingers than a battle has");
+                    fingers.push_back({t.finger, Finger{}});
+                }
+            } else if (fingerCode >= fingers.size()) {
+                return touch(i, "names finger slot " + std::to_string(fingerCode) + " before any finger took it");
+            } else {
+                slot = fingerCode;
+                t.finger = fingers[slot].first;
+            }
+            step = stepCode == kSmallSteps ? in.var() : stepCode;
+            ox = in.svar();
+            oy = in.svar();
+        }
+        if (in.failed) return damaged + "its touches end before its touch count)";
+        if (step > kLastFrame - frame) return touch(i, "comes after the last frame a battle can reach");
+        frame += step;
+        t.frame = static_cast<uint32_t>(frame);
+        lastSlot = slot;
+        Finger& f = fingers[slot].second;
+        // The prediction is within three times the farthest place: an offset beyond four is no place.
+        if (ox < -4 * kFarthest || ox > 4 * kFarthest || oy < -4 * kFarthest || oy > 4 * kFarthest)
+            return touch(i, "is at a place beyond any screen");
+        const int64_t x = f.x + f.dx + ox, y = f.y + f.dy + oy;
+        if (x < -kFarthest || x > kFarthest || y < -kFarthest || y > kFarthest)
+            return touch(i, "is at a place beyond any screen");
+        f.dx = t.phase == engine::TouchPhase::Moved ? x - f.x : 0;
+        f.dy = t.phase == engine::TouchPhase::Moved ? y - f.y : 0;
+        f.x = x;
+        f.y = y;
+        t.at = {static_cast<float>(double(x) / kGrid), static_cast<float>(double(y) / kGrid)};
+        r.touches.push_back(t);
+    }
+
+    if (format >= 2) {
+        const uint64_t checks = in.var();
+        if (in.failed) return damaged + "its state checks do not read)";
+        if (checks > in.left() / kSmallestCheck) return damaged + "its check count does not fit)";
+        r.checks.reserve(static_cast<size_t>(checks));
+        uint64_t at = 0;
+        for (uint64_t i = 0; i < checks; ++i) {
+            const uint64_t step = in.var();
+            const uint32_t state = in.u32();
+            if (in.failed) return damaged + "its state checks end before their count)";
+            // Checks rise frame by frame (the first may be at frame 0).
+            if ((i > 0 && step == 0) || step > kLastFrame - at)
+                return damaged + "state check " + std::to_string(i + 1) + " is out of order)";
+            at += step;
+            r.checks.push_back({static_cast<uint32_t>(at), state});
+        }
+    }
+    if (!in.atEnd()) return damaged + "bytes follow its last " + (format >= 2 ? "check)" : "touch)");
+    return {};
+}
+
+}  // namespace
+
+float snapToReplayGrid(float v) {
+    if (!std::isfinite(v)) return 0;
+    return static_cast<float>(static_cast<double>(toGrid(v)) / kGrid);
+}
+
+const char* gameVersion() { return ZORVANE_GAME_VERSION; }
+
+std::string encodeReplay(const Replay& r) { return encodeReplayAs(r, Replay::kFormat); }
+
+std::string sealReplay(uint8_t format, std::string body) {
+    std::string file(kMagic, sizeof kMagic);
+    file.push_back(static_cast<char>(format));
+    file.append(4, '\0');
+    file += body;
+    seal(file);
+    return file;
+}
+
+std::string replaySizeProblem(unsigned long long size) {
+    if (size <= Replay::kLargestFile) return {};
+    return "not a Zorvane replay (" + std::to_string(size) + " bytes, more than any battle needs)";
 }
 
 ReplayRead decodeReplay(const std::string& bytes) {
     ReplayRead read;
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const size_t n = bytes.size();
-    constexpr size_t kHead = sizeof kMagic + 1 + 4;
     if (n < sizeof kMagic || std::memcmp(p, kMagic, sizeof kMagic) != 0) {
         read.error = "not a Zorvane replay";
         return read;
@@ -227,89 +404,12 @@ ReplayRead decodeReplay(const std::string& bytes) {
         read.error = "the replay is damaged (its checksum does not match)";
         return read;
     }
-
     Reader in(p + kHead, length);
-    Replay& r = read.replay;
-    r.version = in.text(in.u8());
-    r.mode = static_cast<int32_t>(in.svar());
-    r.seed = in.u32();
-    r.designWidth = static_cast<int32_t>(in.svar());
-    r.designHeight = static_cast<int32_t>(in.svar());
-    r.when = static_cast<int64_t>(in.u64());
-    r.result = static_cast<int32_t>(in.svar());
-    r.endFrame = static_cast<uint32_t>(in.var());
-    const uint64_t count = in.var();
-    // Every touch takes a byte at least: a count beyond the body is a lie, not a reason to reserve.
-    if (in.failed || count > length) {
-        read.error = "the replay is damaged (its touch count does not fit)";
-        return read;
-    }
-    r.touches.reserve(static_cast<size_t>(count));
-    std::vector<std::pair<int32_t, Finger>> fingers;
-    uint64_t frame = 0;
-    size_t lastSlot = kNoSlot;
-    for (uint64_t i = 0; i < count && !in.failed; ++i) {
-        const uint32_t headByte = in.u8();
-        ReplayTouch t;
-        size_t slot = lastSlot;
-        int64_t ox = 0, oy = 0;
-        if (headByte & 0x80) {
-            // The steady case: the previous event's finger moved again, next frame or the same one.
-            if (slot == kNoSlot) {
-                in.failed = true;
-                break;
-            }
-            t.phase = engine::TouchPhase::Moved;
-            t.finger = fingers[slot].first;
-            ox = static_cast<int64_t>((headByte >> 4) & 7) - 4;
-            oy = static_cast<int64_t>((headByte >> 1) & 7) - 4;
-            frame += (headByte & 1) ? 0 : 1;
-        } else {
-            t.phase = static_cast<engine::TouchPhase>(headByte & 3);
-            const uint32_t fingerCode = (headByte >> 2) & 3;
-            const uint32_t stepCode = (headByte >> 4) & 7;
-            slot = fingerCode;
-            if (fingerCode == kSmallFingers) {
-                t.finger = static_cast<int32_t>(in.svar());
-                slot = slotOf(fingers, t.finger);
-                if (slot == fingers.size()) fingers.push_back({t.finger, Finger{}});
-            } else if (slot >= fingers.size()) {
-                in.failed = true;  // a slot no finger has taken yet
-                break;
-            } else {
-                t.finger = fingers[slot].first;
-            }
-            frame += stepCode == kSmallSteps ? in.var() : stepCode;
-            ox = in.svar();
-            oy = in.svar();
-        }
-        if (frame > 0xFFFFFFFFu) in.failed = true;
-        t.frame = static_cast<uint32_t>(frame);
-        lastSlot = slot;
-        Finger& f = fingers[slot].second;
-        const int64_t x = f.x + f.dx + ox, y = f.y + f.dy + oy;
-        // Places beyond any screen are damage (and past 2^23 sixteenths would lose precision as floats).
-        if (x < -(int64_t(1) << 23) || x > (int64_t(1) << 23) || y < -(int64_t(1) << 23) || y > (int64_t(1) << 23))
-            in.failed = true;
-        f.dx = t.phase == engine::TouchPhase::Moved ? x - f.x : 0;
-        f.dy = t.phase == engine::TouchPhase::Moved ? y - f.y : 0;
-        f.x = x;
-        f.y = y;
-        t.at = {static_cast<float>(double(x) / kGrid), static_cast<float>(double(y) / kGrid)};
-        r.touches.push_back(t);
-        // Fingers are few; a file naming thousands is damaged.
-        if (fingers.size() > 64) in.failed = true;
-    }
-    if (in.failed || !in.atEnd()) {
-        read.error = "the replay is damaged (its touches do not read)";
-        read.replay = Replay();
-        return read;
-    }
-    if ((r.mode != 0 && r.mode != 1) || r.designWidth < 1 || r.designWidth > 10000 || r.designHeight < 1 ||
-        r.designHeight > 10000) {
-        read.error = "the replay is damaged (no such battle mode or screen)";
-        read.replay = Replay();
-        return read;
-    }
+    read.error = readBody(in, format, read.replay);
+    // What reads may still be written another way (a longer number, a touch spelt out that one
+    // byte holds): one battle, one file, so a replay can be compared and shared by its bytes.
+    if (read.ok() && encodeReplayAs(read.replay, format, bytes.size()) != bytes)
+        read.error = "the replay is damaged (it is not in the form this game writes)";
+    if (!read.ok()) read.replay = Replay();
     return read;
 }

@@ -1,6 +1,7 @@
 #include "battlefield/BulletLayer.h"
 
 #include "battlefield/GameData.h"
+#include "battlefield/GameSounds.h"
 #include "engine/AudioPlayer.h"
 #include "engine/Stage.h"
 
@@ -14,7 +15,7 @@ engine::Ref<BulletLayer> BulletLayer::create() { return engine::create<BulletLay
 void BulletLayer::StartShoot(float delay) {
     if (GameData::Inst()->effectOn) {
         shootSoundId =
-            engine::Stage::current()->getAudioPlayer().playEffect("sound/bullet.wav", true, 1.0f, 0.0f, 1.0f);
+            engine::Stage::current()->getAudioPlayer().playEffect(sounds::kBullet, true, 1.0f, 0.0f, 1.0f);
     }
     // Already firing: the engine only sets the interval again.
     schedule(&BulletLayer::AddBullet, kInterval, engine::kRepeatForever, delay);

@@ -43,7 +43,11 @@ private:
     GameData() = default;
 };
 
-// Key-value store keys.
+// Key-value store keys: the first-run marker, the two sound switches, and whether the first
+// battle's drag hint has been seen.
 inline constexpr const char* kKeyHaveSaveFile = "isHaveSaveFileXml";
 inline constexpr const char* kKeyBgMusic = "isBgMusic";
 inline constexpr const char* kKeyEffectMusic = "isEffectMusic";
+inline constexpr const char* kKeyDragHintShown = "isDragHintShown";
+// Every key, in the order the snapshot lists them.
+inline constexpr const char* kSettingsKeys[] = {kKeyHaveSaveFile, kKeyBgMusic, kKeyEffectMusic, kKeyDragHintShown};

@@ -177,7 +177,7 @@ int Driver::replay(std::ostream& err) {
         err << "zorvane: " << path << ": " << read.error << '\n';
         return exitReplayMismatch;
     }
-    replay_ = read.replay;
+    replay_ = std::move(read.replay);
     if (std::string problem = replayVersionProblem(replay_); !problem.empty()) {
         err << "zorvane: " << path << ": " << problem << '\n';
         return exitReplayMismatch;

@@ -6,6 +6,7 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/GameApp.h"
@@ -76,7 +77,7 @@ int main(int argc, char** argv) {
         }
         if (std::string problem = replayVersionProblem(read.replay); !problem.empty())
             std::cerr << "zorvane: " << options.replay << ": " << problem << "\n";
-        replay = read.replay;
+        replay = std::move(read.replay);
     }
 
     engine::Log::setVerbose(options.verbose);

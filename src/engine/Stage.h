@@ -74,6 +74,9 @@ public:
     // the extensions and media types offered.
     virtual bool canPickFile() const { return false; }
     virtual void pickFile(const std::string& accept) { (void)accept; }
+    // Whether every resource the game reads is there: a browser's first visit fetches what follows
+    // the splash while the splash runs, and the splash waits at its end until this holds.
+    virtual bool resourcesArrived() const { return true; }
     // A touch the player feels (a phone's vibration, a pad's rumble); the game asks only with its
     // effects on.
     virtual void vibrate(int milliseconds) { (void)milliseconds; }

@@ -5,6 +5,7 @@
 
 #include "app/WelcomeLayer.h"
 #include "battlefield/GameData.h"
+#include "battlefield/GameSounds.h"
 #include "engine/Action.h"
 #include "engine/AudioPlayer.h"
 #include "engine/Log.h"
@@ -78,11 +79,8 @@ bool GameoverLayer::initWithColor(const engine::Color4B& color) {
     // The battle's effects are over; free them (the music plays on).
     auto& audio = stage->getAudioPlayer();
     audio.pauseAllEffects();
-    audio.unloadEffect("sound/enemy1_down.mp3");
-    audio.unloadEffect("sound/enemy3_down.mp3");
-    audio.unloadEffect("sound/big_spaceship_flying.mp3");
-    audio.unloadEffect("sound/game_over.mp3");
-    audio.unloadEffect("sound/get_bomb.mp3");
+    for (const auto& effect : sounds::kEffects)
+        if (effect.battleOnly) audio.unloadEffect(effect.file);
 
     auto background = engine::Sprite::create("gamestore.png");
     if (background) {

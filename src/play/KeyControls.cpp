@@ -161,19 +161,28 @@ void KeyControls::confirm(engine::Runner& runner) {
     if (i >= 0) tapAt(runner, buttons[size_t(i)].centre());
 }
 
+KeyControls::BackAction KeyControls::backAction(const engine::Stage& stage) {
+    if (SceneProbe::sceneName(stage) == "transition") return BackAction::Wait;
+    if (activeBattle(stage)) return BackAction::PauseBattle;
+    if (SceneProbe::results(stage)) return BackAction::LeaveResults;
+    if (SceneProbe::settings(stage)) return BackAction::CloseSettings;
+    // A replay watched, the list of best battles: their BACK.
+    SceneProbe::Button b;
+    if (SceneProbe::findButton(stage, "btnreturn1.png", b)) return BackAction::Return;
+    return BackAction::None;
+}
+
 void KeyControls::back(engine::Runner& runner) {
     engine::Stage& stage = runner.stage();
     dropFocus(runner);
-    if (BattleLayer* battle = activeBattle(stage)) {
-        togglePause(runner, *battle);
-    } else if (SceneProbe::results(stage)) {
-        tapButton(runner, "btnback1.png");
-    } else if (SceneProbe::settings(stage)) {
+    switch (backAction(stage)) {
+        case BackAction::PauseBattle: togglePause(runner, *activeBattle(stage)); break;
+        case BackAction::LeaveResults: tapButton(runner, "btnback1.png"); break;
         // The panel closes on a tap outside it; the bottom-left corner is clear of it.
-        tapAt(runner, engine::Vec2(4, 4));
-    } else {
-        // A replay watched, the list of best battles: their BACK.
-        tapButton(runner, "btnreturn1.png");
+        case BackAction::CloseSettings: tapAt(runner, engine::Vec2(4, 4)); break;
+        case BackAction::Return: tapButton(runner, "btnreturn1.png"); break;
+        case BackAction::Wait:
+        case BackAction::None: break;
     }
 }
 

@@ -5,7 +5,7 @@
 // keeps it on screen as it does for a finger; Pause, Back and Start tap the pause button; Confirm
 // taps the bomb button. On a menu or a panel the directions move a focus over its buttons (a
 // finger held on the focused one, so it shows pressed), Confirm presses the focused or default
-// button, and Back closes the settings panel or leaves the results panel.
+// button, and Back closes the settings panel, leaves the results panel, a replay or the list.
 #include <string>
 
 #include "engine/Runner.h"
@@ -31,6 +31,11 @@ public:
     void attach(engine::Runner& runner);
 
     void control(engine::Runner& runner, const engine::HostEvent& e);
+
+    // What Back does on the screen now: a host's own back (a browser's back button or gesture)
+    // leaves the game only where Back has nothing to do (the main menu, the splash).
+    enum class BackAction { None, Wait, PauseBattle, LeaveResults, CloseSettings, Return };
+    static BackAction backAction(const engine::Stage& stage);
     void beforeFrame(engine::Runner& runner);
 
 private:

@@ -19,13 +19,6 @@ void onBattleRecorded(std::function<void(const std::string&, const std::string&)
 
 void setReducedMotion(bool reduced) { BattleLayer::reducedMotion = reduced; }
 
-bool battleOnScreen(const engine::Stage& stage) {
-    // A scene about to come in (a replay pushed this frame) counts already.
-    if (stage.getTargetScene() != stage.getRunningScene()) return true;
-    const bool fighting = SceneProbe::battle(stage) && !SceneProbe::results(stage);
-    return fighting || SceneProbe::isOnScreen(stage, "WatchLayer") || SceneProbe::sceneName(stage) == "transition";
-}
-
 std::string watch(engine::Stage& stage, const std::string& bytes, std::function<void(int)> ended, bool& started) {
     started = false;
     ReplayRead read = decodeReplay(bytes);

@@ -1,7 +1,7 @@
 #pragma once
-// Replays as a host offers them beside the game (a page's buttons, a file opened on it): the latest
-// battle's file announced once it is stored, a replay watched over what is on screen, and whether a
-// battle (played or replayed) holds the screen. The game's classes stay behind these calls.
+// Replays as a host offers them beside the game (a file opened on the page): the latest battle's
+// file announced once it is stored, and a replay watched over what is on screen. The game's classes
+// stay behind these calls.
 #include <functional>
 #include <string>
 
@@ -19,9 +19,6 @@ extern const int kNoResult;
 void onBattleRecorded(std::function<void(const std::string& file, const std::string& keepAs)> recorded);
 // Battles leave out their shake (the player asked for reduced motion).
 void setReducedMotion(bool reduced);
-// True while a battle, played or replayed, or a transition is on screen, or a scene is about to
-// come in.
-bool battleOnScreen(const engine::Stage& stage);
 // Watches the replay in `bytes` over what is on screen; its end or BACK calls `ended` with the
 // replayed result (kNoResult after BACK) and comes back. Empty when it started; else the one line to
 // show: why it did not start, or a warning when it started anyway (`started` says which).

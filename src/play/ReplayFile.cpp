@@ -1,41 +1,62 @@
 #include "play/ReplayFile.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
-#include <fstream>
-#include <iterator>
 
 ReplayRead loadReplayFile(const std::string& path) {
     ReplayRead r;
-    struct stat st {};
-    if (stat(path.c_str(), &st) != 0) {
+    const auto cannot = [&r] {
         r.error = std::string("cannot read the replay: ") + std::strerror(errno);
         return r;
-    }
+    };
+    // Not blocking: a pipe or a device named by mistake is refused below, not waited on.
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return cannot();
+    struct Closer {
+        int fd;
+        ~Closer() { close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (fstat(fd, &st) != 0) return cannot();
     if (!S_ISREG(st.st_mode)) {
         r.error = "cannot read the replay: not a file";
         return r;
     }
-    // The head, body limit and checksum: anything larger is no replay, and is not read in.
-    if (static_cast<unsigned long long>(st.st_size) > Replay::kLargestBody + 64ull) {
-        r.error = "not a Zorvane replay (" + std::to_string(static_cast<long long>(st.st_size)) +
-                  " bytes, more than any battle needs)";
+    // Anything larger is no replay, and is not read in.
+    if (std::string problem = replaySizeProblem(static_cast<unsigned long long>(st.st_size)); !problem.empty()) {
+        r.error = problem;
         return r;
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        r.error = std::string("cannot read the replay: ") + std::strerror(errno);
-        return r;
+    // Read to the end, whatever the size said (a file may grow, or say 0 as /proc does), but never
+    // past the limit.
+    std::string bytes(static_cast<size_t>(st.st_size), '\0');
+    size_t got = 0;
+    for (;;) {
+        if (got == bytes.size()) {
+            if (bytes.size() > Replay::kLargestFile) break;
+            bytes.resize(std::min<size_t>(std::max<size_t>(bytes.size() * 2, 4096), Replay::kLargestFile + 1ull));
+        }
+        const ssize_t n = read(fd, bytes.data() + got, bytes.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return cannot();
+        if (n == 0) break;
+        got += static_cast<size_t>(n);
     }
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        r.error = std::string("cannot read the replay: ") + std::strerror(errno);
+    bytes.resize(got);
+    if (std::string problem = replaySizeProblem(got); !problem.empty()) {
+        r.error = problem;
         return r;
     }
     return decodeReplay(bytes);
 }
+
+unsigned long long largestReplayFile() { return Replay::kLargestFile; }
 
 std::string replayVersionProblem(const Replay& replay) {
     if (replay.version == gameVersion()) return {};

@@ -7,6 +7,8 @@
 
 // The replay in `path`; the error names what is wrong (missing, too large, cut, damaged, newer).
 ReplayRead loadReplayFile(const std::string& path);
+// The largest file a replay can be: what loadReplayFile reads and what the page accepts.
+unsigned long long largestReplayFile();
 // Empty when this build replays `replay` as it was played; else the one line saying why not.
 std::string replayVersionProblem(const Replay& replay);
 // "classic battle, score 604" / "timed battle, 1234 km".

@@ -128,7 +128,7 @@ std::string Snapshot::capture(const std::string& label) {
 
     engine::KeyValueStore& kv = stage_.getKeyValueStore();
     j.key("store").beginObject();
-    for (const char* k : {kKeyHaveSaveFile, kKeyBgMusic, kKeyEffectMusic}) j.key(k).value(kv.getBoolForKey(k));
+    for (const char* k : kSettingsKeys) j.key(k).value(kv.getBoolForKey(k));
     j.endObject();
 
     j.key("buttons").beginArray();

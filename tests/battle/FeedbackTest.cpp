@@ -5,6 +5,7 @@
 
 #include "battle/BattleTestSupport.h"
 #include "battle/MainScene.h"
+#include "battlefield/GameData.h"
 #include "engine/KeyValueStore.h"
 
 namespace {
@@ -66,7 +67,7 @@ TEST(Feedback, TheFirstBattleShowsTheDragHintUntilTheFirstDragAndNeverAgain) {
     b.host.touchMove(p + engine::Vec2(20, 0));
     b.host.step(1);
     EXPECT_EQ(b.battle->getChildByTag(BattleLayer::kDragHintTag), nullptr);
-    EXPECT_TRUE(b.host.stage().getKeyValueStore().getBoolForKey(BattleLayer::kDragHintKey));
+    EXPECT_TRUE(b.host.stage().getKeyValueStore().getBoolForKey(kKeyDragHintShown));
     b.host.touchUp(p);
     auto next = MainScene::scene();
     EXPECT_EQ(childOf<MainScene>(next)->getChildByTag(BattleLayer::kDragHintTag), nullptr);

@@ -1,6 +1,5 @@
-// Battles as replays: the file form (small, refusing every kind of bad file with its own line) and
-// the promise behind it: a battle replayed from its seed and recorded touches gives the same state
-// in every frame, whether fingers or keys played it.
+// Battles as replays: a battle replayed from its seed and recorded touches gives the same state in
+// every frame, whether fingers or keys played it (the file form's own tests: ReplayFormatTest).
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -25,77 +24,6 @@
 #include "play/Snapshot.h"
 
 namespace {
-
-Replay sample(size_t moves) {
-    Replay r;
-    r.mode = 1;
-    r.seed = 123456789;
-    r.version = gameVersion();
-    r.designWidth = 540;
-    r.designHeight = 1170;
-    r.when = 1798210845;
-    r.result = 4321;
-    r.endFrame = static_cast<uint32_t>(moves + 500);
-    // A finger that sweeps the screen at a drag's pace, turning at the edges, the way players and the
-    // autopilot steer; a second finger tapping now and then; a keyboard's own finger id.
-    float x = 270, dx = 10.5f;
-    r.touches.push_back({10, engine::TouchPhase::Began, 0, {x, 180}});
-    for (size_t i = 0; i < moves; ++i) {
-        x += dx;
-        if (x > 500 || x < 40) dx = -dx;
-        r.touches.push_back({static_cast<uint32_t>(11 + i), engine::TouchPhase::Moved, 0, {snapToReplayGrid(x), 180}});
-        if (i % 300 == 0) {
-            r.touches.push_back({static_cast<uint32_t>(11 + i), engine::TouchPhase::Began, 1, {40, 900}});
-            r.touches.push_back({static_cast<uint32_t>(11 + i), engine::TouchPhase::Ended, 1, {40, 900}});
-        }
-    }
-    r.touches.push_back({static_cast<uint32_t>(moves + 20), engine::TouchPhase::Ended, 0, {snapToReplayGrid(x), 180}});
-    r.touches.push_back(
-        {static_cast<uint32_t>(moves + 400), engine::TouchPhase::Began, KeyControls::kTapTouch, {-3.5f, 2000.25f}});
-    return r;
-}
-
-TEST(ReplayFormat, KeepsEveryTouchAndATenMinuteBattleStaysSmall) {
-    const Replay tenMinutes = sample(10 * 60 * 60);
-    const std::string bytes = encodeReplay(tenMinutes);
-    EXPECT_LT(bytes.size(), 64u * 1024) << "a ten-minute battle with a finger moving every frame";
-    ReplayRead back = decodeReplay(bytes);
-    ASSERT_TRUE(back.ok()) << back.error;
-    EXPECT_TRUE(back.replay == tenMinutes);
-}
-
-TEST(ReplayFormat, RefusesEachKindOfBadFileWithItsOwnLine) {
-    const std::string good = encodeReplay(sample(200));
-    auto with = [&](size_t at, char c) {
-        std::string b = good;
-        b[at] = c;
-        return b;
-    };
-    std::string hostile = good;
-    hostile[5] = '\xf0', hostile[6] = '\xff', hostile[7] = '\xff', hostile[8] = '\x7f';
-    const struct {
-        const char* what;
-        std::string bytes;
-        const char* says;
-    } cases[] = {
-        {"empty", "", "not a Zorvane replay"},
-        {"another file", "PK\x03\x04 not a replay at all", "not a Zorvane replay"},
-        {"cut in the head", good.substr(0, 6), "cut short"},
-        {"cut in the touches", good.substr(0, good.size() / 2), "cut short"},
-        {"cut before the checksum", good.substr(0, good.size() - 1), "cut short"},
-        {"bytes after the end", good + "x", "bytes after its end"},
-        {"a newer format", with(4, 2), "newer than this game reads"},
-        {"a damaged touch", with(good.size() / 2, char(good[good.size() / 2] ^ 0x10)), "checksum does not match"},
-        {"a damaged checksum", with(good.size() - 2, char(good[good.size() - 2] ^ 1)), "checksum does not match"},
-        {"a hostile length field", hostile, "beyond any battle"},
-    };
-    for (const auto& c : cases) {
-        ReplayRead r = decodeReplay(c.bytes);
-        EXPECT_FALSE(r.ok()) << c.what;
-        EXPECT_NE(r.error.find(c.says), std::string::npos) << c.what << ": " << r.error;
-        EXPECT_EQ(r.error.find('\n'), std::string::npos) << c.what;
-    }
-}
 
 // --- record, then replay ---------------------------------------------------------------------
 

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -235,7 +236,7 @@ TEST_F(CliDriver, TwoCopiesOnOneDataDirectoryKeepTheHigherBestAndWholeSettings) 
         for (int copy = 0; copy < 2; ++copy) {
             copies.emplace_back([&, copy] {
                 const std::string cwd = data + "-" + std::to_string(copy);
-                std::system(("mkdir -p " + shellQuote(cwd)).c_str());
+                std::filesystem::create_directories(cwd);
                 const int seed = 11 + race * 2 + copy;
                 RunResult r =
                     runZorvane("--headless --seed " + std::to_string(seed) + " --data-dir " + shellQuote(data) +

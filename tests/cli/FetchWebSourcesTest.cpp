@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
-#include <sys/stat.h>
 
 #include <set>
 #include <string>
@@ -28,11 +27,7 @@ std::set<std::string> entries(const std::string& path) {
 class FetchWebSources : public TempDirTest {
 protected:
     FetchWebSources() : TempDirTest("fetch") {}
-    void stub(const std::string& tool, const std::string& body) {
-        const std::string path = dir + "/bin/" + tool;
-        writeFile(path, "#!/bin/sh\n" + body);
-        ASSERT_EQ(chmod(path.c_str(), 0755), 0);
-    }
+    void stub(const std::string& tool, const std::string& body) { writeStub(dir + "/bin/" + tool, body); }
     void seed(const std::string& file) {
         ASSERT_EQ(std::system(("mkdir -p " + shellQuote(dir + "/cache/" + file.substr(0, file.rfind('/')))).c_str()),
                   0);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -129,7 +130,7 @@ TEST(CliOptions, ResourcesAreFoundRelativeToTheExecutable) {
     char tmpl[] = "/tmp/zorvane-lookup-XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     const std::string root = tmpl;
-    auto mkdirs = [](const std::string& path) { std::system(("mkdir -p '" + path + "'").c_str()); };
+    auto mkdirs = [](const std::string& path) { std::filesystem::create_directories(path); };
     auto touch = [](const std::string& path) { std::ofstream(path) << "x"; };
     const std::string exe = root + "/bin/zorvane";
     mkdirs(root + "/bin");
@@ -153,7 +154,7 @@ TEST(CliOptions, ResourcesAreFoundRelativeToTheExecutable) {
     ResourceSearch given = findResources(root + "/bin", exe, "../share/zorvane");
     EXPECT_FALSE(given.found());
     EXPECT_EQ(given.searched, std::vector<std::string>{root + "/bin"});
-    std::system(("rm -rf '" + root + "'").c_str());
+    std::filesystem::remove_all(root);
 }
 
 }  // namespace

@@ -99,6 +99,18 @@ TEST_F(Packaging, InstalledGamePlaysInEachLayoutAndUninstallsWithoutTheBuildTree
               root + "/icons/hicolor/48x48/apps/zorvane.png", layout.mandir + "/man6/zorvane.6",
               layout.docdir + "/LICENSE", layout.docdir + "/LICENSE.assets", layout.docdir + "/installed-files"})
             EXPECT_FALSE(readFile(prefix + "/" + file).empty()) << file;
+        // The man page names this layout's data directory.
+        const std::string page = readFile(prefix + "/" + layout.mandir + "/man6/zorvane.6");
+        const std::string files = ".SH FILES\n.TP\n.I ";
+        const size_t at = page.find(files);
+        ASSERT_NE(at, std::string::npos);
+        const std::string named = page.substr(at + files.size(), page.find('\n', at + files.size()) - at - files.size());
+        const std::string tail = "/" + data + "/";
+        EXPECT_TRUE(named[0] == '/' && named.size() > tail.size() &&
+                    named.compare(named.size() - tail.size(), tail.size(), tail) == 0)
+            << named;
+        EXPECT_NE(page.find("\n.I " + data + "\n"), std::string::npos);
+        EXPECT_NE(page.find("\n.I " + layout.bindir + "\n"), std::string::npos);
         char target[4096] = {};
         const ssize_t linked =
             readlink((prefix + "/" + data + "/fonts/DejaVuSans.ttf").c_str(), target, sizeof target - 1);
@@ -163,7 +175,7 @@ TEST_F(Packaging, InstalledGameWithoutItsDataNamesEveryPlaceSearched) {
 
 // Every option and exit code that --help lists is in the man page, and the page renders cleanly.
 TEST_F(Packaging, ManPageAgreesWithHelp) {
-    const std::string page = readFile(std::string(ZORVANE_SOURCE_DIR) + "/dist/zorvane.6");
+    const std::string page = readFile(ZORVANE_MAN_PAGE);
     ASSERT_FALSE(page.empty());
     auto roff = [](std::string s) {  // how a dash is written in the page
         std::string out;
@@ -197,7 +209,7 @@ TEST_F(Packaging, ManPageAgreesWithHelp) {
     EXPECT_NE(page.find("\"Zorvane " + std::string(ZORVANE_VERSION) + "\""), std::string::npos);
     if (!haveTool("groff")) GTEST_SKIP() << "groff is not installed";
     RunResult render =
-        runShell("groff -man -Tutf8 -ww -z " + shellQuote(std::string(ZORVANE_SOURCE_DIR) + "/dist/zorvane.6"), dir);
+        runShell("groff -man -Tutf8 -ww -z " + shellQuote(ZORVANE_MAN_PAGE), dir);
     EXPECT_EQ(render.code, 0);
     EXPECT_EQ(render.err, "");
 }

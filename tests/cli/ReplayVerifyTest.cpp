@@ -1,10 +1,13 @@
-// zorvane --headless --replay FILE --verify on a battle the game recorded itself: the recorded and
-// the replayed result printed and exit 0; every kind of bad file one clear line and exit 5.
+// zorvane --headless --replay FILE --verify on the battles the game recorded itself (the latest of
+// each mode kept as its own file): the recorded and the replayed result printed and exit 0; every
+// kind of bad file, or a file that cannot be read, one clear line of printable text and exit 5.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "battle/Replay.h"
+#include "play/ReplayFile.h"
 #include "scenarios/ZorvaneRun.h"
 
 namespace {
@@ -17,19 +20,23 @@ protected:
 };
 
 TEST_F(ReplayVerify, PassesOnARecordedBattleAndFailsClearlyOnEachBadKind) {
-    // The autopilot plays battles; each one leaves its replay in the data directory.
-    RunResult played = runZorvane("--headless --autoplay --seed 3 --frames 9000 --data-dir data", dir);
+    // The autopilot plays a classic battle, then a timed one; each leaves its replay in the data directory.
+    RunResult played = runZorvane(
+        "--headless --autoplay --seed 3 --data-dir data --script " + shellQuote(scenario("timed_lost.zs")), dir);
     ASSERT_EQ(played.code, 0) << played.err;
+    ReplayRead read;
+    for (int mode : {1, 0}) {
+        const std::string file = mode == 0 ? "data/replay-classic.zrpl" : "data/replay-timed.zrpl";
+        read = decodeReplay(readFile(dir + "/" + file));
+        ASSERT_TRUE(read.ok()) << file << ": " << read.error;
+        EXPECT_EQ(read.replay.mode, mode) << file;
+        RunResult ok = runZorvane("--headless --replay " + file + " --verify", dir);
+        EXPECT_EQ(ok.code, 0) << ok.err;
+        const std::string result = describeResult(mode, read.replay.result) + "\n";
+        EXPECT_EQ(ok.out, "recorded: " + result + "replayed: " + result);
+        EXPECT_EQ(ok.err, "");
+    }
     const std::string good = readFile(dir + "/data/replay-classic.zrpl");
-    ASSERT_FALSE(good.empty());
-    ReplayRead read = decodeReplay(good);
-    ASSERT_TRUE(read.ok()) << read.error;
-
-    RunResult ok = runZorvane("--headless --replay data/replay-classic.zrpl --verify", dir);
-    EXPECT_EQ(ok.code, 0) << ok.err;
-    const std::string result = "classic battle, score " + std::to_string(read.replay.result) + "\n";
-    EXPECT_EQ(ok.out, "recorded: " + result + "replayed: " + result);
-    EXPECT_EQ(ok.err, "");
 
     auto reencoded = [&](auto change) {
         Replay r = read.replay;
@@ -46,6 +53,7 @@ TEST_F(ReplayVerify, PassesOnARecordedBattleAndFailsClearlyOnEachBadKind) {
         const char* says;
     } cases[] = {
         {"other-version", reencoded([](Replay& r) { r.version = "0.1.0"; }), "recorded by Zorvane 0.1.0"},
+        {"escape-codes", reencoded([](Replay& r) { r.version = "0.1\x1b]0;owned\x07\x1b[2J"; }), "not printable"},
         {"bad-checksum", damaged, "checksum does not match"},
         {"cut", good.substr(0, good.size() - 7), "cut short"},
         {"hostile-size", hostile, "beyond any battle"},
@@ -59,10 +67,26 @@ TEST_F(ReplayVerify, PassesOnARecordedBattleAndFailsClearlyOnEachBadKind) {
         EXPECT_EQ(r.code, 5) << c.name;
         EXPECT_NE(r.err.find(c.says), std::string::npos) << c.name << ": " << r.err;
         EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << c.name << ": one line: " << r.err;
+        for (char ch : r.err.substr(0, r.err.size() - 1))
+            EXPECT_TRUE(ch >= 0x20 && ch < 0x7F) << c.name << ": " << r.err;
     }
-    RunResult missing = runZorvane("--headless --replay none.zrpl --verify", dir);
-    EXPECT_EQ(missing.code, 5);
-    EXPECT_NE(missing.err.find("none.zrpl: cannot read the replay"), std::string::npos) << missing.err;
+    // Files that are no replay, or cannot be read: a line, never an abort, and nothing read past the limit.
+    writeFile(dir + "/huge.zrpl", "");
+    std::filesystem::resize_file(dir + "/huge.zrpl", Replay::kLargestFile + 1ull);
+    const struct {
+        const char* path;
+        const char* says;
+    } unread[] = {
+        {"none.zrpl", "none.zrpl: cannot read the replay: No such file or directory"},
+        {"data", "data: cannot read the replay: not a file"},
+        {"/proc/self/mem", "/proc/self/mem: cannot read the replay: Input/output error"},
+        {"huge.zrpl", "huge.zrpl: not a Zorvane replay (16777230 bytes, more than any battle needs)"},
+    };
+    for (const auto& c : unread) {
+        RunResult r = runZorvane("--headless --replay " + std::string(c.path) + " --verify", dir);
+        EXPECT_EQ(r.code, 5) << c.path << ": " << r.err;
+        EXPECT_EQ(r.err, "zorvane: " + std::string(c.says) + "\n");
+    }
     EXPECT_EQ(runZorvane("--headless --verify", dir).code, 2);
 }
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 #include <string>
 
@@ -53,10 +54,12 @@ Stored readStored(const std::string& dir) {
 // A write that was lost is never lost in silence: when a file holds other than what a whole run
 // leaves, the run named that file in an error line.
 void expectLossReported(const Stored& got, const Stored& whole, const std::string& err) {
-    if (got.marker != whole.marker || got.music != whole.music || got.effects != whole.effects)
+    if (got.marker != whole.marker || got.music != whole.music || got.effects != whole.effects) {
         EXPECT_NE(err.find("settings.xml"), std::string::npos) << "the settings were not stored, unsaid:\n" << err;
-    if (got.rows != whole.rows || got.bestscore != whole.bestscore || got.lastscore != whole.lastscore)
+    }
+    if (got.rows != whole.rows || got.bestscore != whole.bestscore || got.lastscore != whole.lastscore) {
         EXPECT_NE(err.find("userInfo.db"), std::string::npos) << "the result was not stored, unsaid:\n" << err;
+    }
 }
 
 class InterruptedRun : public ::testing::TestWithParam<const char*> {
@@ -70,12 +73,13 @@ protected:
         root = makeTempDir("fault");
         ASSERT_FALSE(root.empty());
     }
-    void TearDown() override { std::system(("rm -rf " + shellQuote(root)).c_str()); }
+    void TearDown() override { removeTree(root); }
 
     // A fresh data directory for one case.
     std::string freshData(const std::string& name) {
         const std::string d = root + "/" + name;
-        std::system(("rm -rf " + shellQuote(d) + " && mkdir -p " + shellQuote(d)).c_str());
+        removeTree(d);
+        std::filesystem::create_directories(d);
         return d;
     }
     // A classic battle from the launch to the menu after its results (the result is the same every

@@ -66,7 +66,8 @@ static int under(const char* path) {
     } else {
         char cwd[PATH_MAX];
         if (!getcwd(cwd, sizeof cwd)) return 0;
-        snprintf(full, sizeof full, "%s/%s", cwd, path);
+        const int n = snprintf(full, sizeof full, "%s/%s", cwd, path);
+        if (n < 0 || (size_t)n >= sizeof full) return 0; /* too long to name a file at all */
     }
     return strncmp(full, dir, dirLen) == 0 && (full[dirLen] == '/' || full[dirLen] == '\0');
 }

@@ -67,7 +67,7 @@ TEST(Golden, RunsReplayByteForByte) {
     const std::string check = "cd " + shellQuote(dir) + " && sha256sum --quiet -c " +
                               shellQuote(kGolden + "frames.sha256") + " >" + shellQuote(dir + "/frames.out") + " 2>&1";
     EXPECT_EQ(std::system(check.c_str()), 0) << readFile(dir + "/frames.out");
-    if (!HasFailure()) std::system(("rm -rf " + shellQuote(dir)).c_str());
+    if (!HasFailure()) removeTree(dir);
 }
 
 }  // namespace

@@ -114,6 +114,9 @@ TEST_F(KeyGame, KeysSteerPauseAndLeaveABattle) {
     ASSERT_TRUE(runUntil("GameoverLayer", 20000));
     press(Control::Back);
     EXPECT_TRUE(runUntil("WelcomeLayer", 200));
+    host->step(40);  // past the transition
+    // Only here has Back nothing to do: a browser's back leaves the page from the main menu.
+    EXPECT_EQ(KeyControls::backAction(stage()), KeyControls::BackAction::None);
 }
 
 TEST_F(KeyGame, DirectionsMoveAFocusThatConfirmPresses) {
@@ -228,6 +231,7 @@ TEST_F(KeyGame, KeysWatchRetryAndOpenTheBestBattles) {
     ASSERT_TRUE(replayed && replayed->isReplay());
     press(Control::Back);
     ASSERT_TRUE(runUntil("GameoverLayer", 10));
+    EXPECT_FALSE(SceneProbe::isOnScreen(stage(), "WatchLayer")) << "Back leaves a replay over the results panel";
     EXPECT_EQ(stage().getTicksPerFrame(), 1);
 
     ASSERT_TRUE(focusOn("btnretry1.png"));
@@ -249,4 +253,7 @@ TEST_F(KeyGame, KeysWatchRetryAndOpenTheBestBattles) {
     ASSERT_TRUE(runUntil("BattleHistoryLayer", 10));
     press(Control::Back);
     EXPECT_TRUE(runUntil("WelcomeLayer", 200));
+    host->step(40);  // past the transition
+    // Only here has Back nothing to do: a browser's back leaves the page from the main menu.
+    EXPECT_EQ(KeyControls::backAction(stage()), KeyControls::BackAction::None);
 }

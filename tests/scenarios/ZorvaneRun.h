@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -34,11 +35,25 @@ inline void writeFile(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }
 
+// A shell script that stands in for a tool (put its directory first on PATH).
+inline void writeStub(const std::string& path, const std::string& body) {
+    writeFile(path, "#!/bin/sh\n" + body);
+    std::filesystem::permissions(path, std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                                           std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
+                                           std::filesystem::perms::others_exec);
+}
+
 // A fresh directory under the system's temporary directory.
 inline std::string makeTempDir(const std::string& tag) {
     std::string tmpl = "/tmp/zorvane-" + tag + "-XXXXXX";
     char* d = mkdtemp(tmpl.data());
     return d ? std::string(d) : std::string();
+}
+
+// Removes a directory and all in it; a tree already gone is no fault.
+inline void removeTree(const std::string& path) {
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
 }
 
 inline std::string shellQuote(const std::string& s) {
@@ -57,7 +72,7 @@ protected:
         ASSERT_FALSE(dir.empty());
     }
     void TearDown() override {
-        if (!HasFailure() && !dir.empty()) std::system(("rm -rf " + shellQuote(dir)).c_str());
+        if (!HasFailure() && !dir.empty()) removeTree(dir);
     }
     std::string dir;
 

@@ -52,7 +52,7 @@ void resetData(int mode, int best) {
 template <class T>
 T* startBattle(platform::headless::HeadlessHost& host, bool firstBattle = false) {
     host.stage().getFrameCache().addSpriteFramesWithFile("shoot.plist");
-    host.stage().getKeyValueStore().setBoolForKey(BattleLayer::kDragHintKey, !firstBattle);
+    host.stage().getKeyValueStore().setBoolForKey(kKeyDragHintShown, !firstBattle);
     auto scene = T::scene();
     T* battle = nullptr;
     for (const auto& c : scene->getChildren())

@@ -13,7 +13,7 @@ export const BUILD = process.env.ZORVANE_WEB_BUILD || path.resolve(here, '../../
 export const BINARY = process.env.ZORVANE_BINARY || path.resolve(here, '../../build/zorvane');
 export const PHONES = [{width: 360, height: 640}, {width: 390, height: 844}];
 const DPR = 2;
-const LAUNCH = {
+export const LAUNCH = {
   executablePath: process.env.ZORVANE_CHROMIUM || '/usr/bin/chromium',
   headless: true,
   // WebGL runs on SwiftShader in a headless browser.
@@ -31,9 +31,9 @@ function phoneOptions(phone, dpr = DPR) {
 }
 
 // `init` runs in the page before its own scripts (to take a browser feature away); `dpr` is the
-// phone's device pixel ratio.
-export async function launchPhone(phone = PHONES[0], init = null, dpr = DPR) {
-  const browser = await chromium.launch(LAUNCH);
+// phone's device pixel ratio; `launch` adds to the browser's options.
+export async function launchPhone(phone = PHONES[0], init = null, dpr = DPR, launch = {}) {
+  const browser = await chromium.launch({...LAUNCH, ...launch});
   const context = await browser.newContext(phoneOptions(phone, dpr));
   if (init) await context.addInitScript(init);
   return {browser, context, close: () => browser.close()};

@@ -300,3 +300,71 @@ test('the game keeps out of the notch and the home bar', {timeout: 90000}, async
     await b.close();
   }
 });
+
+// Every page element shown over the canvas but the one-line notice (which lets taps through).
+const overCanvas = (page) => page.evaluate(() => {
+  const canvas = document.getElementById('canvas'), c = canvas.getBoundingClientRect();
+  return [...document.body.querySelectorAll('*')].filter((e) => {
+    if (e === canvas || e.id === 'notice' || e.closest('#notice')) return false;
+    const style = getComputedStyle(e), r = e.getBoundingClientRect();
+    return style.visibility !== 'hidden' && r.width > 0 && r.height > 0 &&
+      r.left < c.right && c.left < r.right && r.top < c.bottom && c.top < r.bottom;
+  }).map((e) => e.id || e.tagName);
+});
+
+test('nothing of the page lies over the game at the splash, the menu, a battle and the results', {timeout: 180000}, async () => {
+  const b = await launchPhone();
+  try {
+    const {page, errors, cdp} = await openGame(b.context, url);
+    assert.equal((await snapshot(page)).scene, 'logo');
+    assert.deepEqual(await overCanvas(page), [], 'the splash');
+    await toMenu(page);
+    assert.deepEqual(await overCanvas(page), [], 'the menu');
+    await tapButton(page, cdp, 'fight1.png');
+    await waitFor(page, 'the battle', (s) => s.scene === 'MainScene' && s.battle, 20000);
+    assert.deepEqual(await overCanvas(page), [], 'the battle');
+    await battleToResults(page, 2);
+    assert.deepEqual(await overCanvas(page), [], 'the results');
+    assert.deepEqual(errors, []);
+  } finally {
+    await b.close();
+  }
+});
+
+test('a large tablet held sideways plays letterboxed, no notice; a phone sideways has it', {timeout: 120000}, async () => {
+  for (const [screen, notice] of [[{width: 1366, height: 1024}, false], [{width: 844, height: 390}, true]]) {
+    const b = await launchPhone(screen);
+    try {
+      const {page, errors, cdp} = await openGame(b.context, url);
+      const where = `${screen.width}x${screen.height}`;
+      assert.equal(await shown(page, 'upright'), notice, where);
+      if (!notice) {
+        await toMenu(page);
+        await tapButton(page, cdp, 'fight1.png');
+        await page.waitForTimeout(1500);
+        const s = await waitFor(page, 'the battle', (s) => s.scene === 'MainScene' && s.battle, 20000);
+        assert.equal(s.paused, false, `${where}: the battle runs`);
+      }
+      assert.deepEqual(errors, [], where);
+    } finally {
+      await b.close();
+    }
+  }
+});
+
+test('the loading and closed screens are whole on a 280 x 653 cover screen', {timeout: 60000}, async () => {
+  const b = await launchPhone({width: 280, height: 653});
+  try {
+    const {page} = await openGame(b.context, url);
+    const boxes = await page.evaluate(() => ['loading', 'closed', 'upright'].map((id) => {
+      const screen = document.getElementById(id), was = screen.style.display;
+      screen.style.display = 'flex';
+      const parts = [...screen.children].map((e) => { const r = e.getBoundingClientRect(); return {id, left: r.left, right: r.right}; });
+      screen.style.display = was;
+      return parts;
+    }).flat());
+    for (const box of boxes) assert.ok(box.left >= 0 && box.right <= 280, `${box.id}: ${box.left} to ${box.right}`);
+  } finally {
+    await b.close();
+  }
+});

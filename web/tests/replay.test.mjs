@@ -55,9 +55,9 @@ test('WATCH, RETRY and the best battles by touch; a saved replay verifies in the
     const results = await battleToResults(page, 6);
     await page.waitForTimeout(600);  // the panel has grown in
 
-    // The page offers the battle's replay; the download is a replay the driver verifies.
-    await page.waitForSelector('#save-replay:not([hidden])', {state: 'visible'});
-    const [download] = await Promise.all([page.waitForEvent('download'), page.click('#save-replay')]);
+    // The battle's replay kept through the page (a download where the browser shares no files) is a
+    // replay the driver verifies.
+    const [download] = await Promise.all([page.waitForEvent('download'), page.evaluate(() => window.zorvane.keepReplay())]);
     assert.match(download.suggestedFilename(), /^zorvane-classic-\d{8}-\d{6}\.zrpl$/);
     const file = path.join(dir, download.suggestedFilename());
     await download.saveAs(file);
@@ -68,7 +68,6 @@ test('WATCH, RETRY and the best battles by touch; a saved replay verifies in the
     await tapButton(page, cdp, 'btnwatch1.png');
     let s = await waitFor(page, 'the replay', (s) => s.overlays.includes('WatchLayer'));
     assert.equal(s.scene, 'MainScene');
-    await page.waitForSelector('#replays', {state: 'hidden'});  // no page buttons over a replay
     await tapAt(page, cdp, s, [270, 480]);  // a tap: 2x
     await tapButton(page, cdp, 'btnreturn1.png');
     s = await waitFor(page, 'the results panel again', (s) => s.overlays.includes('GameoverLayer'));
@@ -89,8 +88,13 @@ test('WATCH, RETRY and the best battles by touch; a saved replay verifies in the
     await tapButton(page, cdp, 'btnreturn1.png');
     await waitFor(page, 'the list again', (s) => s.scene === 'BattleHistoryLayer' && !s.overlays.includes('WatchLayer'));
 
-    // A replay file opened with the file picker is watched; a cut one is refused in one line.
-    await page.setInputFiles('#replay-file', file);
+    // A replay file opened with the file picker the game asks for is watched; a cut one is refused
+    // in one line.
+    const pick = async (f) => {
+      const [chooser] = await Promise.all([page.waitForEvent('filechooser'), page.evaluate(() => window.Module.pickFile(''))]);
+      await chooser.setFiles(f);
+    };
+    await pick(file);
     await waitFor(page, 'the opened replay', (s) => s.overlays.includes('WatchLayer'));
     await tapButton(page, cdp, 'btnreturn1.png');
     await waitFor(page, 'the list once more', (s) => !s.overlays.includes('WatchLayer'));
@@ -100,7 +104,7 @@ test('WATCH, RETRY and the best battles by touch; a saved replay verifies in the
     const driverReplay = path.join(dir, 'driver', 'replay-classic.zrpl');
     const recorded = /recorded: classic battle, score (\d+)/.exec(
       execFileSync(BINARY, ['--headless', '--replay', driverReplay], {encoding: 'utf8'}))[1];
-    await page.setInputFiles('#replay-file', driverReplay);
+    await pick(driverReplay);
     await waitFor(page, 'the driver\'s replay', (s) => s.overlays.includes('WatchLayer'));
     await page.evaluate(() => window.zorvane.speed(16));
     await waitFor(page, 'the driver\'s replay to end', (s) => !s.overlays.includes('WatchLayer'), 120000);
@@ -118,8 +122,19 @@ test('WATCH, RETRY and the best battles by touch; a saved replay verifies in the
     await waitFor(page, 'back from the dropped replay', (s) => !s.overlays.includes('WatchLayer'));
     const cut = path.join(dir, 'cut.zrpl');
     fs.writeFileSync(cut, fs.readFileSync(file).subarray(0, 20));
-    await page.setInputFiles('#replay-file', cut);
+    await pick(cut);
     await page.waitForFunction(() => /cut short/.test(document.getElementById('notice').textContent));
+    // The page's limit is the game's: a file of exactly that size reaches the game, one byte more not.
+    const largest = (16 << 20) + 13;
+    for (const [size, says] of [[largest, /^Replay: not a Zorvane replay$/], [largest + 1, /too large/]]) {
+      const big = path.join(dir, `big-${size}.zrpl`);
+      fs.writeFileSync(big, '');
+      fs.truncateSync(big, size);
+      await page.setInputFiles('#replay-file', big);
+      await page.waitForFunction((re) => new RegExp(re).test(document.getElementById('notice').textContent),
+        says.source, {timeout: 20000}).catch(() => {});
+      assert.match(await page.textContent('#notice'), says, `a file of ${size} bytes`);
+    }
     assert.deepEqual(errors, []);
   } finally {
     await b.close();

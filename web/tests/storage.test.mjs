@@ -102,3 +102,29 @@ test('a commit during a running save leads to one more save', {timeout: 60000}, 
     await b.close();
   }
 });
+
+// The browser is asked once to keep the storage, when the first result is stored, and the page's
+// snapshot says what it answered.
+test('persistent storage is asked for with the first stored result, and reported', {timeout: 180000}, async () => {
+  const b = await launchPhone(undefined, () => {
+    window.persistAsked = 0;
+    navigator.storage.persist = () => { window.persistAsked++; return Promise.resolve(true); };
+  });
+  try {
+    const {page, errors, cdp} = await openGame(b.context, url);
+    await toMenu(page);
+    assert.equal((await snapshot(page)).page.storageKept, null, 'not asked before there is a record');
+    for (let battle = 0; battle < 2; battle++) {
+      await tapButton(page, cdp, 'fight1.png');
+      await battleToResults(page, 2);
+      await waitFor(page, 'the answer', (s) => s.page.storageKept !== null);
+      await page.waitForTimeout(600);
+      await tapButton(page, cdp, 'btnback1.png');
+    }
+    assert.equal((await snapshot(page)).page.storageKept, true);
+    assert.equal(await page.evaluate(() => window.persistAsked), 1, 'asked once');
+    assert.deepEqual(errors, []);
+  } finally {
+    await b.close();
+  }
+});

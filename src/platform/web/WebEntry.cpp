@@ -24,6 +24,7 @@
 #include "play/Autopilot.h"
 #include "play/KeyControls.h"
 #include "play/PageReplays.h"
+#include "play/ReplayFile.h"
 #include "play/SceneProbe.h"
 #include "play/Snapshot.h"
 
@@ -48,7 +49,6 @@ struct Page {
     std::string lastSnapshot;
     // A phone's cues (below).
     bool sideways = false, awake = false, planeAlive = false;
-    int replayButtons = -1;  // what the page was last told: shown (1), hidden (0), nothing yet (-1)
     int bombs = 0;
     unsigned sceneSeen = ~0u;
     long long pauseAskedAt = -100;
@@ -71,7 +71,7 @@ EM_JS(unsigned, zorvane_seed, (), {
 EM_JS(int, zorvane_reduced_motion, (), {
   return window.matchMedia && window.matchMedia('(prefers-reduced-motion: reduce)').matches ? 1 : 0;
 });
-// A battle was stored: the page offers its replay (the file in the writable directory) to keep.
+// A battle was stored: the page knows where its replay is and that there is a record worth keeping.
 EM_JS(void, zorvane_battle_recorded, (const char* path, const char* name), {
   if (Module.battleRecorded) Module.battleRecorded(UTF8ToString(path), UTF8ToString(name));
 });
@@ -80,17 +80,7 @@ EM_JS(void, zorvane_battle_recorded, (const char* path, const char* name), {
 // clang-format off
 EM_JS(void, zorvane_wake_lock, (int on), { if (Module.wakeLock) Module.wakeLock(!!on); });
 EM_JS(void, zorvane_vibrate, (int ms), { if (Module.vibrate) Module.vibrate(ms); });
-EM_JS(void, zorvane_replay_buttons, (int shown), { if (Module.replayButtons) Module.replayButtons(!!shown); });
 // clang-format on
-
-// The page's replay buttons sit where a battle's and a replay's own buttons are: hidden from the
-// frame a battle or a replay comes in (the page is told only of a change).
-void placeReplayButtons(const engine::Stage& stage) {
-    const int shown = pagereplays::battleOnScreen(stage) ? 0 : 1;
-    if (shown == g_page->replayButtons) return;
-    g_page->replayButtons = shown;
-    zorvane_replay_buttons(shown);
-}
 
 // What a phone adds around a battle: the screen kept awake while it runs (not when paused, over,
 // or on the menu; the page lets go when hidden), a short vibration when the plane is destroyed
@@ -122,7 +112,6 @@ void phoneCues(engine::Runner& runner) {
     p.sceneSeen = stage.getSceneChangeCount();
     p.planeAlive = alive;
     p.bombs = bombs;
-    placeReplayButtons(stage);
 }
 
 // The power button: a tab cannot close itself, so the game falls silent and the page shows its
@@ -224,14 +213,25 @@ EMSCRIPTEN_KEEPALIVE const char* zorvane_watch_replay(const unsigned char* bytes
     answer = pagereplays::watch(
         *g_page->stage, std::string(reinterpret_cast<const char*>(bytes), size > 0 ? size_t(size) : 0),
         [](int result) { g_watched = result; }, started);
-    if (started) {
-        g_watched = pagereplays::kNoResult;
-        placeReplayButtons(*g_page->stage);  // before the next tap can reach them
-    }
+    if (started) g_watched = pagereplays::kNoResult;
     return answer.c_str();
 }
 
 EMSCRIPTEN_KEEPALIVE int zorvane_watched_result() { return g_watched; }
+
+// The browser's back (its button, the back gesture): 1 when the game takes it as the Escape key's Back
+// (closes, leaves or pauses what is on screen), 0 where Back has nothing to do (the main menu, the
+// splash, the closed screen), where back leaves the page.
+EMSCRIPTEN_KEEPALIVE int zorvane_back() {
+    if (!g_page || !g_page->runner || g_page->host.isClosed()) return 0;
+    if (KeyControls::backAction(*g_page->stage) == KeyControls::BackAction::None) return 0;
+    g_page->runner->post(engine::HostEvent::press(engine::Control::Back, true));
+    g_page->runner->post(engine::HostEvent::press(engine::Control::Back, false));
+    return 1;
+}
+
+// The largest replay file the game reads, so the page refuses a larger one before reading it.
+EMSCRIPTEN_KEEPALIVE double zorvane_largest_replay() { return double(largestReplayFile()); }
 
 // The recent frame costs in milliseconds, as text ("1.2 0.9 ..."), then forgotten.
 EMSCRIPTEN_KEEPALIVE const char* zorvane_frame_costs() {

@@ -158,6 +158,16 @@ EM_JS(int, zorvane_share, (const char* textPtr), {
   return ok ? 1 : 0;
 });
 
+// The page keeps the file (web/page.js): 2 when it went to the share sheet or a download, 0 when the
+// page cannot. A picked file comes back through the page's own way in (a replay is watched).
+EM_JS(int, zorvane_keep_file, (const char* name, const char* type, const char* bytes, int size), {
+  if (!Module.keepFile) return 0;
+  return Module.keepFile(UTF8ToString(name), UTF8ToString(type), HEAPU8.slice(bytes, bytes + size)) ? 2 : 0;
+});
+EM_JS(int, zorvane_resources_arrived, (), { return !Module.restArrived || Module.restArrived() ? 1 : 0; });
+EM_JS(int, zorvane_can_pick_file, (), { return Module.pickFile ? 1 : 0; });
+EM_JS(void, zorvane_pick_file, (const char* accept), { if (Module.pickFile) Module.pickFile(UTF8ToString(accept)); });
+
 // A phone or a tablet (its main pointer is a finger), not a desktop with a touch screen.
 EM_JS(int, zorvane_touch_screen, (), { return window.matchMedia('(pointer: coarse)').matches ? 1 : 0; });
 
@@ -237,6 +247,18 @@ engine::ShareResult WebHost::share(const std::string& text) {
         default: return engine::ShareResult::Unavailable;
     }
 }
+
+engine::ShareResult WebHost::keepFile(const std::string& name, const std::string& mediaType, const std::string& bytes) {
+    return zorvane_keep_file(name.c_str(), mediaType.c_str(), bytes.data(), int(bytes.size())) == 2
+               ? engine::ShareResult::Shared
+               : engine::ShareResult::Unavailable;
+}
+
+bool WebHost::resourcesArrived() const { return zorvane_resources_arrived() != 0; }
+
+bool WebHost::canPickFile() const { return zorvane_can_pick_file() != 0; }
+
+void WebHost::pickFile(const std::string& accept) { zorvane_pick_file(accept.c_str()); }
 
 void WebHost::touch(engine::TouchPhase phase, int browserId, float cssX, float cssY) {
     if (!pointer_) return;
