@@ -3,7 +3,7 @@
 # only the engine, itself and the folders before it; the play harness (the game, never a backend);
 # the command line (the harness and the desktop backends); the backends (the engine and their own
 # folder). The game's flow climbs back from the results panel: to the main menu, and into a battle
-# (a new one, or the replay of the last).
+# (a new one of the battle's session, or the replay of the last).
 # Run as a test: cmake -DSOURCE_DIR=<repo> -P cmake/CheckLayers.cmake
 cmake_minimum_required(VERSION 3.20)
 set(game "engine store battlefield overlays battle app")
@@ -12,9 +12,9 @@ set(rules
   "engine|engine"
   "store|engine store"
   "battlefield|engine store battlefield"
-  # The results panel's way on: back to the menu, into a new battle of its mode (RETRY) or the
-  # replay of the one just fought (WATCH, which reads it from the battle layer).
-  "overlays|engine store battlefield overlays app/WelcomeLayer.h battle/MainScene.h battle/GameSpeed.h battle/WatchLayer.h battle/BattleLayer.h"
+  # The results panel's way on: back to the menu, into a new battle of its mode (RETRY, from the
+  # battle's session) or the replay of the one just fought (WATCH, the session's recording).
+  "overlays|engine store battlefield overlays app/WelcomeLayer.h battle/BattleSession.h battle/WatchLayer.h"
   "battle|engine store battlefield overlays battle"
   "app|${game}"
   "play|${game} play"

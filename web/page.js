@@ -325,6 +325,8 @@
     watchReplay: (bytes) => watch(Uint8Array.from(bytes)),
     // The result the latest replay opened on the page gave at its end; -1 before (or after BACK).
     watchedResult: () => call('zorvane_watched_result', 'number'),
+    // The frame at which that replay parted from its battle; 0 when it did not.
+    watchedParted: () => call('zorvane_watched_parted', 'number'),
     // Keeps the latest battle's replay as the game's own button does (through Module.keepFile).
     keepReplay: () => !!recorded && Module.keepFile(recorded.name, 'application/x-zorvane-replay', Module.FS.readFile(recorded.path)),
     // The latest battle's replay as base64, or null.

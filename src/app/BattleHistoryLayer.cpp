@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/WelcomeLayer.h"
+#include "battle/BattleSession.h"
 #include "battle/Replay.h"
 #include "battle/WatchLayer.h"
 #include "battlefield/ButtonSound.h"
@@ -140,11 +141,17 @@ void BattleHistoryLayer::watchCallback(engine::Object* sender) {
     if (!row || row->getTag() < 0 || size_t(row->getTag()) >= battles.size()) return;
     playButtonSound();
     ReplayRead read = decodeReplay(BattleStore::replayOf(battles[size_t(row->getTag())].id));
-    std::string problem = read.ok() ? std::string() : read.error;
-    if (read.ok() && read.replay.version != gameVersion())
-        problem = "recorded by Zorvane " + read.replay.version + ": it would not replay the same";
+    // A battle of other rules stays listed with its result, but is never played as if it were this
+    // version's.
+    std::string problem = read.ok() ? BattleSession::cannotWatch(read.replay) : read.error;
     if (!problem.empty()) {
-        if (note) note->setString("This battle cannot be watched: " + problem);
+        if (note) {
+            note->setScale(1.0f);
+            note->setString("This battle cannot be watched: " + problem);
+            const float room = engine::Stage::current()->getWinSize().width - 16;
+            const float w = note->getContentSize().width;
+            if (w > room) note->setScale(room / w);
+        }
         return;
     }
     WatchLayer::watchOver(read.replay);

@@ -5,8 +5,7 @@
 #include <initializer_list>
 
 #include "app/setLayer.h"
-#include "battle/GameSpeed.h"
-#include "battle/MainScene.h"
+#include "battle/BattleSession.h"
 #include "battlefield/ButtonSound.h"
 #include "battlefield/GameData.h"
 #include "battlefield/GameSounds.h"
@@ -173,7 +172,7 @@ void WelcomeLayer::changeScene(engine::Node* node) {
     if (node == centerPlane) centerPlane = nullptr;
     removeChild(node, true);
     // Read now, not at the tap: the last battle button pressed before the move ends decides.
-    engine::Ref<engine::Scene> next = GameData::Inst()->gameMode == 0 ? MainScene::scene() : GameSpeed::scene();
+    engine::Ref<engine::Scene> next = BattleSession::play(GameData::Inst()->gameMode)->scene();
     stage->replaceScene(engine::TransitionSlideInT::create(1.0, next));
 }
 

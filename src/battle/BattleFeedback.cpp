@@ -1,6 +1,6 @@
 // What the player feels, with the rules untouched: a hit enemy flashes, the battlefield shakes
 // when the plane is destroyed, and the very first battle says how to steer. None of it moves a
-// hit box or draws from the game's generator, so battles and their replays stay the same.
+// hit box or draws from the rules generator, so battles and their replays stay the same.
 #include "battle/BattleLayer.h"
 #include "battlefield/GameData.h"
 #include "engine/Action.h"
@@ -10,8 +10,6 @@
 #include "engine/Storage.h"
 
 #include <vector>
-
-bool BattleLayer::reducedMotion = false;
 
 namespace {
 
@@ -44,7 +42,7 @@ void BattleLayer::showHit(Enemy* enemy, const engine::Vec2& at) {
 }
 
 void BattleLayer::shakeBattlefield() {
-    if (reducedMotion || shaken_) return;
+    if (GameData::Inst()->reducedMotion || shaken_) return;
     shaken_ = true;
     const engine::Vec2 home = getPosition();
     const engine::Vec2 steps[] = {{9, -5}, {-8, 6}, {6, 4}, {-5, -4}, {3, 2}, {0, 0}};
@@ -54,7 +52,7 @@ void BattleLayer::shakeBattlefield() {
 }
 
 void BattleLayer::addDragHint() {
-    if (replaying_) return;
+    if (isReplay()) return;
     engine::Stage* stage = engine::Stage::current();
     if (stage->getKeyValueStore().getBoolForKey(kKeyDragHintShown, false)) return;
     const engine::Size win = stage->getWinSize();
@@ -79,8 +77,5 @@ void BattleLayer::addDragHint() {
 void BattleLayer::dropDragHint() {
     if (!getChildByTag(kDragHintTag)) return;
     removeChildByTag(kDragHintTag, true);
-    engine::Stage* stage = engine::Stage::current();
-    engine::KeyValueStore& store = stage->getKeyValueStore();
-    store.setBoolForKey(kKeyDragHintShown, true);
-    if (store.flush()) stage->getStorage().commit();
+    session_->dragHintSeen();
 }

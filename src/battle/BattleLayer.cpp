@@ -37,6 +37,8 @@ bool BattleLayer::addBattlefield() {
     enemyLayer = enemies;
     mutiBulletsLayer = muti;
     ufoLayer = ufo;
+    enemyLayer->useGenerators(session_->rules(), session_->effects());
+    ufoLayer->useGenerator(session_->rules());
     addChild(planeLayer, 0);
     addChild(bulletLayer, 0);
     addChild(enemyLayer, 0);
@@ -73,14 +75,14 @@ void BattleLayer::addTouchSteering() {
 void BattleLayer::produceGameItem(float /*dt*/) {
     if (!planeLayer->isAlive || stagePaused()) return;
     // The draw only advances the generator: this timer spawns small enemies whatever it gives.
-    int n = engine::gameRandom().next() % 1000 + 1;
+    int n = session_->rules().next() % 1000 + 1;
     (void)n;
     enemyLayer->addEnemy1(1.0f);
 }
 
 void BattleLayer::produceGameItem2(float /*dt*/) {
     if (!planeLayer->isAlive || stagePaused()) return;
-    int n = engine::gameRandom().next() % 100 + 1;
+    int n = session_->rules().next() % 100 + 1;
     if (n <= 50) {
         enemyLayer->addEnemy3(1.0f);
     } else if (n >= 61 && n <= 80) {
@@ -107,11 +109,12 @@ void BattleLayer::onTouchMoved(engine::Touch* touch) {
     auto* stage = engine::Stage::current();
     engine::Node* plane = planeLayer->getPlayerPlane();
     if (!plane) return;
-    const engine::Vec2 t = stage->convertToGL(touch->getLocationInView());
+    // In the battle's own space, where the plane's box is, whatever a transition does to the scene.
+    const engine::Vec2 t = convertToNodeSpace(stage->convertToGL(touch->getLocationInView()));
     const engine::Rect box = plane->getBoundingBox();
     const engine::Rect grown(box.origin.x - 15, box.origin.y - 15, box.size.width + 30, box.size.height + 30);
     if (!grown.containsPoint(t)) return;
-    const engine::Vec2 p = stage->convertToGL(touch->getPreviousLocationInView());
+    const engine::Vec2 p = convertToNodeSpace(stage->convertToGL(touch->getPreviousLocationInView()));
     planeLayer->MoveTo(plane->getPosition() + (t - p));
     dropDragHint();
 }
@@ -119,6 +122,9 @@ void BattleLayer::onTouchMoved(engine::Touch* touch) {
 // --- the per-frame step ----------------------------------------------------------------------
 
 void BattleLayer::update(float /*dt*/) {
+    // Before the hit rules, so a replay's check sees the state its recording saw.
+    const uint32_t frame = battleFrame();
+    if (frame % BattleSession::kCheckEvery == 0) session_->check(frame, stateChecksum());
     if (!planeLayer->isAlive) return;
     SingleBulletCrash();
     MutiBulletCrash();
@@ -126,7 +132,10 @@ void BattleLayer::update(float /*dt*/) {
     planeAndUFOBoomCrash();
     playerAndEnemy();
     playerAndEnemy3();
-    if (!planeLayer->isAlive) shakeBattlefield();
+    if (!planeLayer->isAlive) {
+        shakeBattlefield();
+        session_->planeDestroyed();
+    }
 }
 
 void BattleLayer::SingleBulletCrash() {
@@ -188,6 +197,7 @@ void BattleLayer::bulletsAgainst(Shots* shots, const engine::ObjectArray<Enemy>&
             enemy->lostLife(1);
             spent.pushBack(bullet.get());
             payPoints(kPoints[kind]);
+            session_->killed(kind);
             blowup(kind, enemy.get());
             // An explosion that cannot play takes its enemy away at once: index what is left.
             if (enemies.size() != boxes.size()) index();
@@ -304,15 +314,19 @@ void BattleLayer::menuBigBoomCallback(engine::Object* /*sender*/) {
     if (bigBoomCount <= 0 || stagePaused()) return;
     bigBoomCount = bigBoomCount - 1;
     // Only the enemies it explodes pay: a wreck already paid, or was never the player's kill.
-    auto liveWorth = [](const engine::ObjectArray<Enemy>& enemies, int kind) {
+    auto liveWorth = [this](const engine::ObjectArray<Enemy>& enemies, int kind) {
         int points = 0;
         for (const auto& e : enemies)
-            if (e->getLife() > 0) points += kPoints[kind];
+            if (e->getLife() > 0) {
+                points += kPoints[kind];
+                session_->killed(kind);
+            }
         return points;
     };
     payPoints(liveWorth(enemyLayer->enemies1, 1) + liveWorth(enemyLayer->enemies2, 2) +
               liveWorth(enemyLayer->enemies3, 3));
     enemyLayer->removeAllEnemy();
+    session_->bombUsed();
     flashScreen();
     updateBigBoomItem(bigBoomCount);
 }
@@ -333,8 +347,11 @@ void BattleLayer::flashScreen() {
 
 void BattleLayer::showResults(int value) {
     GameStop();
-    if (finishBattle(value)) return;
-    auto panel = GameoverLayer::create(value);
+    stopRecording();
+    // A replay tells its watcher instead (which may take this battle off the stage).
+    const BattleOutcome& outcome = session_->finish(value, battleFrame());
+    if (session_->isReplay()) return;
+    auto panel = GameoverLayer::create(outcome, session_);
     // After the panel: its set-up pauses all effects and unloads this one, which would otherwise
     // silence the game-over sound in the frame it starts.
     playEffect(sounds::kGameOver);

@@ -13,6 +13,7 @@
 #include "engine/Touch.h"
 
 #include "battle/ControlLayer.h"
+#include "battle/BattleSession.h"
 #include "battle/Replay.h"
 #include "battlefield/BulletLayer.h"
 #include "battlefield/Enemy.h"
@@ -78,29 +79,18 @@ public:
     engine::TextLabel* bigBoomCountLabel = nullptr;
     ControlLayer* controlLayer = nullptr;
 
-    // --- the battle as a replay (BattleRecording.cpp) ------------------------------------------
-    // The next battle made replays `replay` (copied) instead of being played: it starts from the
-    // replay's seed and records nothing; at its end it calls onReplayEnded, not the results panel.
-    static void replayNext(const Replay& replay);
-    // The latest battle played (not replayed) to its results, with its touches.
-    static const Replay& lastBattle();
-    static bool hasLastBattle();
-    // As in a fresh process: no latest battle, no replay waiting, nothing shown or heard.
-    static void forgetBattles();
-    // The file in the writable directory that holds the latest battle of a mode.
-    static const char* lastReplayFile(int mode);
-    // Where a battle reports when it has stored itself (the desktop's export, the browser's page);
-    // none by default.
-    static std::function<void(const Replay&)> onBattleRecorded;
-    // Where the results panel says the latest replay file is (the desktop shows its path; empty:
-    // nothing is said, as in the browser, whose page offers the file itself).
-    static std::string replayFolderShown;
-
-    bool isReplay() const { return replaying_; }
+    // --- the battle's session (BattleRecording.cpp) ---------------------------------------------
+    // What this battle was started with: its seed and generators, its recorder or the replay it
+    // plays, and its end (what is kept of it).
+    BattleSession& session() const { return *session_; }
+    bool isReplay() const { return session_->isReplay(); }
     // Frames since the battle's first (0 until it is on the stage).
     uint32_t battleFrame() const;
-    uint32_t battleSeed = 0;
-    std::function<void(int result)> onReplayEnded;
+    // A checksum of what decides the battle from here: the plane, every enemy, bullet and carrier
+    // (places and lives), the score or distance and the bombs held.
+    uint32_t stateChecksum() const;
+    // The score (classic battle) or the distance (timed battle) so far.
+    virtual int32_t battleValue() const = 0;
 
     void onEnter() override;
     void onExit() override;
@@ -109,8 +99,6 @@ public:
     static constexpr int kDragHintTag = 11;
     static constexpr int kHitSparkTag = 12;
     static constexpr double kHitFlashLength = 0.08;
-    // The host asked for reduced motion (the browser's prefers-reduced-motion): no shake.
-    static bool reducedMotion;
     // A bullet hit that did not destroy: the enemy flashes, a spark where the bullet struck.
     void showHit(Enemy* enemy, const engine::Vec2& at);
     // The battlefield shakes briefly (the plane was destroyed).
@@ -120,12 +108,9 @@ public:
     void dropDragHint();
 
 protected:
-    // First in the initialiser, before any draw: the battle's own seed (drawn from the game's
-    // generator, or the replay's), and the recording of this battle.
-    void beginBattle(int mode);
-    // At the end, before any panel: the result and end frame recorded, the battle stored. True for
-    // a replayed battle, which has ended its watcher instead.
-    bool finishBattle(int result);
+    // First in the initialiser, before any draw: the session this battle was handed (none: a new
+    // battle of `mode` of its own).
+    void beginBattle(int mode, engine::Ref<BattleSession> session);
 
     // What destroying enemies worth `points` pays in this mode (a bullet kill, or a whole bomb).
     virtual void payPoints(int points) = 0;
@@ -152,7 +137,7 @@ private:
     void flashScreen();
     void stopRecording();
 
-    Replay record_;
-    bool replaying_ = false, recording_ = false, entered_ = false, shaken_ = false;
+    engine::Ref<BattleSession> session_;
+    bool recording_ = false, entered_ = false, shaken_ = false;
     uint64_t startFrame_ = 0;
 };

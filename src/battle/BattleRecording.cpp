@@ -1,65 +1,65 @@
-// The battle layer's recording and replaying: every battle starts its draws from a seed of its
-// own and keeps the touches it receives, so that seed and touches give the battle again.
-#include <ctime>
-#include <memory>
+// The battle layer and its session: the battle starts from the session's seed, hands it every touch
+// it receives and a checksum of its state every few seconds, so that seed and touches give the
+// battle again and a replay that parts from its battle says where.
+#include <cmath>
 
 #include "battle/BattleLayer.h"
-#include "battlefield/GameData.h"
-#include "engine/Log.h"
-#include "engine/Random.h"
 #include "engine/Stage.h"
-#include "engine/Storage.h"
-#include "store/BattleStore.h"
 
 namespace {
 
-std::unique_ptr<Replay> s_next;  // the replay the next battle plays
-Replay s_last;
-bool s_haveLast = false;
+// FNV-1a over 32-bit words.
+struct Checksum {
+    uint32_t h = 2166136261u;
+    void add(uint32_t v) {
+        for (int i = 0; i < 4; ++i) {
+            h ^= (v >> (8 * i)) & 0xffu;
+            h *= 16777619u;
+        }
+    }
+    void add(int32_t v) { add(static_cast<uint32_t>(v)); }
+    // Places to 1/64 point: what decides a hit, and the same on every backend.
+    void add(const engine::Vec2& p) {
+        add(static_cast<int32_t>(std::lround(double(p.x) * 64)));
+        add(static_cast<int32_t>(std::lround(double(p.y) * 64)));
+    }
+    template <class Array>
+    void addNodes(const Array& nodes) {
+        add(static_cast<uint32_t>(nodes.size()));
+        for (const auto& n : nodes) add(n->getPosition());
+    }
+};
 
 }  // namespace
 
-std::function<void(const Replay&)> BattleLayer::onBattleRecorded;
-std::string BattleLayer::replayFolderShown;
-
-const char* BattleLayer::lastReplayFile(int mode) { return mode == 0 ? "replay-classic.zrpl" : "replay-timed.zrpl"; }
-
-void BattleLayer::replayNext(const Replay& replay) { s_next = std::make_unique<Replay>(replay); }
-const Replay& BattleLayer::lastBattle() { return s_last; }
-bool BattleLayer::hasLastBattle() { return s_haveLast; }
-
-void BattleLayer::forgetBattles() {
-    s_next.reset();
-    s_last = Replay();
-    s_haveLast = false;
-    onBattleRecorded = nullptr;
-    replayFolderShown.clear();
-}
-
-void BattleLayer::beginBattle(int mode) {
-    engine::Random& random = engine::gameRandom();
-    if (s_next) {
-        replaying_ = true;
-        record_ = *s_next;
-        s_next.reset();
-    } else {
-        record_ = Replay();
-        record_.mode = mode;
-        // A battle right after the process seeded the generator plays from that seed itself (so a
-        // seeded run's first battle is what it always was); a later one draws its seed.
-        record_.seed = random.isFresh() ? random.lastSeed() : static_cast<uint32_t>(random.next());
-        record_.version = gameVersion();
-        const engine::Size win = engine::Stage::current()->getWinSize();
-        record_.designWidth = static_cast<int32_t>(win.width);
-        record_.designHeight = static_cast<int32_t>(win.height);
-    }
-    battleSeed = record_.seed;
-    random.seed(battleSeed);
+void BattleLayer::beginBattle(int mode, engine::Ref<BattleSession> session) {
+    session_ = session ? session : BattleSession::play(mode);
 }
 
 uint32_t BattleLayer::battleFrame() const {
     if (!entered_) return 0;
     return static_cast<uint32_t>(engine::Stage::current()->getFrameCount() - startFrame_);
+}
+
+uint32_t BattleLayer::stateChecksum() const {
+    Checksum c;
+    const engine::Node* plane = planeLayer ? planeLayer->getPlayerPlane() : nullptr;
+    c.add(plane ? plane->getPosition() : engine::Vec2());
+    c.add(static_cast<uint32_t>(planeLayer && planeLayer->isAlive));
+    for (const auto* enemies : {&enemyLayer->enemies1, &enemyLayer->enemies2, &enemyLayer->enemies3}) {
+        c.add(static_cast<uint32_t>(enemies->size()));
+        for (const auto& e : *enemies) {
+            c.add(e->getPosition());
+            c.add(static_cast<int32_t>(e->getLife()));
+        }
+    }
+    c.addNodes(bulletLayer->bullets);
+    c.addNodes(mutiBulletsLayer->bullets);
+    c.addNodes(ufoLayer->mutiBulletsItems);
+    c.addNodes(ufoLayer->bigBoomItems);
+    c.add(battleValue());
+    c.add(bigBoomCount);
+    return c.h;
 }
 
 void BattleLayer::onEnter() {
@@ -70,7 +70,8 @@ void BattleLayer::onEnter() {
     entered_ = true;
     engine::Stage* stage = engine::Stage::current();
     startFrame_ = stage->getFrameCount();
-    if (replaying_) return;
+    session_->begin(stage->getWinSize());
+    if (session_->isReplay()) return;
     recording_ = true;
     stage->setTouchObserver([this](engine::TouchPhase phase, int id, engine::Vec2& at) {
         at = {snapToReplayGrid(at.x), snapToReplayGrid(at.y)};
@@ -79,7 +80,7 @@ void BattleLayer::onEnter() {
         t.phase = phase;
         t.finger = id;
         t.at = at;
-        record_.touches.push_back(t);
+        session_->touched(t);
     });
 }
 
@@ -92,27 +93,4 @@ void BattleLayer::stopRecording() {
     if (!recording_) return;
     recording_ = false;
     if (engine::Stage* stage = engine::Stage::current()) stage->setTouchObserver(nullptr);
-}
-
-bool BattleLayer::finishBattle(int result) {
-    if (replaying_) {
-        if (onReplayEnded) {
-            auto ended = onReplayEnded;  // it may take this battle off the stage
-            ended(result);
-        }
-        return true;
-    }
-    stopRecording();
-    record_.result = result;
-    record_.endFrame = battleFrame();
-    record_.when = static_cast<int64_t>(std::time(nullptr));
-    s_last = record_;
-    s_haveLast = true;
-    const std::string bytes = encodeReplay(record_);
-    BattleStore::add(record_.when, record_.mode, record_.result, bytes);
-    // The latest battle of each mode is also a file of its own, to be shared or watched elsewhere.
-    engine::Storage& storage = engine::Stage::current()->getStorage();
-    if (storage.writeAtomically(storage.getPath() + lastReplayFile(record_.mode), bytes)) storage.commit();
-    if (onBattleRecorded) onBattleRecorded(record_);
-    return false;
 }

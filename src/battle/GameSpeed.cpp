@@ -7,6 +7,8 @@
 #include "battlefield/GameData.h"
 #include "battlefield/GameScene.h"
 
+#include <utility>
+
 namespace {
 
 // The pace of the timed battle by clock tick. Ticks 1-10 keep the start pace; ticks 91-100 keep
@@ -29,13 +31,19 @@ constexpr PaceRow kPace[] = {
 
 }  // namespace
 
-engine::Ref<engine::Scene> GameSpeed::scene() { return engine::Scene::createWith(GameSpeed::create()); }
+engine::Ref<engine::Scene> GameSpeed::scene(engine::Ref<BattleSession> session) {
+    return engine::Scene::createWith(GameSpeed::create(std::move(session)));
+}
 
-engine::Ref<GameSpeed> GameSpeed::create() { return engine::create<GameSpeed>(); }
+engine::Ref<GameSpeed> GameSpeed::create(engine::Ref<BattleSession> session) {
+    engine::Ref<GameSpeed> p(new GameSpeed());
+    if (!p->init(std::move(session))) return {};
+    return p;
+}
 
-bool GameSpeed::init() {
+bool GameSpeed::init(engine::Ref<BattleSession> session) {
     if (!engine::Layer::init()) return false;
-    beginBattle(1);
+    beginBattle(1, std::move(session));
     bigBoomCount = 0;
     tickCount = 0;
     distance = 0;

@@ -5,13 +5,21 @@
 #include "battlefield/GameData.h"
 #include "battlefield/GameScene.h"
 
-engine::Ref<engine::Scene> MainScene::scene() { return engine::Scene::createWith(MainScene::create()); }
+#include <utility>
 
-engine::Ref<MainScene> MainScene::create() { return engine::create<MainScene>(); }
+engine::Ref<engine::Scene> MainScene::scene(engine::Ref<BattleSession> session) {
+    return engine::Scene::createWith(MainScene::create(std::move(session)));
+}
 
-bool MainScene::init() {
+engine::Ref<MainScene> MainScene::create(engine::Ref<BattleSession> session) {
+    engine::Ref<MainScene> p(new MainScene());
+    if (!p->init(std::move(session))) return {};
+    return p;
+}
+
+bool MainScene::init(engine::Ref<BattleSession> session) {
     if (!engine::Layer::init()) return false;
-    beginBattle(0);
+    beginBattle(0, std::move(session));
     bigBoomCount = 0;
     score = 0;
 

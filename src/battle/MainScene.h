@@ -9,9 +9,12 @@
 
 class MainScene : public BattleLayer {
 public:
-    static engine::Ref<engine::Scene> scene();
-    static engine::Ref<MainScene> create();
-    bool init() override;
+    // With the session of the battle to fight (none: a new battle of its own).
+    static engine::Ref<engine::Scene> scene(engine::Ref<BattleSession> session = {});
+    static engine::Ref<MainScene> create(engine::Ref<BattleSession> session = {});
+    bool init() override { return init(nullptr); }
+    bool init(engine::Ref<BattleSession> session);
+    int32_t battleValue() const override { return score; }
 
     void GameStart() override;
     void GameStop() override;

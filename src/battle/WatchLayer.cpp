@@ -3,8 +3,6 @@
 #include <string>
 
 #include "battle/BattleLayer.h"
-#include "battle/GameSpeed.h"
-#include "battle/MainScene.h"
 #include "battlefield/GameData.h"
 #include "engine/AudioPlayer.h"
 #include "engine/FrameCache.h"
@@ -19,7 +17,10 @@ bool WatchLayer::watchOver(const Replay& replay, std::function<void(int)> ended)
         engine::Stage::current()->popScene();
         if (ended) ended(result);
     });
-    if (!watch) return false;
+    if (!watch) {
+        GameData::Inst()->gameMode = mode;
+        return false;
+    }
     engine::Stage::current()->pushScene(watch);
     return true;
 }
@@ -28,9 +29,12 @@ engine::Ref<engine::Scene> WatchLayer::scene(const Replay& replay, std::function
     engine::Stage* stage = engine::Stage::current();
     // The battle's pictures come from the atlas the menu loads; a replay opened at launch has no menu.
     stage->getFrameCache().addSpriteFramesWithFile("shoot.plist");
+    // Never by other rules than its own.
+    engine::Ref<BattleSession> session = BattleSession::watch(replay);
+    if (!session) return {};
     GameData::Inst()->gameMode = replay.mode;
-    BattleLayer::replayNext(replay);
-    engine::Ref<engine::Scene> scene = replay.mode == 0 ? MainScene::scene() : GameSpeed::scene();
+    engine::Ref<engine::Scene> scene = session->scene();
+    if (!scene) return {};
     BattleLayer* battle = nullptr;
     for (auto& child : scene->getChildren())
         if ((battle = dynamic_cast<BattleLayer*>(child.get()))) break;
@@ -41,8 +45,9 @@ engine::Ref<engine::Scene> WatchLayer::scene(const Replay& replay, std::function
     watch->replay_ = replay;
     watch->battle_ = battle;
     watch->onEnd_ = std::move(onEnd);
+    watch->controls_ = controls;
     WatchLayer* w = watch.get();
-    battle->onReplayEnded = [w](int result) { w->finish(result); };
+    session->onReplayEnded = [w](int result) { w->finish(result); };
 
     const engine::Size win = stage->getWinSize();
     if (controls) {
@@ -115,6 +120,18 @@ void WatchLayer::feed() {
         stage->dispatchTouchTo(battle_, t.phase, t.finger + kReplayFingerBase, t.at);
     }
     if (frame > replay_.endFrame + kOverrunFrames) finish(kNoResult);
+    // Said once, as soon as a state check finds it: what follows is another battle than the one played.
+    const uint32_t parted = battle_->session().partedAt();
+    if (parted && !partedLabel_ && controls_) {
+        auto line = engine::TextLabel::create("Parted from its battle at frame " + std::to_string(parted), "", 22);
+        if (line) {
+            line->setColor({255, 120, 96});
+            const engine::Size win = stage->getWinSize();
+            line->setPosition(win.width / 2, win.height - 134);
+            partedLabel_ = line.get();
+            addChild(line, 1);
+        }
+    }
 }
 
 void WatchLayer::finish(int result) {

@@ -23,7 +23,8 @@ public:
     static constexpr int kWatchTag = 9;
 
     // A scene showing `replay` from its start; `onEnd` hears its end. Null when the battle cannot
-    // be made. The game's mode is the replay's while it runs.
+    // be made, or was played by other rules (BattleSession::cannotWatch). The game's mode is the
+    // replay's while it runs.
     static engine::Ref<engine::Scene> scene(const Replay& replay, std::function<void(int result)> onEnd,
                                             bool controls = true);
     // Shows `replay` over what is on screen and comes back to it at the replay's end or BACK, with
@@ -40,6 +41,8 @@ public:
     void switchSpeed();
     void back(engine::Object* sender);
     BattleLayer* battle() const { return battle_; }
+    // The line that says at which frame the replay parted from its battle (null until it did).
+    engine::TextLabel* partedLine() const { return partedLabel_; }
 
 private:
     void feed();
@@ -52,4 +55,6 @@ private:
     int speed_ = 1;
     bool over_ = false;
     engine::TextLabel* speedLabel_ = nullptr;
+    engine::TextLabel* partedLabel_ = nullptr;
+    bool controls_ = true;
 };

@@ -23,4 +23,8 @@ struct BattleOutcome {
     std::string replayPath;  // for --verbose, the driver and the README; not for the panel
     bool listed = false;
     std::string listProblem;
+    // A replay played back: the first frame at which its state parted from the recorded battle's
+    // (0: it never did, or the recording holds no checks).
+    bool replayed = false;
+    uint32_t partedAt = 0;
 };

@@ -13,7 +13,7 @@ public:
     int getLife() const { return life; }
     // Never clamped: life may reach 0 or go below.
     void lostLife(int n) { life -= n; }
-    // The picture's full box, origin in world space.
+    // The picture's full box in the enemy layer's space (the battle's own).
     engine::Rect getBoundingBox() const override;
 
     engine::Sprite* sprite = nullptr;

@@ -48,7 +48,7 @@ void EnemyLayer::spawn(const char* picture, const char* secondFrame, int life, f
     }
 
     const engine::Size es = sprite->getContentSize();
-    const int x = spawnColumn(es.width);
+    const int x = spawnColumn(*rules_, es.width);
     enemy->setPosition(static_cast<float>(x), win.height + es.height / 2);
 
     addChild(enemy, 0);
@@ -56,7 +56,7 @@ void EnemyLayer::spawn(const char* picture, const char* secondFrame, int life, f
 
     int range = static_cast<int>(maxTime - minTime);
     if (range < 1) range = 1;
-    const int draw = engine::gameRandom().next() % range;
+    const int draw = rules_->next() % range;
     const int t = static_cast<int>(static_cast<float>(draw) + minTime);
 
     enemy->runAction(engine::Sequence::create({engine::MoveTo::create(t, {static_cast<float>(x), -es.height / 2}),
@@ -201,8 +201,8 @@ void EnemyLayer::starsJump(int n) {
 void EnemyLayer::addStar(float /*dt*/) {
     const float winH = engine::Stage::current()->getWinSize().height;
     engine::Ref<engine::Sprite> star = engine::Sprite::createWithSpriteFrameName("star.png");
-    const int dy = engine::gameRandom().next() % 40 + 80;
-    const int dx = engine::gameRandom().next() % 40 + 30;
+    const int dy = effects_->next() % 40 + 80;
+    const int dx = effects_->next() % 40 + 30;
     star->setPosition(lastBlowupPos.x + dx, lastBlowupPos.y + dy);
     starBatch->addChild(star);
     stars.pushBack(star);

@@ -4,6 +4,7 @@
 // the classic battle) and takes them away. An enemy is in its kind's array exactly while it is a
 // child of the layer; every removal takes it out of both in one step.
 #include "engine/Layer.h"
+#include "engine/Random.h"
 #include "engine/ObjectArray.h"
 #include "engine/Sprite.h"
 
@@ -13,6 +14,13 @@ class EnemyLayer : public engine::Layer {
 public:
     static engine::Ref<EnemyLayer> create();
     bool init() override;
+    // The battle's generators: `rules` for what changes the battle (columns, crossing times),
+    // `effects` for what only shows (the bonus stars' scatter). A layer made on its own draws both
+    // from the game's generator.
+    void useGenerators(engine::Random& rules, engine::Random& effects) {
+        rules_ = &rules;
+        effects_ = &effects;
+    }
 
     void addEnemy1(float dt);
     void addEnemy2(float dt);
@@ -59,4 +67,8 @@ private:
     void takeAwayLive(engine::ObjectArray<Enemy>& enemies);
     void blowup(Enemy* enemy, engine::ObjectArray<Enemy>& enemies, void (EnemyLayer::*buildAnimation)(),
                 const char* animationName, void (EnemyLayer::*removal)(engine::Node*, void*), int starCount);
+
+private:
+    engine::Random* rules_ = &engine::gameRandom();
+    engine::Random* effects_ = &engine::gameRandom();
 };

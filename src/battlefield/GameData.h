@@ -32,6 +32,8 @@ public:
     int32_t bestKm = 0;
     bool effectOn = false;
     bool bgMusicOn = false;
+    // The host asked for reduced motion (the browser's prefers-reduced-motion): battles do not shake.
+    bool reducedMotion = false;
     // Set while the bests above could not be read from the player record (another program held it,
     // or it was damaged): the results panel then reads it again before it decides, and stores nothing
     // over a best it never saw.

@@ -76,7 +76,8 @@ engine::Rect PlaneLayer::getBoundingBox() const {
     const engine::Node* plane = getChildByTag(kPlaneTag);
     if (!plane) return engine::Rect();
     const engine::Rect r = plane->getBoundingBox();
-    const engine::Vec2 o = convertToWorldSpace(r.origin);
+    // In the battle's own space (this layer's parent), like every other box the hit rules test.
+    const engine::Vec2 o = getNodeToParentTransform().apply(r.origin);
     return engine::Rect(o.x + 30, o.y + 70, r.size.width - 60, r.size.height - 70);
 }
 

@@ -14,7 +14,8 @@ public:
 
     engine::Sprite* getPlayerPlane() const { return playerPlane; }
     void MoveTo(engine::Vec2 pos);
-    // The hit rectangle: 30 points in from each side, starting 70 points above the picture's bottom.
+    // The hit rectangle, in the battle's space: 30 points in from each side, starting 70 points
+    // above the picture's bottom.
     engine::Rect getBoundingBox() const override;
     void PlayerAnimation();
     void PlayerBlowup(engine::Sprite* plane);

@@ -36,7 +36,7 @@ void UFOLayer::drop(const char* frame, void (UFOLayer::*buildAnimation)(), const
     engine::Ref<engine::Sprite> carrier = engine::Sprite::createWithSpriteFrameName(frame);
     const engine::Size cs = carrier->getContentSize();
 
-    const int x = spawnColumn(cs.width);
+    const int x = spawnColumn(*rules_, cs.width);
     carrier->setPosition(static_cast<float>(x), win.height + cs.height / 2);
 
     addChild(carrier, 0);

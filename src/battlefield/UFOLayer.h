@@ -4,12 +4,15 @@
 // A carrier is in its array exactly while it is a child of the layer.
 #include "engine/Layer.h"
 #include "engine/ObjectArray.h"
+#include "engine/Random.h"
 #include "engine/Sprite.h"
 
 class UFOLayer : public engine::Layer {
 public:
     static engine::Ref<UFOLayer> create();
     bool init() override;
+    // The battle's rules generator (a layer made on its own draws from the game's generator).
+    void useGenerator(engine::Random& rules) { rules_ = &rules; }
 
     void AddMutiBullets(float dt);
     void AddBigBoomItem(float dt);
@@ -27,4 +30,7 @@ private:
     // The drop shared by both carriers.
     void drop(const char* frame, void (UFOLayer::*buildAnimation)(), const char* animationName,
               engine::ObjectArray<engine::Sprite>& items, void (UFOLayer::*fallFinished)(engine::Node*));
+
+private:
+    engine::Random* rules_ = &engine::gameRandom();
 };

@@ -9,6 +9,7 @@
 
 #include "app/GameApp.h"
 #include "battle/BattleLayer.h"
+#include "battle/BattleSession.h"
 #include "battle/WatchLayer.h"
 #include "battlefield/GameData.h"
 #include "engine/Log.h"
@@ -45,7 +46,7 @@ void Driver::resetGameState() {
     g->effectOn = false;
     g->bgMusicOn = false;
     g->recordUnread = false;
-    BattleLayer::forgetBattles();
+    g->reducedMotion = false;
 }
 
 bool Driver::start(std::ostream& err) {
@@ -178,7 +179,7 @@ int Driver::replay(std::ostream& err) {
         return exitReplayMismatch;
     }
     replay_ = std::move(read.replay);
-    if (std::string problem = replayVersionProblem(replay_); !problem.empty()) {
+    if (std::string problem = BattleSession::cannotWatch(replay_); !problem.empty()) {
         err << "zorvane: " << path << ": " << problem << '\n';
         return exitReplayMismatch;
     }
@@ -201,6 +202,9 @@ int Driver::replay(std::ostream& err) {
         err << "zorvane: " << path << ": the battle could not be made\n";
         return 1;
     }
+    // Held here: the session says where the replay parted from its battle, after the scene is gone.
+    engine::Ref<BattleSession> session;
+    if (WatchLayer* watch = WatchLayer::of(scene)) session = &watch->battle()->session();
     host_->stage().replaceScene(scene);
     const long long limit = static_cast<long long>(replay_.endFrame) + WatchLayer::kOverrunFrames + 120;
     for (long long i = 0; !ended && i < limit && !host_->stage().hasEnded() && !dumpFailed_; ++i) frame();
@@ -214,8 +218,13 @@ int Driver::replay(std::ostream& err) {
     } else {
         std::cout << "replayed: " << describeResult(replay_.mode, replayed) << '\n';
     }
-    if (options_.verify && replayed != replay_.result) {
-        err << "zorvane: " << path << ": the replay did not give its recorded result\n";
+    const uint32_t parted = session ? session->partedAt() : 0;
+    if (parted) std::cout << "parted from its battle at frame " << parted << '\n';
+    if (options_.verify && (replayed != replay_.result || parted)) {
+        err << "zorvane: " << path << ": "
+            << (parted ? "the replay parted from its battle at frame " + std::to_string(parted)
+                       : std::string("the replay did not give its recorded result"))
+            << '\n';
         return exitReplayMismatch;
     }
     return exitOk;

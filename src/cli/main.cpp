@@ -11,7 +11,7 @@
 
 #include "app/GameApp.h"
 #include "app/WelcomeLayer.h"
-#include "battle/BattleLayer.h"
+#include "battle/BattleSession.h"
 #include "battle/WatchLayer.h"
 #include "cli/Driver.h"
 #include "cli/Options.h"
@@ -75,8 +75,10 @@ int main(int argc, char** argv) {
             std::cerr << "zorvane: " << options.replay << ": " << read.error << "\n";
             return exitReplayMismatch;
         }
-        if (std::string problem = replayVersionProblem(read.replay); !problem.empty())
+        if (std::string problem = BattleSession::cannotWatch(read.replay); !problem.empty()) {
             std::cerr << "zorvane: " << options.replay << ": " << problem << "\n";
+            return exitReplayMismatch;
+        }
         replay = std::move(read.replay);
     }
 
@@ -96,19 +98,6 @@ int main(int argc, char** argv) {
     if (options.autoplay)
         window.frameHooks.push_back([&autopilot](engine::Runner& runner) { autopilot.beforeFrame(runner); });
     window.frameHooks.push_back([&keys](engine::Runner& runner) { keys.beforeFrame(runner); });
-    // Where the latest battle's replay went, for the player to keep or share: on the results panel
-    // (the home directory as ~) and on standard output.
-    BattleLayer::onBattleRecorded = [](const Replay& r) {
-        engine::Stage* stage = engine::Stage::current();
-        if (!stage) return;
-        const std::string dir = stage->getStorage().getPath();
-        std::cout << "zorvane: the replay of this battle is " << dir << BattleLayer::lastReplayFile(r.mode)
-                  << std::endl;
-        const char* home = std::getenv("HOME");
-        const std::string h = home && *home ? std::string(home) + "/" : std::string();
-        BattleLayer::replayFolderShown = !h.empty() && dir.compare(0, h.size(), h) == 0 ? "~/" + dir.substr(h.size())
-                                                                                        : dir;
-    };
     if (!options.replay.empty()) {
         // The replay instead of the splash, from the first frame; its end leads to the main menu.
         auto started = std::make_shared<bool>(false);

@@ -80,6 +80,12 @@ public:
     // A touch the player feels (a phone's vibration, a pad's rumble); the game asks only with its
     // effects on.
     virtual void vibrate(int milliseconds) { (void)milliseconds; }
+    // A file the game has just written that the player may want elsewhere (the latest battle's
+    // replay at `path`, to be kept as `keepAs`): the desktop says where it is, the page offers it.
+    virtual void offerFile(const std::string& path, const std::string& keepAs) {
+        (void)path;
+        (void)keepAs;
+    }
 };
 
 enum class ResolutionPolicy { FixedWidth };

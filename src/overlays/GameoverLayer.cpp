@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 #include "app/WelcomeLayer.h"
 #include "battlefield/GameData.h"
@@ -13,8 +14,6 @@
 #include "engine/Sprite.h"
 #include "engine/Stage.h"
 #include "engine/Transition.h"
-#include "store/DBUtil.h"
-#include "store/UserVO.h"
 
 namespace {
 
@@ -62,9 +61,11 @@ engine::Ref<engine::TextLabel> caption(const char* text, float x, float y) {
 
 }  // namespace
 
-engine::Ref<GameoverLayer> GameoverLayer::create(int value) {
+engine::Ref<GameoverLayer> GameoverLayer::create(const BattleOutcome& outcome, engine::Ref<BattleSession> session) {
     engine::Ref<GameoverLayer> p(new GameoverLayer());
-    p->resultValue = value;
+    p->outcome = outcome;
+    p->session = std::move(session);
+    p->resultValue = outcome.result;
     if (!p->initWithColor({0, 0, 0, 0})) return {};
     return p;
 }
@@ -72,7 +73,6 @@ engine::Ref<GameoverLayer> GameoverLayer::create(int value) {
 bool GameoverLayer::initWithColor(const engine::Color4B& color) {
     if (!engine::ColorLayer::initWithColor(color)) return false;
     engine::Stage* stage = engine::Stage::current();
-    GameData* data = GameData::Inst();
     const engine::Size win = stage->getWinSize();
     const float W = win.width, H = win.height;
 
@@ -89,28 +89,24 @@ bool GameoverLayer::initWithColor(const engine::Color4B& color) {
         addChild(background);
     }
 
-    DBUtil::initDB(userInfoPath().c_str());
-    // A row gone since the menu (or a table, or a readable file) is put back first: an update of no
-    // row would store nothing and say nothing.
-    DBUtil::makeRecordWhole();
-
-    // Decided by the record itself, in the transaction that stores the result: another copy of the
-    // game may have raised the best since the menu read it. A result that could not be stored is shown
-    // as it is, unrated, with a line saying why; the bests in memory are only those the record holds.
-    const bool classic = data->gameMode == 0;
+    // What the session kept: a result not stored is shown as it is, unrated, with a line saying why;
+    // a best that could not be read is a dash.
+    const bool classic = outcome.mode == 0;
     const int32_t R = resultValue;
-    const StoredResult stored = DBUtil::storeResult(classic, R);
-    if (stored.read) {
-        data->recordUnread = false;
-        data->bestScore = stored.record.bestscore;
-        data->bestKm = stored.record.bestkm;
-    }
-    const bool newBest = stored.stored && stored.newBest;
-    if (newBest) (classic ? data->bestScore : data->bestKm) = R;
+    const bool newBest = outcome.newBest;
 
     auto result = digitRow(R, "number2.png");
     resultLabel = result.get();
-    auto best = digitRow(classic ? data->bestScore : data->bestKm, "number_green.png");
+    engine::Ref<engine::DigitLabel> best;
+    if (outcome.best >= 0) {
+        best = digitRow(outcome.best, "number_green.png");
+    } else if (auto dash = engine::TextLabel::create("\u2014", "", 64)) {
+        // Where the best's digits would stand, as tall as they are.
+        dash->setColor({110, 226, 110});
+        dash->setAnchorPoint({0, 0.5f});
+        dash->setPosition(W / 2 + 32, H / 2 - 92);
+        addChild(dash, 0, kNoBestTag);
+    }
     bestLabel = best.get();
 
     // Long numbers are drawn smaller, so that neither the best nor the result at the top of its
@@ -168,16 +164,15 @@ bool GameoverLayer::initWithColor(const engine::Color4B& color) {
         addChild(menu);
     }
 
-    if (stored.stored) {
+    if (outcome.resultSaved) {
         getStarnum();
         drawStarnum(litStars, darkStars);
     } else {
         litStars = darkStars = 0;
-        notSavedLine("Result not saved:\n" + stored.why);
+        notSavedLine("Result not saved:\n" + outcome.resultProblem);
     }
     addReplayButtons();
 
-    DBUtil::closeDB();
     GameData::showInsert();
 
     // Swallows every touch: the battle underneath, its pause button included, stays untouched.
@@ -207,9 +202,8 @@ void GameoverLayer::notSavedLine(const std::string& text) {
 }
 
 void GameoverLayer::getStarnum() {
-    const GameData* data = GameData::Inst();
     const double r = resultValue;
-    const double b = data->gameMode == 0 ? data->bestScore : data->bestKm;
+    const double b = outcome.best;
     // A result exactly on a boundary takes the lower rating.
     if (r >= b) {
         litStars = 5;
@@ -255,7 +249,7 @@ void GameoverLayer::backMainScene(engine::Object* /*sender*/) {
 
 void GameoverLayer::shareWeixin(engine::Object* /*sender*/) {
     char line[128];
-    if (GameData::Inst()->gameMode == 0) {
+    if (outcome.mode == 0) {
         std::snprintf(line, sizeof line, "I scored %d in Zorvane's classic battle", int(resultValue));
     } else {
         std::snprintf(line, sizeof line, "I flew %d km in Zorvane's timed battle", int(resultValue));

@@ -1,10 +1,14 @@
 #pragma once
-// The results panel shown over a finished battle: it stores the result in the player record,
-// raises the mode's best when it is beaten, shows result, best and a star rating, and leads back
-// to the main menu. While it is shown it takes every touch, so the battle below stays untouched.
+// The results panel shown over a finished battle: it shows what the battle's session kept (the
+// result against the mode's best with a star rating, or why it was not saved; what became of the
+// replay and of the battle's place in the best battles) and leads back to the main menu, to the
+// battle's replay or into a new battle. It writes nothing itself. While it is shown it takes every
+// touch, so the battle below stays untouched.
 #include <cstdint>
 #include <string>
 
+#include "battle/BattleSession.h"
+#include "battlefield/BattleOutcome.h"
 #include "engine/Label.h"
 #include "engine/Layer.h"
 #include "engine/Touch.h"
@@ -16,9 +20,14 @@ public:
     static constexpr int kNewBestTag = 7;
     // The line saying the result could not be stored, shown instead of the stars.
     static constexpr int kNotSavedTag = 8;
+    // The line saying the replay or the battle's listing was not kept.
+    static constexpr int kNotKeptTag = 13;
+    // The dash shown for a best that could not be read.
+    static constexpr int kNoBestTag = 14;
 
-    // value: the score (classic battle) or the distance (timed battle).
-    static engine::Ref<GameoverLayer> create(int value);
+    // What the battle came to and what of it was kept; `session` (may be null) is the battle's own:
+    // WATCH plays it again, RETRY starts the next of its mode.
+    static engine::Ref<GameoverLayer> create(const BattleOutcome& outcome, engine::Ref<BattleSession> session = {});
     bool initWithColor(const engine::Color4B& color) override;
 
     // litStars/darkStars from resultValue against the mode's best (read after it was raised).
@@ -40,6 +49,8 @@ public:
     void watchCallback(engine::Object* sender);
     void retryCallback(engine::Object* sender);
 
+    BattleOutcome outcome;
+    engine::Ref<BattleSession> session;
     int32_t resultValue = 0;
     engine::DigitLabel* resultLabel = nullptr;
     engine::DigitLabel* bestLabel = nullptr;

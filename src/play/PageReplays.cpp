@@ -1,6 +1,8 @@
 #include "play/PageReplays.h"
 
 #include "battle/BattleLayer.h"
+#include "battle/BattleSession.h"
+#include "battlefield/GameData.h"
 #include "battle/Replay.h"
 #include "battle/WatchLayer.h"
 #include "engine/Stage.h"
@@ -11,24 +13,24 @@ namespace pagereplays {
 
 const int kNoResult = WatchLayer::kNoResult;
 
-void onBattleRecorded(std::function<void(const std::string&, const std::string&)> recorded) {
-    BattleLayer::onBattleRecorded = [recorded = std::move(recorded)](const Replay& r) {
-        if (recorded) recorded(BattleLayer::lastReplayFile(r.mode), replayFileName(r));
-    };
-}
+void setReducedMotion(bool reduced) { GameData::Inst()->reducedMotion = reduced; }
 
-void setReducedMotion(bool reduced) { BattleLayer::reducedMotion = reduced; }
-
-std::string watch(engine::Stage& stage, const std::string& bytes, std::function<void(int)> ended, bool& started) {
+std::string watch(engine::Stage& stage, const std::string& bytes, std::function<void(int, unsigned)> ended,
+                  bool& started) {
     started = false;
     ReplayRead read = decodeReplay(bytes);
     if (!read.ok()) return read.error;
-    if (std::string problem = replayVersionProblem(read.replay); !problem.empty()) return problem;
+    if (std::string problem = BattleSession::cannotWatch(read.replay); !problem.empty()) return problem;
     std::string warning;
     if (int(stage.getWinSize().height) != read.replay.designHeight)
         warning = "recorded on a screen of another shape: it may play differently";
     if (stage.hasPushedScene() || SceneProbe::battle(stage)) return "not during a battle";
-    if (!WatchLayer::watchOver(read.replay, std::move(ended))) return "the battle could not be made";
+    // The watcher is still on the stage when its end is heard.
+    auto heard = [&stage, ended = std::move(ended)](int result) {
+        const WatchLayer* w = WatchLayer::of(stage.getRunningScene());
+        if (ended) ended(result, w && w->battle() ? w->battle()->session().partedAt() : 0u);
+    };
+    if (!WatchLayer::watchOver(read.replay, std::move(heard))) return "the battle could not be made";
     started = true;
     return warning;
 }

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <ctime>
 
 ReplayRead loadReplayFile(const std::string& path) {
     ReplayRead r;
@@ -58,22 +57,7 @@ ReplayRead loadReplayFile(const std::string& path) {
 
 unsigned long long largestReplayFile() { return Replay::kLargestFile; }
 
-std::string replayVersionProblem(const Replay& replay) {
-    if (replay.version == gameVersion()) return {};
-    return "recorded by Zorvane " + (replay.version.empty() ? std::string("(unknown)") : replay.version) +
-           ", this is Zorvane " + gameVersion() + ": its battle would not replay the same";
-}
-
 std::string describeResult(int mode, int result) {
     return mode == 0 ? "classic battle, score " + std::to_string(result)
                      : "timed battle, " + std::to_string(result) + " km";
-}
-
-std::string replayFileName(const Replay& replay) {
-    const std::time_t when = static_cast<std::time_t>(replay.when);
-    std::tm tm{};
-    gmtime_r(&when, &tm);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
-    return std::string("zorvane-") + (replay.mode == 0 ? "classic-" : "timed-") + stamp + kReplayExtension;
 }

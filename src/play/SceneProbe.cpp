@@ -12,7 +12,6 @@
 #include "battle/GameSpeed.h"
 #include "battle/MainScene.h"
 #include "battle/WatchLayer.h"
-#include "battlefield/GameData.h"
 #include "battlefield/PlaneLayer.h"
 #include "engine/Layer.h"
 #include "engine/Menu.h"
@@ -162,11 +161,7 @@ bool SceneProbe::stillHolds(const engine::Vec2& finger, const engine::Vec2& grip
 
 SceneProbe::BattleCues SceneProbe::battleCues(const engine::Stage& stage) {
     BattleCues cues;
-    cues.effectsOn = GameData::Inst()->effectOn;
-    const BattleLayer* b = battle(stage);
-    if (!b) return cues;
+    if (!battle(stage)) return cues;
     cues.running = !results(stage) && !stage.isPaused();
-    cues.planeAlive = b->planeLayer && b->planeLayer->isAlive;
-    cues.bombs = b->bigBoomCount;
     return cues;
 }

@@ -47,13 +47,10 @@ public:
     static GameoverLayer* results(const engine::Stage& stage);
     static setLayer* settings(const engine::Stage& stage);
 
-    // What a host echoes of a battle in the player's hands (a screen kept awake, a vibration): no
-    // battle reads as not running, the plane gone and no bombs.
+    // What a host echoes of a battle in the player's hands (a screen kept awake); no battle reads
+    // as not running. (The battle asks for its vibrations itself, through the host's Platform.)
     struct BattleCues {
         bool running = false;  // a battle on screen, not paused and not over
-        bool planeAlive = false;
-        int bombs = 0;
-        bool effectsOn = false;  // the player's sound-effects switch, which a vibration follows too
     };
     static BattleCues battleCues(const engine::Stage& stage);
 

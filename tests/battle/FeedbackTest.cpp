@@ -38,7 +38,7 @@ TEST(Feedback, EveryHitThatDoesNotDestroyFlashesTheEnemy) {
 
 TEST(Feedback, TheBattlefieldShakesOnceWhenThePlaneIsDestroyedAndSettlesBack) {
     for (bool reduced : {false, true}) {
-        BattleLayer::reducedMotion = reduced;
+        GameData::Inst()->reducedMotion = reduced;
         Battle<MainScene> b;
         b.freeze();
         b.addEnemy(1, b.plane()->getPosition());
@@ -53,7 +53,7 @@ TEST(Feedback, TheBattlefieldShakesOnceWhenThePlaneIsDestroyedAndSettlesBack) {
         EXPECT_EQ(moved, !reduced) << (reduced ? "reduced motion: no shake" : "a shake");
         EXPECT_EQ(b.battle->getPosition(), engine::Vec2(0, 0));
     }
-    BattleLayer::reducedMotion = false;
+    GameData::Inst()->reducedMotion = false;
 }
 
 TEST(Feedback, TheFirstBattleShowsTheDragHintUntilTheFirstDragAndNeverAgain) {

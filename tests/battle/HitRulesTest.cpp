@@ -132,6 +132,42 @@ TEST(BattleHitRules, OneFrameRunsTheBulletAndCarrierChecks) {
     EXPECT_TRUE(b.battle->planeLayer->isAlive);
 }
 
+// A transition moves the whole scene (the menu slides a battle in from above for a second); the
+// battle's hits and steering happen where its own objects stand, whatever the scene's offset.
+TEST(BattleHitRules, HitsAndSteeringAreTestedInTheBattlesOwnSpaceWhereverTheSceneStands) {
+    for (const engine::Vec2 offset : {engine::Vec2(0, 0), engine::Vec2(0, 480), engine::Vec2(0, 959)}) {
+        SCOPED_TRACE("scene at " + std::to_string(offset.y));
+        {
+            Battle<MainScene> b;
+            b.freeze();
+            b.scene->setPosition(offset);
+            Enemy* hit = b.addEnemy(3, kSpot);
+            Enemy* beside = b.addEnemy(3, {kSpot.x - 200, kSpot.y});
+            b.addBullet(kSpot);
+            b.addBullet({kSpot.x - 200, kSpot.y + 200});  // above the second enemy, not on it
+            b.addCarrier(true, {270, 215});
+            b.battle->update(0);
+            EXPECT_EQ(hit->getLife(), 49);
+            EXPECT_EQ(beside->getLife(), 50);
+            EXPECT_EQ(b.battle->bigBoomCount, 1) << "the carrier over the plane is caught";
+            EXPECT_TRUE(b.battle->planeLayer->isAlive);
+            b.addEnemy(1, {270, 215});
+            b.battle->update(0);
+            EXPECT_FALSE(b.battle->planeLayer->isAlive) << "the enemy over the plane destroys it";
+        }
+        {
+            Battle<MainScene> b;
+            b.freeze();
+            b.scene->setPosition(offset);
+            // The finger presses where the plane is seen and drags 40 points to the right.
+            const engine::Vec2 seen = b.plane()->getPosition() + offset;
+            b.host.stage().dispatchTouch(engine::TouchPhase::Began, 1, seen);
+            b.host.stage().dispatchTouch(engine::TouchPhase::Moved, 1, seen + engine::Vec2(40, 0));
+            EXPECT_EQ(b.plane()->getPosition(), engine::Vec2(310, 180));
+        }
+    }
+}
+
 TEST(BattleHitRules, ABulletOverTwoEnemiesHitsTheEarlierOnly) {
     Battle<MainScene> b;
     b.freeze();

@@ -88,30 +88,34 @@ TEST(MainSceneTimers, HalfSecondTimerSpawnsOnlySmallEnemies) {
 TEST(MainSceneTimers, HalfSecondTimerDrawsOnceBeforeItsSpawn) {
     Battle<MainScene> b;
     b.freeze();
+    // The battle draws from its session's rules generator.
+    engine::Random& rules = b.battle->session().rules();
     auto& small = b.enemies()->enemies1;
     const unsigned seed = 7;
-    engine::gameRandom().seed(seed);
+    rules.seed(seed);
     b.enemies()->addEnemy1(1.0f);
     const engine::Vec2 undrawn = small.at(0)->getPosition();
 
-    engine::gameRandom().seed(seed);
-    engine::gameRandom().next();
+    rules.seed(seed);
+    rules.next();
     b.enemies()->addEnemy1(1.0f);
     const engine::Vec2 drawn = small.at(1)->getPosition();
-    const int next = engine::gameRandom().next();
+    const int next = rules.next();
     ASSERT_NE(drawn, undrawn) << "the seed must tell the two apart";
 
-    engine::gameRandom().seed(seed);
+    rules.seed(seed);
     b.battle->produceGameItem(0.5f);
     ASSERT_EQ(small.size(), 3u);
     EXPECT_EQ(small.at(2)->getPosition(), drawn);
-    EXPECT_EQ(engine::gameRandom().next(), next);
+    EXPECT_EQ(rules.next(), next);
 }
 
 // The 10-s draw: 1-50 a big enemy, 61-80 a bomb carrier, the rest a double-shot carrier.
 TEST(MainSceneTimers, TenSecondDrawPicksBigEnemyOrCarrier) {
     Battle<MainScene> b;
     b.freeze();
+    // The battle draws from its session's rules generator.
+    engine::Random& rules = b.battle->session().rules();
     struct Want {
         int lo, hi;
         size_t big, bomb, muti;
@@ -122,13 +126,13 @@ TEST(MainSceneTimers, TenSecondDrawPicksBigEnemyOrCarrier) {
     for (const Want& w : wants) {
         unsigned seed = 1;
         for (;; ++seed) {
-            engine::gameRandom().seed(seed);
-            int n = engine::gameRandom().next() % 100 + 1;
+            rules.seed(seed);
+            int n = rules.next() % 100 + 1;
             if (n >= w.lo && n <= w.hi) break;
         }
         const size_t big = b.enemies()->enemies3.size(), bomb = b.battle->ufoLayer->bigBoomItems.size(),
                      muti = b.battle->ufoLayer->mutiBulletsItems.size();
-        engine::gameRandom().seed(seed);
+        rules.seed(seed);
         b.battle->produceGameItem2(10);
         EXPECT_EQ(b.enemies()->enemies3.size() - big, w.big) << "draw in " << w.lo << ".." << w.hi;
         EXPECT_EQ(b.battle->ufoLayer->bigBoomItems.size() - bomb, w.bomb) << "draw in " << w.lo << ".." << w.hi;

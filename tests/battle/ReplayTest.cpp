@@ -9,6 +9,7 @@
 
 #include "app/GameApp.h"
 #include "battle/BattleLayer.h"
+#include "battle/BattleSession.h"
 #include "battle/GameSpeed.h"
 #include "battle/MainScene.h"
 #include "battle/Replay.h"
@@ -19,9 +20,11 @@
 #include "engine/Runner.h"
 #include "engine/Stage.h"
 #include "platform/headless/HeadlessHost.h"
+#include "store/BattleStore.h"
 #include "play/KeyControls.h"
 #include "play/SceneProbe.h"
 #include "play/Snapshot.h"
+#include "support/MenuGame.h"
 
 namespace {
 
@@ -44,23 +47,13 @@ std::string battleState(const std::string& snapshot) {
     return {};
 }
 
-class Game {
+class Game : public gametest::MenuGame {
 public:
-    Game() {
-        Driver::resetGameState();
-        platform::headless::HeadlessConfig c;
-        c.resources = ZORVANE_RESOURCES;
-        host = std::make_unique<platform::headless::HeadlessHost>(c);
-        ok = host->launch(app);
-        snapshot = std::make_unique<Snapshot>(host->stage(), host->audio());
-        for (int i = 0; i < 800 && ok && !SceneProbe::isOnScreen(host->stage(), "WelcomeLayer"); ++i) host->step();
-    }
+    Game() { snapshot = std::make_unique<Snapshot>(host->stage(), host->audio()); }
     ~Game() {
         snapshot.reset();
         host.reset();
     }
-    engine::Stage& stage() { return host->stage(); }
-    BattleLayer* battle() { return SceneProbe::battle(stage()); }
     // Runs frames until `done` or the limit, keeping the battle's state at each battle frame.
     Frames run(const std::function<bool()>& done, const std::function<void(uint32_t)>& beforeFrame = {}) {
         Frames frames;
@@ -74,10 +67,7 @@ public:
         return frames;
     }
 
-    GameApp app;
-    std::unique_ptr<platform::headless::HeadlessHost> host;
     std::unique_ptr<Snapshot> snapshot;
-    bool ok = false;
 };
 
 struct Played {
@@ -94,7 +84,7 @@ Played play(int mode, Hands hands) {
     if (hands == Hands::Keys) keys.attach(g.host->runner());
     engine::gameRandom().seed(mode == 0 ? 41 : 42);
     GameData::Inst()->gameMode = mode;
-    g.stage().replaceScene(mode == 0 ? MainScene::scene() : GameSpeed::scene());
+    g.stage().replaceScene(BattleSession::play(mode)->scene());
     auto& runner = g.host->runner();
     auto touch = [&](engine::TouchPhase p, int id, engine::Vec2 at) {
         runner.post(engine::HostEvent::touch(p, id, at));
@@ -134,25 +124,31 @@ Played play(int mode, Hands hands) {
                       if (f == 301) key(engine::Control::Confirm, false);
                   }
               });
-    EXPECT_TRUE(BattleLayer::hasLastBattle());
-    out.replay = BattleLayer::lastBattle();
+    EXPECT_TRUE(g.battle() && g.battle()->session().ended());
+    if (g.battle()) out.replay = g.battle()->session().replay();
     return out;
 }
 
-Frames watch(const Replay& replay, int* result) {
+Frames watch(const Replay& replay, int* result, uint32_t* partedAt = nullptr) {
     Game g;
     EXPECT_TRUE(g.ok);
     bool ended = false;
     // The process generator stands elsewhere: the replay must not depend on it.
     engine::gameRandom().seed(999);
-    g.stage().replaceScene(WatchLayer::scene(
+    auto scene = WatchLayer::scene(
         replay,
         [&](int r) {
             ended = true;
             *result = r;
         },
-        false));
-    return g.run([&] { return ended; });
+        false);
+    engine::Ref<BattleSession> session(&WatchLayer::of(scene)->battle()->session());
+    g.stage().replaceScene(scene);
+    Frames frames = g.run([&] { return ended; });
+    if (partedAt) *partedAt = session->partedAt();
+    // The replay watched (on a game started afresh) kept nothing.
+    EXPECT_TRUE(BattleStore::best(replay.mode).empty());
+    return frames;
 }
 
 class RecordThenReplay : public ::testing::TestWithParam<std::tuple<int, Hands>> {};
@@ -175,8 +171,32 @@ TEST_P(RecordThenReplay, GivesTheSameBattleFrameByFrame) {
         ASSERT_NE(it, replayed.end()) << "frame " << frame;
         ASSERT_EQ(it->second, state) << "frame " << frame;
     }
-    // The replay watched (on a game started afresh) recorded nothing.
-    EXPECT_FALSE(BattleLayer::hasLastBattle());
+}
+
+// The battle's state is checked every two seconds; a replay whose touches were altered says at which
+// check it parted from its battle, the first one after the change, and an unaltered one never parts.
+TEST(ReplayChecks, AReplayOfAlteredTouchesSaysTheFirstFrameItParted) {
+    Played played = play(0, Hands::TwoFingers);
+    const std::vector<ReplayCheck>& checks = played.replay.checks;
+    ASSERT_GT(checks.size(), 3u);
+    for (const ReplayCheck& c : checks) EXPECT_EQ(c.frame % BattleSession::kCheckEvery, 0u) << c.frame;
+    // Read back from its file, as every replay is watched.
+    ReplayRead file = decodeReplay(encodeReplay(played.replay));
+    ASSERT_TRUE(file.ok()) << file.error;
+    ASSERT_EQ(file.replay.checks, checks);
+
+    int result = -2;
+    uint32_t parted = 1;
+    watch(file.replay, &result, &parted);
+    EXPECT_EQ(parted, 0u);
+    EXPECT_EQ(result, played.replay.result);
+
+    // From frame 90 on, the steering finger is 12 points further right: the plane is, too.
+    Replay altered = file.replay;
+    for (ReplayTouch& t : altered.touches)
+        if (t.finger == 0 && t.frame >= 90) t.at.x += 12;
+    watch(altered, &result, &parted);
+    EXPECT_EQ(parted, 120u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Battles, RecordThenReplay,

@@ -52,13 +52,18 @@ TEST_F(ReplayVerify, PassesOnARecordedBattleAndFailsClearlyOnEachBadKind) {
         std::string bytes;
         const char* says;
     } cases[] = {
-        {"other-version", reencoded([](Replay& r) { r.version = "0.1.0"; }), "recorded by Zorvane 0.1.0"},
+        {"other-rules", reencoded([](Replay& r) { r.rules = kRulesVersion - 1; }), "cannot be watched by this version"},
         {"escape-codes", reencoded([](Replay& r) { r.version = "0.1\x1b]0;owned\x07\x1b[2J"; }), "not printable"},
         {"bad-checksum", damaged, "checksum does not match"},
         {"cut", good.substr(0, good.size() - 7), "cut short"},
         {"hostile-size", hostile, "beyond any battle"},
         {"not-a-replay", "hello\n", "not a Zorvane replay"},
         {"wrong-result", reencoded([](Replay& r) { r.result += 2; }), "did not give its recorded result"},
+        {"altered-touches", reencoded([](Replay& r) {
+             for (ReplayTouch& t : r.touches)
+                 if (t.frame >= r.touches[r.touches.size() / 3].frame) t.at.x += 9;
+         }),
+         "the replay parted from its battle at frame "},
     };
     for (const auto& c : cases) {
         const std::string file = std::string(c.name) + ".zrpl";
@@ -88,6 +93,11 @@ TEST_F(ReplayVerify, PassesOnARecordedBattleAndFailsClearlyOnEachBadKind) {
         EXPECT_EQ(r.err, "zorvane: " + std::string(c.says) + "\n");
     }
     EXPECT_EQ(runZorvane("--headless --verify", dir).code, 2);
+    // The window refuses a replay of other rules before it opens, in the same line.
+    RunResult window = runZorvane("--replay other-rules.zrpl", dir);
+    EXPECT_EQ(window.code, 5) << window.err;
+    EXPECT_NE(window.err.find("other-rules.zrpl: played by the game's rules of version"), std::string::npos)
+        << window.err;
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/WelcomeLayer.h"
+#include "battle/BattleSession.h"
 #include "battlefield/GameData.h"
 #include "engine/Label.h"
 #include "engine/Layer.h"
@@ -69,15 +70,23 @@ protected:
         DBUtil::closeDB();
         return user;
     }
-    // The panel over a plain scene, one frame run.
+    // A battle of the current mode ending with `value`: the session's keeping of the result, then
+    // the panel over a plain scene, one frame run.
     GameoverLayer* show(int value) {
         scene = engine::Scene::create();
-        auto panel = GameoverLayer::create(value);
+        auto panel = GameoverLayer::create(kept(value));
         if (!panel) return nullptr;
         scene->addChild(panel);
         host.stage().runWithScene(scene);
         host.step(1);
         return panel.get();
+    }
+    static BattleOutcome kept(int value) {
+        BattleOutcome o;
+        o.mode = GameData::Inst()->gameMode;
+        o.result = value;
+        BattleSession::keepResult(o);
+        return o;
     }
     int logged(const std::string& needle) const {
         const auto& all = engine::Log::all();
@@ -470,7 +479,17 @@ TEST_F(GameoverLayerTest, HeldRecordShowsTheResultUnratedAndSaysItWasNotSaved) {
             GameoverLayer* panel = show(4);
             ASSERT_NE(panel, nullptr);
             EXPECT_EQ(panel->resultLabel->getString(), "4");
-            EXPECT_EQ(panel->bestLabel->getString(), menuRead ? "700" : "0");
+            // The best as the menu read it, or a dash when nothing could be read (never "0").
+            if (menuRead) {
+                ASSERT_NE(panel->bestLabel, nullptr);
+                EXPECT_EQ(panel->bestLabel->getString(), "700");
+                EXPECT_EQ(panel->getChildByTag(GameoverLayer::kNoBestTag), nullptr);
+            } else {
+                EXPECT_EQ(panel->bestLabel, nullptr);
+                auto* dash = dynamic_cast<engine::TextLabel*>(panel->getChildByTag(GameoverLayer::kNoBestTag));
+                ASSERT_NE(dash, nullptr);
+                EXPECT_EQ(dash->getString(), "\u2014");
+            }
             EXPECT_EQ(d->bestScore, menuRead ? 700 : 0);  // never raised by a result not stored
             EXPECT_EQ(d->recordUnread, !menuRead);
             EXPECT_EQ(panel->getChildByTag(GameoverLayer::kNewBestTag), nullptr);
@@ -527,7 +546,7 @@ TEST_F(GameoverLayerTest, TapsNeverReachTheSceneBelow) {
     ASSERT_EQ(reached, 1);  // the fixture's listener works
 
     const unsigned changes = host.stage().getSceneChangeCount();
-    auto panel = GameoverLayer::create(1);
+    auto panel = GameoverLayer::create(kept(1));
     scene->addChild(panel);
     host.step(1);
     for (const auto& p : spots) host.tap(p);
@@ -549,7 +568,7 @@ TEST_F(GameoverLayerTest, ATouchHeldFromTheBattleEndsWithoutEffect) {
     host.stage().runWithScene(scene);
     host.step(1);
     host.touchDown({40, H - 40});
-    scene->addChild(GameoverLayer::create(1));
+    scene->addChild(GameoverLayer::create(kept(1)));
     host.step(1);
     host.touchUp({40, H - 40});
     EXPECT_EQ(presses, 0);

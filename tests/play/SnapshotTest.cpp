@@ -97,7 +97,11 @@ TEST_F(CliSnapshot, DataDirectoryInLogLinesIsWrittenAsData) {
 }
 
 TEST_F(CliSnapshot, ResultsPanelHidesTheButtonsBelowIt) {
-    auto panel = GameoverLayer::create(5);
+    BattleOutcome outcome;
+    outcome.result = 5;
+    outcome.resultSaved = true;
+    outcome.best = 10;
+    auto panel = GameoverLayer::create(outcome);
     ASSERT_TRUE(panel);
     battle->addChild(panel, 100);
     host.step(1);

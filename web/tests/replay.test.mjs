@@ -99,7 +99,7 @@ test('WATCH, RETRY and the best battles by touch; a saved replay verifies in the
     await tapButton(page, cdp, 'btnreturn1.png');
     await waitFor(page, 'the list once more', (s) => !s.overlays.includes('WatchLayer'));
     // A battle recorded by the headless driver plays to the same result in the browser.
-    execFileSync(BINARY, ['--headless', '--autoplay', '--seed', '3', '--frames', '9000', '--data-dir',
+    execFileSync(BINARY, ['--headless', '--autoplay', '--seed', '3', '--frames', '20000', '--data-dir',
       path.join(dir, 'driver')]);
     const driverReplay = path.join(dir, 'driver', 'replay-classic.zrpl');
     const recorded = /recorded: classic battle, score (\d+)/.exec(
@@ -110,6 +110,8 @@ test('WATCH, RETRY and the best battles by touch; a saved replay verifies in the
     await waitFor(page, 'the driver\'s replay to end', (s) => !s.overlays.includes('WatchLayer'), 120000);
     await page.evaluate(() => window.zorvane.speed(1));
     assert.equal(await page.evaluate(() => window.zorvane.watchedResult()), Number(recorded));
+    // Its state checks agree with the driver's battle all the way (0: it never parted).
+    assert.equal(await page.evaluate(() => window.zorvane.watchedParted()), 0);
 
     // Dropped on the page, a replay file is watched too.
     await page.evaluate((bytes) => {

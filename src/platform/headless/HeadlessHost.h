@@ -64,12 +64,21 @@ public:
         return engine::ShareResult::Copied;
     }
     const std::vector<std::string>& sharedLines() const { return shared_; }
+    // Every vibration asked for and every file offered, in order.
+    void vibrate(int milliseconds) override { vibrations_.push_back(milliseconds); }
+    const std::vector<int>& vibrations() const { return vibrations_; }
+    void offerFile(const std::string& path, const std::string& keepAs) override {
+        offered_.push_back(path + " as " + keepAs);
+    }
+    const std::vector<std::string>& offeredFiles() const { return offered_; }
 
 private:
     // The software renderer, its surface and the engine renderer with its uploads (SDL types stay
     // out of this header).
     struct Canvas;
     std::vector<std::string> shared_;
+    std::vector<int> vibrations_;
+    std::vector<std::string> offered_;
     HeadlessConfig config_;
     engine::DirectorySource resources_;
     std::string dataDir_;

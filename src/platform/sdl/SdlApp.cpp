@@ -76,6 +76,13 @@ public:
         return engine::ShareResult::Unavailable;
     }
 
+    // The terminal says where the latest battle's replay went, for the player to keep or share.
+    void offerFile(const std::string& path, const std::string& keepAs) override {
+        (void)keepAs;
+        std::printf("zorvane: the replay of this battle is %s\n", path.c_str());
+        std::fflush(stdout);
+    }
+
     SDL_Window* window() const { return window_; }
     engine::Renderer* renderer() const { return renderer_.get(); }
     SDL_Renderer* sdlRenderer() const { return sdlRenderer_; }

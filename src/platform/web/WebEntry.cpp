@@ -48,15 +48,15 @@ struct Page {
     bool autoplay = false;
     std::string lastSnapshot;
     // A phone's cues (below).
-    bool sideways = false, awake = false, planeAlive = false;
-    int bombs = 0;
-    unsigned sceneSeen = ~0u;
+    bool sideways = false, awake = false;
     long long pauseAskedAt = -100;
 };
 
 Page* g_page = nullptr;
-// The result the latest replay opened on the page gave at its end (kNoResult: none, or left early).
+// The result the latest replay opened on the page gave at its end (kNoResult: none, or left early),
+// and the frame at which it parted from its battle (0: it did not).
 int g_watched = -1;
+unsigned g_parted = 0;
 
 // clang-format off
 EM_JS(void, zorvane_notice, (const char* text), {
@@ -71,21 +71,15 @@ EM_JS(unsigned, zorvane_seed, (), {
 EM_JS(int, zorvane_reduced_motion, (), {
   return window.matchMedia && window.matchMedia('(prefers-reduced-motion: reduce)').matches ? 1 : 0;
 });
-// A battle was stored: the page knows where its replay is and that there is a record worth keeping.
-EM_JS(void, zorvane_battle_recorded, (const char* path, const char* name), {
-  if (Module.battleRecorded) Module.battleRecorded(UTF8ToString(path), UTF8ToString(name));
-});
 // clang-format on
 
 // clang-format off
 EM_JS(void, zorvane_wake_lock, (int on), { if (Module.wakeLock) Module.wakeLock(!!on); });
-EM_JS(void, zorvane_vibrate, (int ms), { if (Module.vibrate) Module.vibrate(ms); });
 // clang-format on
 
 // What a phone adds around a battle: the screen kept awake while it runs (not when paused, over,
-// or on the menu; the page lets go when hidden), a short vibration when the plane is destroyed
-// and when a bomb goes off (only with the effects on, like their sounds), and the battle paused
-// while the phone is held sideways, as its pause button pauses it.
+// or on the menu; the page lets go when hidden) and the battle paused while the phone is held
+// sideways, as its pause button pauses it. (The battle itself asks the host to vibrate.)
 void phoneCues(engine::Runner& runner) {
     Page& p = *g_page;
     engine::Stage& stage = runner.stage();
@@ -100,18 +94,6 @@ void phoneCues(engine::Runner& runner) {
     }
     if (running != p.awake) zorvane_wake_lock(running);
     p.awake = running;
-
-    const bool alive = cues.planeAlive;
-    const int bombs = cues.bombs;
-    if (stage.getSceneChangeCount() == p.sceneSeen && cues.effectsOn) {
-        if (p.planeAlive && !alive)
-            zorvane_vibrate(250);
-        else if (bombs < p.bombs)
-            zorvane_vibrate(120);
-    }
-    p.sceneSeen = stage.getSceneChangeCount();
-    p.planeAlive = alive;
-    p.bombs = bombs;
 }
 
 // The power button: a tab cannot close itself, so the game falls silent and the page shows its
@@ -156,10 +138,6 @@ void launch() {
     p.keys.attach(*p.runner);
     p.runner->addFrameHook(phoneCues);
     pagereplays::setReducedMotion(zorvane_reduced_motion() != 0);
-    pagereplays::onBattleRecorded([](const std::string& file, const std::string& keepAs) {
-        const std::string path = std::string(kDataDir) + "/" + file;
-        zorvane_battle_recorded(path.c_str(), keepAs.c_str());
-    });
     if (!p.app.applicationDidFinishLaunching()) {
         zorvane_notice("The game could not start.");
         return;
@@ -212,12 +190,20 @@ EMSCRIPTEN_KEEPALIVE const char* zorvane_watch_replay(const unsigned char* bytes
     bool started = false;
     answer = pagereplays::watch(
         *g_page->stage, std::string(reinterpret_cast<const char*>(bytes), size > 0 ? size_t(size) : 0),
-        [](int result) { g_watched = result; }, started);
-    if (started) g_watched = pagereplays::kNoResult;
+        [](int result, unsigned parted) {
+            g_watched = result;
+            g_parted = parted;
+        },
+        started);
+    if (started) {
+        g_watched = pagereplays::kNoResult;
+        g_parted = 0;
+    }
     return answer.c_str();
 }
 
 EMSCRIPTEN_KEEPALIVE int zorvane_watched_result() { return g_watched; }
+EMSCRIPTEN_KEEPALIVE unsigned zorvane_watched_parted() { return g_parted; }
 
 // The browser's back (its button, the back gesture): 1 when the game takes it as the Escape key's Back
 // (closes, leaves or pauses what is on screen), 0 where Back has nothing to do (the main menu, the

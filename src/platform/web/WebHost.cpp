@@ -169,6 +169,10 @@ EM_JS(int, zorvane_can_pick_file, (), { return Module.pickFile ? 1 : 0; });
 EM_JS(void, zorvane_pick_file, (const char* accept), { if (Module.pickFile) Module.pickFile(UTF8ToString(accept)); });
 
 // A phone or a tablet (its main pointer is a finger), not a desktop with a touch screen.
+EM_JS(void, zorvane_vibrate, (int ms), { if (Module.vibrate) Module.vibrate(ms); });
+EM_JS(void, zorvane_battle_recorded, (const char* path, const char* name), {
+  if (Module.battleRecorded) Module.battleRecorded(UTF8ToString(path), UTF8ToString(name));
+});
 EM_JS(int, zorvane_touch_screen, (), { return window.matchMedia('(pointer: coarse)').matches ? 1 : 0; });
 
 // Where the canvas starts on the page, in CSS pixels: inside the safe area (notches, the home bar).
@@ -238,6 +242,12 @@ engine::Ref<engine::View> WebHost::createView(const std::string& name) {
     if (zorvane_touch_screen() && frame.width > frame.height) std::swap(frame.width, frame.height);
     if (!view_) view_ = engine::Ref<engine::View>(new engine::View(name, engine::Viewport::layoutFrame(frame)));
     return view_;
+}
+
+void WebHost::vibrate(int milliseconds) { zorvane_vibrate(milliseconds); }
+
+void WebHost::offerFile(const std::string& path, const std::string& keepAs) {
+    zorvane_battle_recorded(path.c_str(), keepAs.c_str());
 }
 
 engine::ShareResult WebHost::share(const std::string& text) {

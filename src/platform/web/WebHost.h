@@ -34,6 +34,10 @@ public:
     engine::Ref<engine::View> createView(const std::string& name) override;
     // The browser's share sheet where it has one, else the clipboard.
     engine::ShareResult share(const std::string& text) override;
+    // The phone's vibration (where the browser has one).
+    void vibrate(int milliseconds) override;
+    // The page offers the file (in the writable directory) to keep.
+    void offerFile(const std::string& path, const std::string& keepAs) override;
     // The share sheet with the file where the browser shares files, else a download (both Shared:
     // the system has it). The page's hidden file input picks a file; a replay picked is watched.
     engine::ShareResult keepFile(const std::string& name, const std::string& mediaType, const std::string& bytes) override;

@@ -1,0 +1,197 @@
+#include "battle/BattleSession.h"
+
+#include <ctime>
+
+#include "battle/GameSpeed.h"
+#include "battle/MainScene.h"
+#include "battlefield/GameData.h"
+#include "engine/KeyValueStore.h"
+#include "engine/Layer.h"
+#include "engine/Log.h"
+#include "engine/Stage.h"
+#include "engine/Storage.h"
+#include "store/BattleStore.h"
+#include "store/DBUtil.h"
+
+namespace {
+
+// The effects generator starts from the battle's seed too (a battle looks the same every time it
+// is played back), on a sequence apart from the rules'.
+constexpr uint32_t kEffectsSalt = 0x9e3779b9u;
+
+void vibrate(int ms) {
+    if (!GameData::Inst()->effectOn) return;
+    engine::Stage* stage = engine::Stage::current();
+    if (engine::Platform* platform = stage ? stage->getPlatform() : nullptr) platform->vibrate(ms);
+}
+
+}  // namespace
+
+engine::Ref<BattleSession> BattleSession::play(int mode) {
+    engine::Ref<BattleSession> s(new BattleSession());
+    s->mode_ = mode;
+    engine::Random& process = engine::gameRandom();
+    s->record_.mode = mode;
+    s->record_.seed = process.isFresh() ? process.lastSeed() : static_cast<uint32_t>(process.next());
+    // Drawn or not, the process generator is no longer fresh: the next battle draws a seed of its own.
+    if (process.isFresh()) process.next();
+    s->record_.version = gameVersion();
+    s->record_.rules = kRulesVersion;
+    s->rules_.seed(s->record_.seed);
+    s->effects_.seed(s->record_.seed ^ kEffectsSalt);
+    return s;
+}
+
+engine::Ref<BattleSession> BattleSession::watch(const Replay& replay) {
+    if (!cannotWatch(replay).empty()) return {};
+    engine::Ref<BattleSession> s(new BattleSession());
+    s->mode_ = replay.mode;
+    s->replaying_ = true;
+    s->record_ = replay;
+    s->rules_.seed(replay.seed);
+    s->effects_.seed(replay.seed ^ kEffectsSalt);
+    s->outcome_.replayed = true;
+    return s;
+}
+
+engine::Ref<engine::Scene> BattleSession::scene() {
+    if (mode_ == 0) return engine::Scene::createWith(MainScene::create(this));
+    return engine::Scene::createWith(GameSpeed::create(this));
+}
+
+const char* BattleSession::lastReplayFile(int mode) {
+    return mode == 0 ? "replay-classic.zrpl" : "replay-timed.zrpl";
+}
+
+std::string BattleSession::keepAsName(const Replay& replay) {
+    const std::time_t when = static_cast<std::time_t>(replay.when);
+    std::tm tm{};
+    gmtime_r(&when, &tm);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
+    return std::string("zorvane-") + (replay.mode == 0 ? "classic-" : "timed-") + stamp + kReplayExtension;
+}
+
+std::string BattleSession::cannotWatch(const Replay& replay) {
+    if (replay.rules == kRulesVersion) return {};
+    return "played by the game's rules of version " + std::to_string(replay.rules) + ", this version plays by " +
+           std::to_string(kRulesVersion) + ": it cannot be watched by this version";
+}
+
+void BattleSession::begin(engine::Size win) {
+    if (replaying_) return;
+    record_.designWidth = static_cast<int32_t>(win.width);
+    record_.designHeight = static_cast<int32_t>(win.height);
+}
+
+void BattleSession::touched(const ReplayTouch& touch) {
+    if (!replaying_ && !ended_) record_.touches.push_back(touch);
+}
+
+void BattleSession::check(uint32_t frame, uint32_t state) {
+    if (ended_) return;
+    if (!replaying_) {
+        record_.checks.push_back({frame, state});
+        return;
+    }
+    const std::vector<ReplayCheck>& want = record_.checks;
+    // A recording without checks (an older file) can only be judged by its result.
+    if (want.empty() || outcome_.partedAt) return;
+    if (nextCheck_ < want.size() && want[nextCheck_].frame == frame) {
+        if (want[nextCheck_].state != state) outcome_.partedAt = frame;
+        ++nextCheck_;
+        return;
+    }
+    // A check where the recorded battle made none (it was paused, or over), or a recorded one this
+    // battle passed without making it: the battles have parted by then.
+    outcome_.partedAt = nextCheck_ < want.size() && want[nextCheck_].frame < frame ? want[nextCheck_].frame : frame;
+}
+
+void BattleSession::killed(int kind) {
+    if (kind >= 1 && kind <= 3) ++outcome_.kills[size_t(kind)];
+}
+
+void BattleSession::bombUsed() {
+    ++outcome_.bombsUsed;
+    vibrate(kBombBuzz);
+}
+
+void BattleSession::planeDestroyed() { vibrate(kPlaneDestroyedBuzz); }
+
+void BattleSession::dragHintSeen() {
+    if (replaying_) return;
+    engine::Stage* stage = engine::Stage::current();
+    engine::KeyValueStore& store = stage->getKeyValueStore();
+    store.setBoolForKey(kKeyDragHintShown, true);
+    if (store.flush()) stage->getStorage().commit();
+}
+
+const BattleOutcome& BattleSession::finish(int result, uint32_t frames) {
+    if (ended_) return outcome_;
+    outcome_.mode = mode_;
+    outcome_.result = result;
+    outcome_.frames = frames;
+    if (replaying_) {
+        // The battle ended before a check its recording made.
+        if (!outcome_.partedAt && nextCheck_ < record_.checks.size())
+            outcome_.partedAt = record_.checks[nextCheck_].frame;
+        ended_ = true;
+        if (onReplayEnded) {
+            auto ended = onReplayEnded;  // it may take the battle off the stage
+            ended(result);
+        }
+        return outcome_;
+    }
+    record_.result = result;
+    record_.endFrame = frames;
+    record_.when = static_cast<int64_t>(std::time(nullptr));
+    ended_ = true;
+    keepBattle();
+    return outcome_;
+}
+
+void BattleSession::keepBattle() {
+    keepResult(outcome_);
+    const std::string bytes = encodeReplay(record_);
+    const BattleStoreWrite listed = BattleStore::add(record_.when, record_.mode, record_.result, bytes);
+    outcome_.listed = listed.stored;
+    outcome_.listProblem = listed.stored ? std::string() : listed.why.empty() ? "not listed" : listed.why;
+    // The latest battle of each mode is also a file of its own, to be shared or watched elsewhere.
+    // A write that failed leaves the previous battle's file: it is never offered as this one.
+    engine::Stage* stage = engine::Stage::current();
+    engine::Storage& storage = stage->getStorage();
+    const std::string path = storage.getPath() + lastReplayFile(record_.mode);
+    if (storage.writeAtomically(path, bytes)) {
+        storage.commit();
+        outcome_.replayKept = true;
+        outcome_.replayPath = path;
+        if (engine::Platform* platform = stage->getPlatform()) platform->offerFile(path, keepAsName(record_));
+    } else {
+        outcome_.replayProblem = storage.lastFailure().empty() ? "cannot be written" : storage.lastFailure();
+    }
+}
+
+void BattleSession::keepResult(BattleOutcome& o) {
+    GameData* data = GameData::Inst();
+    DBUtil::initDB(userInfoPath().c_str());
+    // A row gone since the menu (or a table, or a readable file) is put back first: an update of no
+    // row would store nothing and say nothing.
+    DBUtil::makeRecordWhole();
+    // Decided by the record itself, in the transaction that stores the result: another copy of the
+    // game may have raised the best since the menu read it. The bests in memory are only those the
+    // record holds.
+    const bool classic = o.mode == 0;
+    const StoredResult stored = DBUtil::storeResult(classic, o.result);
+    if (stored.read) {
+        data->recordUnread = false;
+        data->bestScore = stored.record.bestscore;
+        data->bestKm = stored.record.bestkm;
+    }
+    o.resultSaved = stored.stored;
+    o.resultProblem = stored.stored ? std::string() : stored.why;
+    o.newBest = stored.stored && stored.newBest;
+    if (o.newBest) (classic ? data->bestScore : data->bestKm) = o.result;
+    // The best as last read, by this transaction or by the menu; none when neither could read it.
+    o.best = data->recordUnread ? -1 : classic ? data->bestScore : data->bestKm;
+    DBUtil::closeDB();
+}
