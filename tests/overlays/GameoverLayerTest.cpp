@@ -126,13 +126,13 @@ TEST_F(GameoverLayerTest, RecordsTheResultAgainstTheStoredBest) {
     };
     // Disk starts as lastscore 11, bestscore 777, lastkm 22, bestkm 888.
     const Case cases[] = {
-        {"classic equal: statement 6", 0, 777, 777, 777, 5, false, row(777, 777, 22, 888)},
-        {"classic below: statement 6", 0, 777, 120, 777, 0, false, row(120, 777, 22, 888)},
-        {"classic above: statement 5", 0, 777, 850, 850, 5, true, row(850, 850, 22, 888)},
+        {"classic equal: last score only", 0, 777, 777, 777, 5, false, row(777, 777, 22, 888)},
+        {"classic below: last score only", 0, 777, 120, 777, 0, false, row(120, 777, 22, 888)},
+        {"classic above: best and last score", 0, 777, 850, 850, 5, true, row(850, 850, 22, 888)},
         {"classic above the menu's best, below the stored one", 0, 300, 700, 777, 4, false, row(700, 777, 22, 888)},
         {"classic above a stored best the menu never saw", 0, 900, 800, 800, 5, true, row(800, 800, 22, 888)},
-        {"timed equal: statement 8", 1, 888, 888, 888, 5, false, row(11, 777, 888, 888)},
-        {"timed above: statement 7", 1, 888, 900, 900, 5, true, row(11, 777, 900, 900)},
+        {"timed equal: last distance only", 1, 888, 888, 888, 5, false, row(11, 777, 888, 888)},
+        {"timed above: best and last distance", 1, 888, 900, 900, 5, true, row(11, 777, 900, 900)},
         {"timed above the menu's best, below the stored one", 1, 40, 65, 888, 0, false, row(11, 777, 65, 888)},
     };
     for (const Case& c : cases) {

@@ -137,7 +137,6 @@ private:
             return false;
         }
         setIcon();
-        if (coverAtStart) cover();
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
         if (!software_) {
             sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
@@ -150,8 +149,10 @@ private:
             window_ = nullptr;
             return false;
         }
-        // Set only now: a window recreated for the renderer has lost the size hints given before.
+        // Set only now: a window recreated for the renderer (a GL one) has lost the size hints given
+        // before, and is put back where a centred window of the first size would stand.
         SDL_SetWindowMinimumSize(window_, kMinimumWidth, kMinimumHeight);
+        if (coverAtStart) cover();
         SDL_RendererInfo info{};
         SDL_GetRendererInfo(sdlRenderer_, &info);
         const bool blits = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
