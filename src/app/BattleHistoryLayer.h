@@ -1,7 +1,8 @@
 #pragma once
-// The best battles of each mode, from the battles kept beside the player record: result and date,
-// best first, each one a button that watches its replay; and the battle of the day, today's best
-// and the button that plays it. Reached from the main menu; BACK leads back to it.
+// The best battles of each mode, from the battles kept beside the player record: result, length,
+// date and feat, best first, each one a button that watches its replay; where the host can, a KEEP
+// button on each row and OPEN FILE beside BACK; and the battle of the day, today's ten best and the
+// button that plays it. Reached from the main menu; BACK leads back to it.
 #include <cstdint>
 #include <vector>
 
@@ -25,6 +26,10 @@ public:
     void backCallback(engine::Object* sender);
     // Watches the battle of the row that was tapped.
     void watchCallback(engine::Object* sender);
+    // Hands the row's replay file to the host to keep (where it can).
+    void keepCallback(engine::Object* sender);
+    // Shows the host's picker for a replay file to watch (where it has one).
+    void openCallback(engine::Object* sender);
 
     int mode = 0;
     int32_t day = 0;  // on the day's page: the day shown

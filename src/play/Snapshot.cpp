@@ -78,6 +78,11 @@ void writeBattle(JsonWriter& j, BattleLayer& b) {
         j.value(l->getString());
     else
         j.null();
+    // Only once the plane is lost: the word on screen and the seconds the count-down shows.
+    if (auto* word = dynamic_cast<engine::TextLabel*>(b.getChildByTag(BattleLayer::kLossWordTag))) {
+        j.key("loss").beginObject().key("word").value(word->getString());
+        j.key("countdown").value(b.countdownShown()).endObject();
+    }
     j.endObject();
 }
 
@@ -170,6 +175,11 @@ std::string Snapshot::capture(const std::string& label) {
         else
             j.null();
         j.key("litStars").value(r->litStars).key("darkStars").value(r->darkStars);
+        // The panel's lines about the battle, as shown.
+        j.key("lines").beginArray();
+        for (int tag : {GameoverLayer::kTimeLineTag, GameoverLayer::kKillsLineTag, GameoverLayer::kReplayKeptTag})
+            if (auto* l = dynamic_cast<engine::TextLabel*>(r->getChildByTag(tag))) j.value(l->getString());
+        j.endArray();
         j.key("pace");
         if (auto* l = dynamic_cast<engine::TextLabel*>(r->getChildByTag(GameoverLayer::kPaceTag)))
             j.value(l->getString());
@@ -201,6 +211,14 @@ std::string Snapshot::capture(const std::string& label) {
         j.endObject();
     }
 
+    if (hostFiles_) {
+        const HostFiles calls = hostFiles_();
+        j.key("host").beginObject().key("kept").beginArray();
+        for (const std::string& name : calls.kept) j.value(name);
+        j.endArray().key("picks").beginArray();
+        for (const std::string& accept : calls.picks) j.value(accept);
+        j.endArray().endObject();
+    }
     j.key("audio").beginObject();
     j.key("music").beginObject();
     j.key("file").value(audio_.musicFile()).key("playing").value(audio_.isBackgroundMusicPlaying());

@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <ctime>
+
 #include "engine/Log.h"
 #include "engine/Stage.h"
 #include "engine/Storage.h"
@@ -13,14 +15,38 @@ constexpr const char* kCreate =
     "create table if not exists battles(mId integer primary key autoincrement,at integer,mode integer,"
     "result integer,replay blob,pace blob,day integer not null default 0);"
     "create table if not exists medals(name text primary key,at integer)";
+const std::vector<const char*> kColumns = {"mId", "at", "mode", "result", "replay", "pace", "day"};
+// The list as versions before pace lines and days made it: its battles are kept, the two columns
+// added (they have no pace line and are no battle of a day).
+const std::vector<const char*> kEarlierColumns = {"mId", "at", "mode", "result", "replay"};
+constexpr const char* kAddLaterColumns =
+    "alter table battles add column pace blob;alter table battles add column day integer not null default 0";
 
-// Columns a record made by an earlier version lacks: added in place, the battles it holds kept (they
-// have no pace line and are no battle of a day).
-constexpr const char* kLaterColumns[][2] = {{"pace", "alter table battles add column pace blob"},
-                                            {"day", "alter table battles add column day integer not null default 0"}};
+// A list of an earlier version on `db` (of `schema`) takes the later columns; false when it could not.
+bool bringUpToDate(sqlite3* db) {
+    if (!hasColumns(db, kBattlesTable, kEarlierColumns)) return true;
+    return sqlite3_exec(db, kAddLaterColumns, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+// Only rows the game could have written take part: a column of another type (a blob of any size in
+// place of a number) is never loaded, let alone sorted. typeof() reads a column's type, not its
+// bytes; the mode is compared only inside a case, or SQLite would take typeof(mode) for known from
+// the comparison and drop the test.
+#define ZORVANE_GAME_ROW "typeof(at)='integer' and typeof(mode)='integer' and typeof(result)='integer'"
+#define ZORVANE_OF_MODE                                                                                    \
+    "typeof(at)='integer' and typeof(result)='integer' and case when typeof(mode)='integer' then mode=?1 " \
+    "end and case when typeof(day)='integer' then day=?3 end"
+// Best first; an equal result, the earlier battle, then the one stored first.
+#define ZORVANE_BEST_FIRST "order by result desc,at asc,mId asc"
+
+// Drops the battles of mode ?1 (and day ?3: 0 for no battle of a day) beyond the ?2 best.
+constexpr const char* kPrune = "delete from battles where " ZORVANE_OF_MODE " and mId not in (select mId from battles "
+                               "where " ZORVANE_OF_MODE " " ZORVANE_BEST_FIRST " limit ?2)";
+constexpr const char* kBest = "select mId,at,mode,result,day from battles where " ZORVANE_OF_MODE " " ZORVANE_BEST_FIRST
+                              " limit ?2";
 
 // One connection for one call: opened on the record's file, closed (and the storage committed
-// after a write) when it goes.
+// after a write) when it goes. The first failure is kept, with its code, and logged.
 class Connection {
 public:
     explicit Connection(bool writes) : writes_(writes), path_(userInfoPath()) {
@@ -29,38 +55,72 @@ public:
             return;
         }
         sqlite3_busy_timeout(db_, kBusyWaitMs);
-        ok_ = exec(kCreate);
-        for (const auto& column : kLaterColumns)
-            if (ok_ && !hasColumn(column[0])) ok_ = exec(column[1]);
+        if (!exec(kCreate)) return;
+        if (!bringUpToDate(db_)) {
+            fail("adding the pace and day columns");
+            return;
+        }
+        if (!hasColumns(db_, kBattlesTable, kColumns)) {
+            // A reader leaves a table it cannot use alone (no battles to show); the next battle's
+            // write sets it aside.
+            if (!writes_) {
+                code_ = SQLITE_CORRUPT;
+                return;
+            }
+            if (!setAside()) return;
+        }
+        ok_ = true;
     }
     ~Connection() {
         if (db_) sqlite3_close(db_);
-        if (writes_ && ok_)
+        if (writes_ && wrote_)
             if (engine::Stage* stage = engine::Stage::current()) stage->getStorage().commit();
     }
     bool ok() const { return ok_; }
     sqlite3* db() const { return db_; }
+    // A few words on the first failure.
+    std::string why() const { return recordFailureWords(code_ == SQLITE_OK ? SQLITE_ERROR : code_); }
+    void wrote() { wrote_ = true; }
     bool exec(const char* sql) {
         if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK) return true;
         fail(sql);
         return false;
     }
-    bool hasColumn(const char* name) {
-        const std::string sql = std::string("select ") + name + " from battles limit 0";
-        sqlite3_stmt* s = nullptr;
-        const bool has = sqlite3_prepare_v2(db_, sql.c_str(), -1, &s, nullptr) == SQLITE_OK;
-        sqlite3_finalize(s);
-        return has;
-    }
     void fail(const char* what) {
+        const int code = db_ ? sqlite3_extended_errcode(db_) : SQLITE_NOMEM;
         engine::logError("cannot keep the battles in %s (%s): %s", path_.c_str(), what,
                          db_ ? sqlite3_errmsg(db_) : "out of memory");
+        if (code_ == SQLITE_OK) code_ = code;
         ok_ = false;
     }
 
 private:
+    // A battles table of other columns keeps no battle (its insert fails for ever): it is kept under a
+    // name that says so, and a fresh one takes its place.
+    bool setAside() {
+        char stamp[32];
+        const std::time_t now = std::time(nullptr);
+        std::tm local{};
+        localtime_r(&now, &local);
+        std::strftime(stamp, sizeof stamp, "%Y%m%d_%H%M%S", &local);
+        std::string aside = std::string("battles_damaged_") + stamp;
+        for (int n = 2; !tableColumns(db_, aside.c_str()).empty(); ++n)
+            aside = std::string("battles_damaged_") + stamp + "_" + std::to_string(n);
+        const std::string sql = "begin immediate; alter table battles rename to " + aside + "; " + kCreate + "; commit";
+        if (!exec(sql.c_str())) {
+            sqlite3_exec(db_, "rollback", nullptr, nullptr, nullptr);
+            return false;
+        }
+        wrote_ = true;
+        engine::logError("the list of battles in %s was not the game's; it is kept as the table %s and a fresh list "
+                         "starts", path_.c_str(), aside.c_str());
+        return true;
+    }
+
     bool writes_;
     bool ok_ = false;
+    bool wrote_ = false;
+    int code_ = SQLITE_OK;
     std::string path_;
     sqlite3* db_ = nullptr;
 };
@@ -89,16 +149,12 @@ private:
 
 BattleStoreWrite BattleStore::add(int64_t when, int32_t mode, int32_t result, const std::string& replay,
                                   const std::string& pace, int32_t day) {
-    BattleStoreWrite out;
-    out.why = "battle not listed";
     Connection c(true);
-    if (!c.ok() || !c.exec("begin immediate")) return out;
+    if (!c.ok() || !c.exec("begin immediate")) return {false, c.why()};
     bool done = false;
     {
         Statement insert(c, "insert into battles(at,mode,result,replay,pace,day) values(?,?,?,?,?,?)");
-        Statement prune(c,
-                        "delete from battles where mode=?1 and day=?3 and mId not in (select mId from battles where "
-                        "mode=?1 and day=?3 order by result desc,at asc,mId asc limit ?2)");
+        Statement prune(c, kPrune);
         if (insert && prune) {
             sqlite3_bind_int64(insert.get(), 1, when);
             sqlite3_bind_int(insert.get(), 2, mode);
@@ -112,22 +168,28 @@ BattleStoreWrite BattleStore::add(int64_t when, int32_t mode, int32_t result, co
             done = insert.step() == SQLITE_DONE && prune.step() == SQLITE_DONE;
         }
     }
-    if (!c.exec(done ? "commit" : "rollback")) return out;
-    if (done) out = BattleStoreWrite{true, ""};
-    return out;
+    if (!done) {
+        sqlite3_exec(c.db(), "rollback", nullptr, nullptr, nullptr);
+        return {false, c.why()};
+    }
+    if (!c.exec("commit")) {
+        // A commit refused (the record held, the disk full) may leave the transaction open.
+        sqlite3_exec(c.db(), "rollback", nullptr, nullptr, nullptr);
+        return {false, c.why()};
+    }
+    c.wrote();
+    return {true, ""};
 }
 
 std::vector<StoredBattle> BattleStore::best(int32_t mode, int32_t day) {
     std::vector<StoredBattle> out;
     Connection c(false);
     if (!c.ok()) return out;
-    Statement q(c,
-                "select mId,at,mode,result,day from battles where mode=? and day=? order by result desc,at asc,mId "
-                "asc limit ?");
+    Statement q(c, kBest);
     if (!q) return out;
     sqlite3_bind_int(q.get(), 1, mode);
-    sqlite3_bind_int(q.get(), 2, day);
-    sqlite3_bind_int(q.get(), 3, kBattlesKept);
+    sqlite3_bind_int(q.get(), 2, kBattlesKept);
+    sqlite3_bind_int(q.get(), 3, day);
     while (q.step() == SQLITE_ROW) {
         StoredBattle b;
         b.id = sqlite3_column_int64(q.get(), 0);
@@ -140,31 +202,82 @@ std::vector<StoredBattle> BattleStore::best(int32_t mode, int32_t day) {
     return out;
 }
 
-std::string BattleStore::replayOf(int64_t id) { return blobOf(id, "select replay from battles where mId=?"); }
+std::string BattleStore::replayOf(int64_t id) {
+    return blobOf(id, "select replay from battles where mId=? and length(replay)<=?");
+}
 
-std::string BattleStore::paceOf(int64_t id) { return blobOf(id, "select pace from battles where mId=?"); }
+std::string BattleStore::paceOf(int64_t id) {
+    return blobOf(id, "select pace from battles where mId=? and length(pace)<=?");
+}
 
 std::string BattleStore::blobOf(int64_t id, const char* sql) {
     Connection c(false);
     if (!c.ok()) return {};
+    // length() of a blob is its size, read without its bytes.
     Statement q(c, sql);
     if (!q) return {};
     sqlite3_bind_int64(q.get(), 1, id);
+    sqlite3_bind_int64(q.get(), 2, kLargestReplay);
     if (q.step() != SQLITE_ROW) return {};
     const void* blob = sqlite3_column_blob(q.get(), 0);
     const int n = sqlite3_column_bytes(q.get(), 0);
     return blob && n > 0 ? std::string(static_cast<const char*>(blob), static_cast<size_t>(n)) : std::string();
 }
 
-MedalsWrite BattleStore::earn(const std::vector<std::string>& names, int64_t when) {
-    MedalsWrite out;
-    if (names.empty()) {
-        out.stored = true;
-        return out;
+bool BattleStore::mergeFrom(sqlite3* db, const std::string& schema) {
+    auto failed = [&](const char* what) {
+        engine::logError("cannot merge the battles another tab stored (%s): %s", what, sqlite3_errmsg(db));
+        return false;
+    };
+    if (sqlite3_exec(db, kCreate, nullptr, nullptr, nullptr) != SQLITE_OK) return failed("the list");
+    if (!bringUpToDate(db)) return failed("the pace and day columns");
+    if (!hasColumns(db, kBattlesTable, kColumns)) return failed("the list is not the game's");
+    // The medals either tab earned, each once.
+    if (hasColumns(db, "medals", {"name", "at"}, schema.c_str())) {
+        const std::string medals = "insert or ignore into main.medals(name,at) select name,at from " + schema +
+                                   ".medals where typeof(name)='text'";
+        if (sqlite3_exec(db, medals.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) return failed("the medals");
     }
+    // A stored record without a list (of an older version, or its list not the game's) adds none;
+    // one of the version before pace lines and days adds its battles without them.
+    const bool later = hasColumns(db, kBattlesTable, kColumns, schema.c_str());
+    if (!later && !hasColumns(db, kBattlesTable, kEarlierColumns, schema.c_str())) return true;
+    // The same battle is in both when this tab read it from the other's earlier save.
+    const std::string insert = std::string("insert into main.battles(at,mode,result,replay,pace,day) select at,mode,"
+                                           "result,replay,") +
+                               (later ? "pace,day" : "null,0") + " from " + schema +
+                               ".battles s where " ZORVANE_GAME_ROW
+                               " and not exists (select 1 from main.battles m where m.at=s.at and m.mode=s.mode and "
+                               "m.result=s.result and m.replay is s.replay) order by mId";
+    if (sqlite3_exec(db, insert.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) return failed("the insert");
+    sqlite3_stmt* modes = nullptr;
+    sqlite3_stmt* prune = nullptr;
+    bool ok = sqlite3_prepare_v2(db,
+                                 "select distinct mode,day from main.battles where typeof(mode)='integer' and "
+                                 "typeof(day)='integer'",
+                                 -1, &modes, nullptr) == SQLITE_OK &&
+              sqlite3_prepare_v2(db, kPrune, -1, &prune, nullptr) == SQLITE_OK;
+    std::vector<std::pair<int32_t, int32_t>> present;
+    while (ok && sqlite3_step(modes) == SQLITE_ROW)
+        present.push_back({sqlite3_column_int(modes, 0), sqlite3_column_int(modes, 1)});
+    for (auto [mode, day] : present) {
+        if (!ok) break;
+        sqlite3_bind_int(prune, 1, mode);
+        sqlite3_bind_int(prune, 2, kBattlesKept);
+        sqlite3_bind_int(prune, 3, day);
+        ok = sqlite3_step(prune) == SQLITE_DONE;
+        sqlite3_reset(prune);
+    }
+    sqlite3_finalize(modes);
+    sqlite3_finalize(prune);
+    return ok || failed("the pruning");
+}
+
+MedalsWrite BattleStore::earn(const std::vector<std::string>& names, int64_t when) {
+    if (names.empty()) return {true, {}};
     Connection c(true);
-    if (!c.ok() || !c.exec("begin immediate")) return out;
-    bool done = true;
+    if (!c.ok() || !c.exec("begin immediate")) return {};
+    bool done = false;
     std::vector<std::string> fresh;
     {
         Statement insert(c, "insert or ignore into medals(name,at) values(?,?)");
@@ -177,10 +290,12 @@ MedalsWrite BattleStore::earn(const std::vector<std::string>& names, int64_t whe
             if (done && sqlite3_changes(c.db()) > 0) fresh.push_back(names[i]);
         }
     }
-    if (!c.exec(done ? "commit" : "rollback") || !done) return out;
-    out.stored = true;
-    out.first = std::move(fresh);
-    return out;
+    if (!done || !c.exec("commit")) {
+        sqlite3_exec(c.db(), "rollback", nullptr, nullptr, nullptr);
+        return {};
+    }
+    c.wrote();
+    return {true, std::move(fresh)};
 }
 
 std::vector<std::string> BattleStore::medals() {

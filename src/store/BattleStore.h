@@ -4,13 +4,19 @@
 // The ten best of each mode are kept, and of each day's battle. Beside them, in a table of their
 // own, the medals the player has earned, each once. Every call opens
 // the file, works in one transaction with bound values (a replay is bytes, never SQL text) and
-// closes it again; failures are logged once and answered as nothing stored or nothing found.
+// closes it again, waiting a moment for a record another copy holds; failures are logged once and
+// answered as nothing stored (with the reason in words) or nothing found. A table of other columns
+// is set aside inside the file (`battles_damaged_…`) for a fresh one when a battle is stored.
 #include <cstdint>
 #include <string>
 #include <vector>
 
 inline constexpr const char* kBattlesTable = "battles";
 inline constexpr int kBattlesKept = 10;
+// No replay of a battle is larger; a larger one is never read.
+inline constexpr int64_t kLargestReplay = 32 << 20;
+
+struct sqlite3;
 
 struct StoredBattle {
     int64_t id = 0;
@@ -39,9 +45,10 @@ public:
     static BattleStoreWrite add(int64_t when, int32_t mode, int32_t result, const std::string& replay,
                                 const std::string& pace = {}, int32_t day = 0);
     // The best battles of a mode (of the battle of `day`, when given), best first (an equal result:
-    // the earlier first).
+    // the earlier first, then the one stored first). Rows of other types than the game writes are
+    // left out unread.
     static std::vector<StoredBattle> best(int32_t mode, int32_t day = 0);
-    // The replay of a stored battle; empty when there is none.
+    // The replay of a stored battle; empty when there is none (or it is larger than any replay).
     static std::string replayOf(int64_t id);
     // The pace line of a stored battle (PaceLine's bytes); empty when it has none.
     static std::string paceOf(int64_t id);
@@ -49,6 +56,10 @@ public:
     static MedalsWrite earn(const std::vector<std::string>& names, int64_t when);
     // Every medal the record holds, in the order earned.
     static std::vector<std::string> medals();
+    // Inside the caller's transaction on `db` (a record file): the battles and medals of the record
+    // attached as `schema` that `db` lacks are added, then each mode and day keeps its ten best.
+    // False, with a log line, when it could not (the caller rolls back).
+    static bool mergeFrom(sqlite3* db, const std::string& schema);
 
 private:
     static std::string blobOf(int64_t id, const char* sql);
