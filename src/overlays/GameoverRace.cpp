@@ -44,8 +44,8 @@ std::string GameoverLayer::medalsLine(const BattleOutcome& o) {
 
 void GameoverLayer::addRaceLines() {
     const float H = engine::Stage::current()->getWinSize().height;
-    // The day's name above the panel picture, the race under its title, the medals at its foot.
-    if (outcome.day) line(this, "BATTLE OF THE DAY " + BattleSession::dayText(outcome.day), H / 2 + 290, {255, 226, 110}, kDayTag);
+    // The day's name and the new medals above the panel picture, the race under its title.
+    if (outcome.day) line(this, "BATTLE OF THE DAY " + BattleSession::dayText(outcome.day), H / 2 + 322, {255, 226, 110}, kDayTag);
+    line(this, medalsLine(outcome), H / 2 + 290, {255, 226, 110}, kMedalsTag);
     line(this, paceSummary(outcome), H / 2 + 175, {200, 220, 255}, kPaceTag);
-    line(this, medalsLine(outcome), H / 2 - 250, {255, 226, 110}, kMedalsTag);
 }
