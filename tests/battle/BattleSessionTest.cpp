@@ -452,6 +452,9 @@ TEST(BattleOfTheDay, KeptForItsDayAndWatchedAsAnyOther) {
     EXPECT_EQ(day->getString(), "BATTLE OF THE DAY 2027-01-04");
     ASSERT_EQ(f.host.offeredFiles().size(), 1u);
     EXPECT_NE(f.host.offeredFiles()[0].find(" as zorvane-day-20270104-"), std::string::npos) << f.host.offeredFiles()[0];
+    panel->shareWeixin(nullptr);
+    ASSERT_EQ(f.host.sharedLines().size(), 1u);
+    EXPECT_EQ(f.host.sharedLines()[0], "I scored 77 in Zorvane's battle of the day 2027-01-04");
 
     ReplayRead file = decodeReplay(readAll(dir + BattleSession::lastReplayFile(0, 20270104)));
     ASSERT_TRUE(file.ok()) << file.error;

@@ -398,6 +398,7 @@ TEST_F(Scenario, TheBattleOfTheDayIsTheDatesSeedAndListedForItsDay) {
     ASSERT_FALSE(w.empty());
     EXPECT_EQ(w.back().at("battle").at("day").get<int>(), 20270104);
     EXPECT_EQ(w.back().at("battle").at("seed").get<long long>(), 7255032);
+    EXPECT_TRUE(w.back().at("battle").at("pace").is_null()) << "a replay races nothing";
 }
 
 }  // namespace
