@@ -103,3 +103,9 @@ const char* GameApp::sharedRecordFile() { return kUserInfoFile; }
 bool GameApp::mergeSharedRecord(const std::string& mine, const std::string& stored, const std::string& base) {
     return DBUtil::mergeRecord(mine, stored, base);
 }
+
+void GameApp::fixDayOfBattle(int day) {
+    const int month = day / 100 % 100, mday = day % 100;
+    const bool date = day >= 19700101 && day <= 99991231 && month >= 1 && month <= 12 && mday >= 1 && mday <= 31;
+    GameData::Inst()->fixedDay = date ? day : 0;
+}

@@ -27,6 +27,9 @@ public:
     // each mode's best is the higher one (see DBUtil::mergeRecord).
     static const char* sharedRecordFile();
     static bool mergeSharedRecord(const std::string& mine, const std::string& stored, const std::string& base);
+    // The date (YYYYMMDD) the battle of the day is taken to be, as the host was asked (the page's
+    // ?day=); 0, or no date: today by the UTC calendar.
+    static void fixDayOfBattle(int day);
 
 private:
     // Back in front: the loop runs again, and the sound too unless the player paused the battle

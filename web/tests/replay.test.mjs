@@ -143,3 +143,27 @@ test('WATCH, RETRY and the best battles by touch; a saved replay verifies in the
     fs.rmSync(dir, {recursive: true, force: true});
   }
 });
+
+test('?day= plays the battle of that day on the seed the desktop plays it on', {timeout: 120000}, async () => {
+  const b = await launchPhone(PHONES[0]);
+  try {
+    const {page, errors, cdp} = await openGame(b.context, url + '?day=20261225');
+    await toMenu(page);
+    await tapButton(page, cdp, 'btnbest1.png');
+    await waitFor(page, 'the best battles', (s) => s.scene === 'BattleHistoryLayer' && s.buttons.length > 0);
+    await tapButton(page, cdp, 'btnday1.png');
+    await waitFor(page, 'the day\'s page', (s) => s.buttons.some((x) => x.image === 'btnplayday1.png'));
+    await tapButton(page, cdp, 'btnplayday1.png');
+    const s = await waitFor(page, 'the day\'s battle', (s) => s.scene === 'MainScene' && s.battle);
+    const out = execFileSync(BINARY, ['--headless', '--day', '20261225', '--script', '-', '--dump', '-'], {
+      encoding: 'utf8',
+      input: 'wait-scene WelcomeLayer 700\ntap-button btnbest1.png\nwait-scene BattleHistoryLayer 200\nwait 40\n' +
+        'tap-button btnday1.png\nwait 2\ntap-button btnplayday1.png\nwait-scene MainScene 200\ndump\n'});
+    const driver = JSON.parse(out.trim().split('\n').at(-1));
+    assert.equal(s.battle.day, 20261225);
+    assert.equal(s.battle.seed, driver.battle.seed);
+    assert.deepEqual(errors, []);
+  } finally {
+    await b.close();
+  }
+});

@@ -68,6 +68,10 @@ EM_JS(unsigned, zorvane_seed, (), {
   var m = /[?&]seed=([0-9]+)/.exec(location.search);
   return m ? Number(m[1]) >>> 0 : 0;
 });
+EM_JS(int, zorvane_day, (), {
+  var m = /[?&]day=([0-9]{8})(?:&|$)/.exec(location.search);
+  return m ? Number(m[1]) : 0;
+});
 EM_JS(int, zorvane_reduced_motion, (), {
   return window.matchMedia && window.matchMedia('(prefers-reduced-motion: reduce)').matches ? 1 : 0;
 });
@@ -238,6 +242,7 @@ EMSCRIPTEN_KEEPALIVE const char* zorvane_frame_costs() {
 int main() {
     const unsigned seed = zorvane_seed();
     engine::gameRandom().seed(seed ? seed : static_cast<unsigned>(std::time(nullptr)));
+    GameApp::fixDayOfBattle(zorvane_day());
     g_page = new Page();  // lives as long as the page
     // Tabs that saved at once: the record is merged (the better best of each mode kept), and the other
     // tabs take up what was saved.
