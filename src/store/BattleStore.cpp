@@ -16,6 +16,8 @@ constexpr const char* kCreate =
     "result integer,replay blob,pace blob,day integer not null default 0);"
     "create table if not exists medals(name text primary key,at integer)";
 const std::vector<const char*> kColumns = {"mId", "at", "mode", "result", "replay", "pace", "day"};
+constexpr const char* kMedalsTable = "medals";
+const std::vector<const char*> kMedalColumns = {"name", "at"};
 // The list as versions before pace lines and days made it: its battles are kept, the two columns
 // added (they have no pace line and are no battle of a day).
 const std::vector<const char*> kEarlierColumns = {"mId", "at", "mode", "result", "replay"};
@@ -67,8 +69,10 @@ public:
                 code_ = SQLITE_CORRUPT;
                 return;
             }
-            if (!setAside()) return;
+            if (!setAside(kBattlesTable, "the list of battles")) return;
         }
+        // The medals' table, likewise: a reader finds none in one not the game's.
+        if (writes_ && !hasColumns(db_, kMedalsTable, kMedalColumns) && !setAside(kMedalsTable, "the medals")) return;
         ok_ = true;
     }
     ~Connection() {
@@ -95,25 +99,26 @@ public:
     }
 
 private:
-    // A battles table of other columns keeps no battle (its insert fails for ever): it is kept under a
-    // name that says so, and a fresh one takes its place.
-    bool setAside() {
+    // A table of other columns keeps nothing (its insert fails for ever): it is kept under a name that
+    // says so, and a fresh one takes its place.
+    bool setAside(const char* table, const char* what) {
         char stamp[32];
         const std::time_t now = std::time(nullptr);
         std::tm local{};
         localtime_r(&now, &local);
         std::strftime(stamp, sizeof stamp, "%Y%m%d_%H%M%S", &local);
-        std::string aside = std::string("battles_damaged_") + stamp;
-        for (int n = 2; !tableColumns(db_, aside.c_str()).empty(); ++n)
-            aside = std::string("battles_damaged_") + stamp + "_" + std::to_string(n);
-        const std::string sql = "begin immediate; alter table battles rename to " + aside + "; " + kCreate + "; commit";
+        const std::string base = std::string(table) + "_damaged_" + stamp;
+        std::string aside = base;
+        for (int n = 2; !tableColumns(db_, aside.c_str()).empty(); ++n) aside = base + "_" + std::to_string(n);
+        const std::string sql =
+            "begin immediate; alter table " + std::string(table) + " rename to " + aside + "; " + kCreate + "; commit";
         if (!exec(sql.c_str())) {
             sqlite3_exec(db_, "rollback", nullptr, nullptr, nullptr);
             return false;
         }
         wrote_ = true;
-        engine::logError("the list of battles in %s was not the game's; it is kept as the table %s and a fresh list "
-                         "starts", path_.c_str(), aside.c_str());
+        engine::logError("%s in %s was not the game's; it is kept as the table %s and a fresh one starts", what,
+                         path_.c_str(), aside.c_str());
         return true;
     }
 

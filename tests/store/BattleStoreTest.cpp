@@ -284,4 +284,22 @@ TEST_F(BattleStoreTest, AListOfAnEarlierVersionKeepsItsBattles) {
     EXPECT_EQ(BattleStore::medals(), (std::vector<std::string>{"bigEnemy", "noBomb"}));
 }
 
+// A medals table of other columns keeps no medal: it is set aside as the battles' list is, and the
+// medal goes into a fresh one; a medal stored again is not new.
+TEST_F(BattleStoreTest, MedalsAreKeptOnceAndATableNotTheGamesIsSetAside) {
+    exec(file(), "create table medals(title text)");
+    exec(file(), "insert into medals values('gold')");
+    MedalsWrite first = BattleStore::earn({"bigEnemy", "noBomb"}, 7);
+    ASSERT_TRUE(first.stored);
+    EXPECT_EQ(first.first, (std::vector<std::string>{"bigEnemy", "noBomb"}));
+    EXPECT_EQ(logged("the medals"), 1);
+    const auto aside = rows(file(), "select name from sqlite_master where type='table' and name like 'medals_damaged_%'");
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(rows(file(), "select title from " + aside[0]), std::vector<std::string>{"gold"});
+    MedalsWrite again = BattleStore::earn({"noBomb", "fiveMinutes"}, 8);
+    ASSERT_TRUE(again.stored);
+    EXPECT_EQ(again.first, std::vector<std::string>{"fiveMinutes"});
+    EXPECT_EQ(BattleStore::medals(), (std::vector<std::string>{"bigEnemy", "noBomb", "fiveMinutes"}));
+}
+
 }  // namespace
