@@ -21,13 +21,17 @@ const std::vector<const char*> kMedalColumns = {"name", "at"};
 // The list as versions before pace lines and days made it: its battles are kept, the two columns
 // added (they have no pace line and are no battle of a day).
 const std::vector<const char*> kEarlierColumns = {"mId", "at", "mode", "result", "replay"};
+// Both columns or neither: a savepoint, so that it also runs inside a caller's transaction.
 constexpr const char* kAddLaterColumns =
-    "alter table battles add column pace blob;alter table battles add column day integer not null default 0";
+    "savepoint later;alter table battles add column pace blob;alter table battles add column day integer not null "
+    "default 0;release later";
 
-// A list of an earlier version on `db` (of `schema`) takes the later columns; false when it could not.
+// A list of an earlier version on `db` takes the later columns; false when it could not.
 bool bringUpToDate(sqlite3* db) {
     if (!hasColumns(db, kBattlesTable, kEarlierColumns)) return true;
-    return sqlite3_exec(db, kAddLaterColumns, nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (sqlite3_exec(db, kAddLaterColumns, nullptr, nullptr, nullptr) == SQLITE_OK) return true;
+    sqlite3_exec(db, "rollback to later;release later", nullptr, nullptr, nullptr);
+    return false;
 }
 
 // Only rows the game could have written take part: a column of another type (a blob of any size in
