@@ -236,7 +236,7 @@ std::vector<std::string> BattleSession::medalsOf(const BattleOutcome& o, int mos
 void BattleSession::keepMedals() {
     const MedalsWrite kept = BattleStore::earn(medalsOf(outcome_, mostOnOneBomb_), record_.when);
     outcome_.firstMedals = kept.first;
-    outcome_.medalsProblem = kept.stored ? std::string() : "medals not kept";
+    outcome_.medalsProblem = kept.stored ? std::string() : kept.why.empty() ? "not kept" : kept.why;
 }
 
 void BattleSession::keepBattle() {

@@ -31,7 +31,7 @@ struct BattleOutcome {
     uint32_t aheadFrames = 0, behindFrames = 0;
     // Medals this battle earned for the first time (names as kMedals has them), as stored.
     std::vector<std::string> firstMedals;
-    std::string medalsProblem;
+    std::string medalsProblem;  // a few words when the medals earned could not be stored
     // A replay played back: the first frame at which its state parted from the recorded battle's
     // (0: it never did, or the recording holds no checks).
     bool replayed = false;

@@ -34,6 +34,8 @@ std::string GameoverLayer::paceSummary(const BattleOutcome& o) {
 }
 
 std::string GameoverLayer::medalsLine(const BattleOutcome& o) {
+    // A medal earned but not stored is never claimed.
+    if (!o.medalsProblem.empty()) return "Medals not kept: " + o.medalsProblem;
     std::string titles;
     for (const std::string& name : o.firstMedals)
         for (const Medal& m : kMedals)

@@ -283,9 +283,9 @@ bool BattleStore::mergeFrom(sqlite3* db, const std::string& schema) {
 }
 
 MedalsWrite BattleStore::earn(const std::vector<std::string>& names, int64_t when) {
-    if (names.empty()) return {true, {}};
+    if (names.empty()) return {true, {}, ""};
     Connection c(true);
-    if (!c.ok() || !c.exec("begin immediate")) return {};
+    if (!c.ok() || !c.exec("begin immediate")) return {false, {}, c.why()};
     bool done = false;
     std::vector<std::string> fresh;
     {
@@ -301,10 +301,10 @@ MedalsWrite BattleStore::earn(const std::vector<std::string>& names, int64_t whe
     }
     if (!done || !c.exec("commit")) {
         sqlite3_exec(c.db(), "rollback", nullptr, nullptr, nullptr);
-        return {};
+        return {false, {}, c.why()};
     }
     c.wrote();
-    return {true, std::move(fresh)};
+    return {true, std::move(fresh), ""};
 }
 
 std::vector<std::string> BattleStore::medals() {

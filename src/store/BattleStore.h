@@ -30,6 +30,7 @@ struct StoredBattle {
 struct MedalsWrite {
     bool stored = false;
     std::vector<std::string> first;
+    std::string why;  // a few words for the player when not stored
 };
 
 // What became of a battle handed to the table.

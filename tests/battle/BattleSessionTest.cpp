@@ -154,8 +154,8 @@ TEST(BattleSessionEnd, AReplayFileNotWrittenIsSaidAndNeverOffered) {
     }
 }
 
-// The record held by another program: neither the result nor the row is kept, and the panel says
-// both, while the replay file is still written.
+// The record held by another program: neither the result nor the row nor a medal is kept, and the
+// panel says so, while the replay file is still written.
 TEST(BattleSessionEnd, AHeldRecordKeepsNeitherResultNorRowAndThePanelSaysBoth) {
     Fight f(false);
     f.battle->score = 8;
@@ -166,6 +166,7 @@ TEST(BattleSessionEnd, AHeldRecordKeepsNeitherResultNorRowAndThePanelSaysBoth) {
         DBUtil::closeDB();
         gametest::RecordHeld other(userInfoPath());
         ASSERT_TRUE(other.held());
+        f.session->killed(3);  // a medal earned, to be stored
         GameoverLayer* panel = f.end();
         ASSERT_NE(panel, nullptr);
         const BattleOutcome& o = f.session->outcome();
@@ -176,6 +177,10 @@ TEST(BattleSessionEnd, AHeldRecordKeepsNeitherResultNorRowAndThePanelSaysBoth) {
         EXPECT_NE(panel->getChildByTag(GameoverLayer::kNotSavedTag), nullptr);
         EXPECT_NE(f.notKept(panel).find("Not in BEST BATTLES: "), std::string::npos) << f.notKept(panel);
         EXPECT_EQ(f.notKept(panel).find("Replay not saved"), std::string::npos) << f.notKept(panel);
+        EXPECT_TRUE(o.firstMedals.empty());
+        auto* medals = dynamic_cast<engine::TextLabel*>(panel->getChildByTag(GameoverLayer::kMedalsTag));
+        ASSERT_NE(medals, nullptr);
+        EXPECT_EQ(medals->getString().rfind("Medals not kept: ", 0), 0u) << medals->getString();
     }
     EXPECT_TRUE(BattleStore::best(0).empty());
 }
