@@ -32,33 +32,27 @@ void vibrate(int ms) {
 }  // namespace
 
 engine::Ref<BattleSession> BattleSession::play(int mode) {
-    engine::Ref<BattleSession> s(new BattleSession());
-    s->mode_ = mode;
     engine::Random& process = engine::gameRandom();
-    s->record_.mode = mode;
-    s->record_.seed = process.isFresh() ? process.lastSeed() : static_cast<uint32_t>(process.next());
+    const uint32_t seed = process.isFresh() ? process.lastSeed() : static_cast<uint32_t>(process.next());
     // Drawn or not, the process generator is no longer fresh: the next battle draws a seed of its own.
     if (process.isFresh()) process.next();
-    s->record_.version = gameVersion();
-    s->record_.rules = kRulesVersion;
-    s->rules_.seed(s->record_.seed);
-    s->effects_.seed(s->record_.seed ^ kEffectsSalt);
-    s->findBest();
-    return s;
+    return fight(mode, seed, 0);
 }
 
-engine::Ref<BattleSession> BattleSession::playDay(int32_t day) {
+engine::Ref<BattleSession> BattleSession::playDay(int32_t day) { return fight(0, daySeed(day), day); }
+
+engine::Ref<BattleSession> BattleSession::fight(int mode, uint32_t seed, int32_t day) {
     engine::Ref<BattleSession> s(new BattleSession());
-    s->mode_ = 0;
+    s->mode_ = mode;
     s->day_ = day;
-    s->record_.mode = 0;
+    s->outcome_.day = day;
+    s->record_.mode = mode;
     s->record_.day = day;
-    s->record_.seed = daySeed(day);
+    s->record_.seed = seed;
     s->record_.version = gameVersion();
     s->record_.rules = kRulesVersion;
-    s->rules_.seed(s->record_.seed);
-    s->effects_.seed(s->record_.seed ^ kEffectsSalt);
-    s->outcome_.day = day;
+    s->rules_.seed(seed);
+    s->effects_.seed(seed ^ kEffectsSalt);
     s->findBest();
     return s;
 }

@@ -5,8 +5,9 @@
 // generator draws everything that changes the battle (spawns, carriers), the effects generator
 // everything that only shows (the bonus stars' scatter), so a cosmetic change never changes a
 // battle. It records the touches and the state checks of a battle played, or compares those of a
-// replay played back, and at the end it keeps what is kept: the result in the player record, the
-// battle in the list of best battles, the latest replay file of its mode, and the cues the host
+// replay played back; it races a battle played against the best one kept of its mode (or day),
+// frame by frame; and at the end it keeps what is kept: the result in the player record, the medals
+// earned, the battle in the list of best battles, the latest replay file of its mode, and the cues the host
 // gives (a vibration). Views only show its outcome; none of them writes player data.
 #include <cstdint>
 #include <functional>
@@ -58,7 +59,7 @@ public:
     // "2027-01-04".
     static std::string dayText(int32_t day);
     // The battle of `replay` again, from its seed and its touches; it keeps nothing at its end.
-    // Null for a replay of other rules (cannotWatch says why).
+    // Null for a replay of other rules, or one of a day it was not played on (cannotWatch says why).
     static engine::Ref<BattleSession> watch(const Replay& replay);
     // RETRY: a new battle of this one's mode.
     engine::Ref<BattleSession> again() const { return day_ ? playDay(day_) : play(mode_); }
@@ -122,6 +123,8 @@ public:
     static void keepResult(BattleOutcome& outcome);
 
 private:
+    // A battle to play of `mode` on `seed` (of the battle of `day`, when not 0).
+    static engine::Ref<BattleSession> fight(int mode, uint32_t seed, int32_t day);
     void keepBattle();
     void keepMedals();
     // The best battle of this mode (or day) in the list, its pace line to race.
