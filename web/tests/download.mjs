@@ -115,7 +115,7 @@ if (process.argv[1] === fileURLToPath(import.meta.url)) {
   const {BUILD, launchPhone} = await import('./lib.mjs');
   const b = await launchPhone();
   try {
-    const {sent, ready, menuAfter, menu} = await firstVisit(b.context, {throttle: SLOW_LINK, worker: false});
+    const {sent, ready, menuAfter, menu} = await firstVisit(b.context, {throttle: SLOW_LINK});
     const copy = await shippedBytes(BUILD);
     console.log(`one compressed copy of the build: ${copy} bytes`);
     console.log(`first visit sent: ${sent} bytes; the game's first frame (the splash) after ${(ready / 1000).toFixed(1)} s, ` +
