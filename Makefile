@@ -43,13 +43,18 @@ fuzz:
 	scripts/fuzz build-fuzz $(FUZZ_SECONDS) $(JOBS)
 
 # The autopilot for SOAK_FRAMES frames (the two modes in turn) under the sanitizers; fails on any
-# report or when the peak memory of the whole run is above that of its first tenth.
+# report or when the peak memory of the whole run is above that of its first tenth. Then
+# SOAK_BATTLES battles played the players' ways, each replay checked against its battle in every
+# frame (scripts/replay-trials), under the sanitizers too.
 SOAK_FRAMES ?= 2000000
+SOAK_BATTLES ?= 1000
 soak:
 	@scripts/install-deps
 	cmake -S . -B build-asan -DZORVANE_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=OFF $(CMAKE_FLAGS) >/dev/null
 	cmake --build build-asan -j $(JOBS) --target zorvane
 	scripts/soak build-asan/zorvane $(SOAK_FRAMES)
+	ASAN_OPTIONS=detect_leaks=1:halt_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+	  scripts/replay-trials --battles $(SOAK_BATTLES) --first 1001 --jobs $(JOBS) build-asan/zorvane
 
 # Every figure: the in-process benchmarks, then the windowed game under Xvfb: the battle on the
 # path the game picks (the blits) against chromium-bsu, the battle on the GL path, the menu, the

@@ -1,7 +1,7 @@
 // The in-process figures: one frame of a busy battle, its draw list, the cost of one frame with a
 // crowd of N enemies and N bullets, the autopilot's simulated frames per second, and a headless PNG
 // frame. Each says in its label how it was measured; the summary at the end prints one figure a
-// line: the time per iteration, or the counter "figure" where there is one.
+// line: the time per iteration, the counter "figure" where there is one, or "ratio" as x1.23.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>

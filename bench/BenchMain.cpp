@@ -8,8 +8,11 @@ void SummaryReporter::ReportRuns(const std::vector<Run>& runs) {
         if (r.error_occurred || r.run_type != Run::RT_Iteration) continue;
         char value[64];
         auto figure = r.counters.find("figure");
+        auto ratio = r.counters.find("ratio");
         if (figure != r.counters.end())
             std::snprintf(value, sizeof value, "%.0f", double(figure->second));
+        else if (ratio != r.counters.end())
+            std::snprintf(value, sizeof value, "x%.2f", double(ratio->second));
         else
             std::snprintf(value, sizeof value, "%.3f", r.GetAdjustedRealTime());
         lines_.push_back({r.benchmark_name(), value, r.report_label});

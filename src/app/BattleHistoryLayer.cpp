@@ -7,6 +7,7 @@
 #include "battle/BattleSession.h"
 #include "battle/Replay.h"
 #include "battle/WatchLayer.h"
+#include "battlefield/BattleFacts.h"
 #include "battlefield/ButtonSound.h"
 #include "battlefield/GameData.h"
 #include "engine/AudioPlayer.h"
@@ -20,14 +21,25 @@ namespace {
 constexpr engine::Color3B kTitleColor(255, 226, 110);
 constexpr engine::Color3B kRowColor(235, 240, 255);
 
-std::string rowText(size_t rank, const StoredBattle& b) {
-    const std::time_t when = static_cast<std::time_t>(b.when);
+constexpr float kRowFontSize = 22;
+
+// "25 Dec 10:00", or "25 Dec" where the row's KEEP button takes the room of the hour (local time).
+std::string rowDate(int64_t when, bool withHour) {
+    const std::time_t t = static_cast<std::time_t>(when);
     std::tm tm{};
-    localtime_r(&when, &tm);
+    localtime_r(&t, &tm);
     char date[32];
-    std::strftime(date, sizeof date, "%Y-%m-%d %H:%M", &tm);
-    const std::string result = std::to_string(b.result) + (b.mode == 0 ? "" : " km");
-    return std::to_string(rank) + ".  " + result + "    " + date;
+    std::strftime(date, sizeof date, withHour ? "%d %b %H:%M" : "%d %b", &tm);
+    return date;
+}
+
+engine::Ref<engine::TextLabel> rowLabel(const std::string& text, float x, float anchorX, float y) {
+    auto label = engine::TextLabel::create(text, "", kRowFontSize);
+    if (!label) return label;
+    label->setColor(kRowColor);
+    label->setAnchorPoint({anchorX, 0.5f});
+    label->setPosition(x, y);
+    return label;
 }
 
 }  // namespace
@@ -73,25 +85,54 @@ bool BattleHistoryLayer::init() {
     tab("fight2_1.png", "fight2_2.png", 1, &BattleHistoryLayer::showTimedCallback, W / 2 + 130);
 
     battles = BattleStore::best(mode);
+    engine::Platform* host = stage->getPlatform();
+    const bool keepable = host && host->canKeepFile();
     // Ten rows between the tabs and BACK, smaller on a short screen.
     const float top = H - 230, pitch = std::min(64.f, (H - 330) / float(kBattlesKept));
     const float rowScale = std::min(1.f, pitch / 64.f);
+    std::vector<engine::Ref<engine::MenuItem>> keeps;
     for (size_t i = 0; i < battles.size(); ++i) {
         auto row = engine::ImageButton::create(engine::Sprite::create("historyrow1.png"),
                                                engine::Sprite::create("historyrow2.png"), this,
                                                &BattleHistoryLayer::watchCallback);
         if (!row) continue;
+        const StoredBattle& b = battles[i];
         row->setTag(static_cast<int>(i));
         row->setScale(rowScale);
         row->setPosition(W / 2, top - pitch * float(i));
-        if (auto text = engine::TextLabel::create(rowText(i + 1, battles[i]), "", 26)) {
-            text->setColor(kRowColor);
-            text->setAnchorPoint({0, 0.5f});
-            text->setPosition(28, row->getContentSize().height / 2 + 2);
-            row->addChild(text);
-        }
+        // Rank, result with the mode's unit, the battle's length, its date, its feat; KEEP at the end.
+        const float y = row->getContentSize().height / 2 + 2;
+        // The length is the replay's end frame, read from its head alone (no touches decoded).
+        const ReplayRead head = decodeReplayHead(BattleStore::replayOf(b.id));
+        const uint32_t frames = head.ok() ? head.replay.endFrame : 0;
+        const engine::Ref<engine::TextLabel> texts[] = {
+            rowLabel(std::to_string(i + 1) + ".", 50, 1, y),
+            rowLabel(std::to_string(b.result) + (b.mode == 0 ? "" : " km"), 60, 0, y),
+            rowLabel(head.ok() ? battleClock(frames) : "", 172, 0, y),
+            rowLabel(rowDate(b.when, !keepable), 240, 0, y),
+        };
+        for (const auto& label : texts)
+            if (label) row->addChild(label);
+        if (frames >= kLongBattleFrames)
+            if (auto star = engine::Sprite::create("starPf.png")) {
+                // Five minutes and more in the air.
+                star->setScale(0.8f);
+                star->setPosition(keepable ? 348 : 424, y);
+                row->addChild(star);
+            }
         items.push_back(row);
+        if (keepable)
+            if (auto keep = engine::ImageButton::create(engine::Sprite::create("rowkeep1.png"),
+                                                        engine::Sprite::create("rowkeep2.png"), this,
+                                                        &BattleHistoryLayer::keepCallback)) {
+                keep->setTag(static_cast<int>(i));
+                keep->setScale(rowScale);
+                keep->setPosition(W / 2 + (230 - 46) * rowScale, row->getPositionY());
+                keeps.push_back(keep);
+            }
     }
+    // Drawn over the rows, so that the tap on KEEP is KEEP's.
+    items.insert(items.end(), keeps.begin(), keeps.end());
     if (battles.empty()) {
         if (auto none = engine::TextLabel::create("No battles yet: play one!", "", 28)) {
             none->setColor(kRowColor);
@@ -102,9 +143,18 @@ bool BattleHistoryLayer::init() {
     auto back = engine::ImageButton::create(engine::Sprite::create("btnreturn1.png"),
                                             engine::Sprite::create("btnreturn2.png"), this,
                                             &BattleHistoryLayer::backCallback);
+    auto open = host && host->canPickFile() ? engine::ImageButton::create(engine::Sprite::create("btnopen1.png"),
+                                                                          engine::Sprite::create("btnopen2.png"), this,
+                                                                          &BattleHistoryLayer::openCallback)
+                                            : engine::Ref<engine::ImageButton>();
     if (back) {
-        back->setPosition(W / 2, back->getContentSize().height / 2 + 20);
+        // Beside OPEN FILE where the host can pick a file, else alone in the middle.
+        back->setPosition(open ? W / 2 - 110 : W / 2, back->getContentSize().height / 2 + 20);
         items.push_back(back);
+    }
+    if (open) {
+        open->setPosition(W / 2 + 90, open->getContentSize().height / 2 + 22);
+        items.push_back(open);
     }
     if (auto menu = engine::Menu::create(items)) {
         menu->setPosition(0, 0);
@@ -134,6 +184,32 @@ void BattleHistoryLayer::showTimedCallback(engine::Object*) {
 void BattleHistoryLayer::backCallback(engine::Object*) {
     playButtonSound();
     engine::Stage::current()->replaceScene(engine::TransitionFade::create(1.0, WelcomeLayer::scene()));
+}
+
+void BattleHistoryLayer::openCallback(engine::Object*) {
+    engine::Platform* host = engine::Stage::current()->getPlatform();
+    if (!host || !host->canPickFile()) return;
+    playButtonSound();
+    // What is picked comes back through the host's own way in, and is watched over the screen.
+    host->pickFile(std::string(kReplayExtension) + "," + kReplayMediaType);
+}
+
+void BattleHistoryLayer::keepCallback(engine::Object* sender) {
+    auto* item = dynamic_cast<engine::Node*>(sender);
+    engine::Platform* host = engine::Stage::current()->getPlatform();
+    if (!item || !host || item->getTag() < 0 || size_t(item->getTag()) >= battles.size()) return;
+    playButtonSound();
+    const StoredBattle& b = battles[size_t(item->getTag())];
+    const std::string bytes = BattleStore::replayOf(b.id);
+    std::string said;
+    if (bytes.empty())
+        said = "This battle's replay is gone";
+    else if (host->keepFile(BattleSession::keepAsName(decodeReplayHead(bytes).replay), kReplayMediaType, bytes) ==
+             engine::ShareResult::Unavailable)
+        said = "This device cannot keep the file";
+    else
+        said = "Replay file of battle " + std::to_string(item->getTag() + 1) + " handed over";
+    if (note) note->setString(said);
 }
 
 void BattleHistoryLayer::watchCallback(engine::Object* sender) {

@@ -1,6 +1,7 @@
 #pragma once
-// The best battles of each mode, from the battles kept beside the player record: result and date,
-// best first, each one a button that watches its replay. Reached from the main menu; BACK leads
+// The best battles of each mode, from the battles kept beside the player record: result, length,
+// date and feat, best first, each one a button that watches its replay; where the host can, a KEEP
+// button on each row and OPEN FILE beside BACK. Reached from the main menu; BACK leads
 // back to it.
 #include <cstdint>
 #include <vector>
@@ -20,6 +21,10 @@ public:
     void backCallback(engine::Object* sender);
     // Watches the battle of the row that was tapped.
     void watchCallback(engine::Object* sender);
+    // Hands the row's replay file to the host to keep (where it can).
+    void keepCallback(engine::Object* sender);
+    // Shows the host's picker for a replay file to watch (where it has one).
+    void openCallback(engine::Object* sender);
 
     int mode = 0;
     std::vector<StoredBattle> battles;

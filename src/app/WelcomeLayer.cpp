@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <initializer_list>
+#include <string>
 
 #include "app/setLayer.h"
 #include "battle/BattleSession.h"
@@ -119,6 +120,7 @@ bool WelcomeLayer::init() {
     rightPlane = makePlane(W / 2 + 70, H / 2 - 100 + lift);
     // Between the formation and the title: on short screens the formation has risen towards it.
     addBestBattlesButton(centerPlane->getBoundingBox().getMaxY(), title->getBoundingBox().getMinY());
+    addBests();
 
     DBUtil::closeDB();
     return true;
@@ -190,9 +192,11 @@ void WelcomeLayer::menuSetCallback(engine::Object*) {
 void WelcomeLayer::menuShareCallback(engine::Object*) {
     playButtonSound();
     const GameData* data = GameData::Inst();
-    char line[160];
-    std::snprintf(line, sizeof line, "My best in Zorvane: %d in the classic battle, %d km in the timed battle",
-                  int(data->bestScore), int(data->bestKm));
+    // Only the modes played: "0 km in the timed battle" says nothing of a battle never flown.
+    std::string line;
+    if (played[0]) line = std::to_string(data->bestScore) + " in the classic battle";
+    if (played[1]) line += (line.empty() ? "" : ", ") + std::to_string(data->bestKm) + " km in the timed battle";
+    line = line.empty() ? "Zorvane: a shoot-'em-up to fly with one finger" : "My best in Zorvane: " + line;
     const engine::Vec2 button = shareItem ? shareItem->getPosition() : engine::Vec2();
     const float above = shareItem ? shareItem->getContentSize().height / 2 + 24 : 40;
     GameData::Share(line, this, {button.x, button.y + above});

@@ -32,6 +32,12 @@ public:
     // best battles of each mode (WelcomeHistory.cpp).
     void addBestBattlesButton(float formationTop, float titleBottom);
     void menuBestCallback(engine::Object* sender);
+    // Whether a mode has a result of its own (a best above 0, or a battle kept); read on set-up.
+    bool played[2] = {false, false};
+    // The bests beside the centre plane, left the classic one, right the timed one; a mode with no
+    // result shows nothing (WelcomeHistory.cpp).
+    static constexpr int kClassicBestTag = 21, kTimedBestTag = 22;
+    void addBests();
 
     // The plane formation (children of this layer).
     engine::Sprite* centerPlane = nullptr;

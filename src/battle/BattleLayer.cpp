@@ -121,21 +121,24 @@ void BattleLayer::onTouchMoved(engine::Touch* touch) {
 
 // --- the per-frame step ----------------------------------------------------------------------
 
-void BattleLayer::update(float /*dt*/) {
+void BattleLayer::update(float dt) {
     // Before the hit rules, so a replay's check sees the state its recording saw.
     const uint32_t frame = battleFrame();
     if (frame % BattleSession::kCheckEvery == 0) session_->check(frame, stateChecksum());
-    if (!planeLayer->isAlive) return;
+    if (!planeLayer->isAlive) {
+        showCountdown(dt);
+        return;
+    }
     SingleBulletCrash();
     MutiBulletCrash();
     planeAndUFOCrash();
     planeAndUFOBoomCrash();
     playerAndEnemy();
     playerAndEnemy3();
-    if (!planeLayer->isAlive) {
-        shakeBattlefield();
-        session_->planeDestroyed();
-    }
+    if (planeLayer->isAlive) return;
+    showLoss();
+    showCountdown(dt);
+    session_->planeDestroyed();
 }
 
 void BattleLayer::SingleBulletCrash() {
@@ -292,19 +295,10 @@ void BattleLayer::updateBigBoomItem(int count) {
     if (count > kLargestCountShown) return;
     char text[16];
     std::snprintf(text, sizeof text, "%d", count);
-    auto label = engine::TextLabel::create(text, "", 24);
-    label->setColor(kBombCountColor);
+    auto label = rimmedLabel(text, 24, kBombCountColor, 2);
+    if (!label) return;
     label->setAnchorPoint({0, 0.5f});
     label->setPosition(w + 15, h / 2 + 5);
-    // A dark rim drawn under the count keeps it readable over the white plane and the stars.
-    const engine::Vec2 rim[] = {{-2, 0}, {2, 0}, {0, -2}, {0, 2}};
-    for (const engine::Vec2& d : rim) {
-        auto shade = engine::TextLabel::create(text, "", 24);
-        shade->setColor({20, 12, 30});
-        shade->setAnchorPoint({0, 0});
-        shade->setPosition(d);
-        label->addChild(shade, -1);
-    }
     bigBoomCountLabel = label;
     addChild(label, 0, kBigBoomCountTag);
 }
@@ -348,6 +342,7 @@ void BattleLayer::flashScreen() {
 void BattleLayer::showResults(int value) {
     GameStop();
     stopRecording();
+    dropLossWords();
     // A replay tells its watcher instead (which may take this battle off the stage).
     const BattleOutcome& outcome = session_->finish(value, battleFrame());
     if (session_->isReplay()) return;

@@ -5,6 +5,7 @@
 // and how the battle starts, stops and ends.
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "engine/Label.h"
 #include "engine/Layer.h"
@@ -12,12 +13,13 @@
 #include "engine/ObjectArray.h"
 #include "engine/Touch.h"
 
-#include "battle/ControlLayer.h"
 #include "battle/BattleSession.h"
+#include "battle/ControlLayer.h"
 #include "battle/Replay.h"
 #include "battlefield/BulletLayer.h"
 #include "battlefield/Enemy.h"
 #include "battlefield/EnemyLayer.h"
+#include "battlefield/GameSounds.h"
 #include "battlefield/MutiBullets.h"
 #include "battlefield/PlaneLayer.h"
 #include "battlefield/UFOLayer.h"
@@ -103,6 +105,23 @@ public:
     void showHit(Enemy* enemy, const engine::Vec2& at);
     // The battlefield shakes briefly (the plane was destroyed).
     void shakeBattlefield();
+    // The plane was destroyed: the word, a red beat and its sound, the shake, the drag hint gone;
+    // then, until the 8-s check ends the battle, the seconds left before the results.
+    static constexpr const char* kLossWord = "SHOT DOWN";
+    static constexpr const char* kLossSound = sounds::kPlaneDown;
+    static constexpr int kLossWordTag = 13;
+    static constexpr int kCountdownTag = 14;
+    static constexpr int kLossFlashTag = 15;
+    static constexpr double kLossFlashLength = 0.6;
+    void showLoss();
+    // A text label with a dark rim drawn under it, readable over the stars and the explosions.
+    static engine::Ref<engine::TextLabel> rimmedLabel(const std::string& text, float size, engine::Color3B color,
+                                                      float rim);
+    // frameTime: the time this frame adds to the check after the per-frame step.
+    void showCountdown(double frameTime = 0);
+    void dropLossWords();
+    // The whole seconds the count-down shows now (0 when none is shown).
+    int countdownShown() const { return countdownShown_; }
     // The first battle after install shows how to steer until the first drag.
     void addDragHint();
     void dropDragHint();
@@ -138,6 +157,7 @@ private:
     void stopRecording();
 
     engine::Ref<BattleSession> session_;
-    bool recording_ = false, entered_ = false, shaken_ = false;
+    bool recording_ = false, entered_ = false, shaken_ = false, lossShown_ = false;
+    int countdownShown_ = 0;
     uint64_t startFrame_ = 0;
 };

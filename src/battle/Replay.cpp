@@ -229,7 +229,7 @@ bool fits(int64_t v) {
 }
 
 // The body of a replay whose head and checksum are sound, or the line saying what in it is wrong.
-std::string readBody(Reader& in, uint32_t format, Replay& r) {
+std::string readBody(Reader& in, uint32_t format, Replay& r, bool headOnly) {
     const std::string damaged = "the replay is damaged (";
     r.version = in.text(in.u8());
     if (in.failed) return damaged + "its head does not read)";
@@ -256,6 +256,7 @@ std::string readBody(Reader& in, uint32_t format, Replay& r) {
     r.rules = static_cast<uint32_t>(rules);
     // Every touch takes a byte at least: a count beyond the body is a lie, not a reason to reserve.
     if (count > in.left() || count > Replay::kMostTouches) return damaged + "its touch count does not fit)";
+    if (headOnly) return {};
 
     r.touches.reserve(static_cast<size_t>(count));
     std::vector<std::pair<int32_t, Finger>> fingers;
@@ -367,7 +368,9 @@ std::string replaySizeProblem(unsigned long long size) {
     return "not a Zorvane replay (" + std::to_string(size) + " bytes, more than any battle needs)";
 }
 
-ReplayRead decodeReplay(const std::string& bytes) {
+namespace {
+
+ReplayRead decode(const std::string& bytes, bool headOnly) {
     ReplayRead read;
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const size_t n = bytes.size();
@@ -405,11 +408,17 @@ ReplayRead decodeReplay(const std::string& bytes) {
         return read;
     }
     Reader in(p + kHead, length);
-    read.error = readBody(in, format, read.replay);
+    read.error = readBody(in, format, read.replay, headOnly);
     // What reads may still be written another way (a longer number, a touch spelt out that one
     // byte holds): one battle, one file, so a replay can be compared and shared by its bytes.
-    if (read.ok() && encodeReplayAs(read.replay, format, bytes.size()) != bytes)
+    if (read.ok() && !headOnly && encodeReplayAs(read.replay, format, bytes.size()) != bytes)
         read.error = "the replay is damaged (it is not in the form this game writes)";
     if (!read.ok()) read.replay = Replay();
     return read;
 }
+
+}  // namespace
+
+ReplayRead decodeReplay(const std::string& bytes) { return decode(bytes, false); }
+
+ReplayRead decodeReplayHead(const std::string& bytes) { return decode(bytes, true); }

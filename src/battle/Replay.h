@@ -79,6 +79,8 @@ struct ReplayRead {
     bool ok() const { return error.empty(); }
 };
 ReplayRead decodeReplay(const std::string& bytes);
+// The same checks, but only what comes before the touches (no touches are read): for lists.
+ReplayRead decodeReplayHead(const std::string& bytes);
 // A whole file around `body`: the head of `format` and the checksum, as the game writes them (for
 // tests and fuzzing that build a body field by field).
 std::string sealReplay(uint8_t format, std::string body);

@@ -15,6 +15,8 @@ inline constexpr const char* kGameOver = "sound/game_over.mp3";
 inline constexpr const char* kGetBomb = "sound/get_bomb.mp3";
 // The single shot's firing, the one looping effect.
 inline constexpr const char* kBullet = "sound/bullet.wav";
+// The player's plane lost (kept loaded, as the results panel frees only the battle's first five).
+inline constexpr const char* kPlaneDown = "sound/plane_down.mp3";
 
 struct Effect {
     const char* file;
@@ -25,7 +27,7 @@ struct Effect {
 // Every effect, in the order the menu preloads them. The music is streamed, never preloaded.
 inline constexpr Effect kEffects[] = {
     {kButton, false},   {kEnemy1Down, true}, {kEnemy3Down, true}, {kBigSpaceship, true},
-    {kGameOver, true},  {kGetBomb, true},    {kBullet, false},
+    {kGameOver, true},  {kGetBomb, true},    {kBullet, false},    {kPlaneDown, false},
 };
 
 }  // namespace sounds

@@ -17,9 +17,12 @@
 #include "engine/Stage.h"
 #include "platform/headless/HeadlessHost.h"
 #include "play/Autopilot.h"
+#include "play/BattleTrace.h"
+#include "play/KeyControls.h"
 #include "play/ReplayFile.h"
 #include "play/SceneProbe.h"
 #include "play/Snapshot.h"
+#include "play/TrialPlayer.h"
 
 namespace {
 
@@ -33,6 +36,9 @@ Driver::~Driver() {
     // The game goes before its host, which owns the stage it lives on.
     snapshot_.reset();
     autopilot_.reset();
+    player_.reset();
+    keys_.reset();
+    trace_.reset();
     host_.reset();
     app_.reset();
 }
@@ -61,6 +67,7 @@ bool Driver::start(std::ostream& err) {
     if (!options_.replay.empty()) config.frameHeight = replay_.designHeight;
     // What went wrong reaches the terminal; routine lines stay in the dumps unless --verbose.
     config.echo = options_.verbose ? engine::Log::Echo::All : engine::Log::Echo::Errors;
+    config.hostFiles = options_.hostFiles;
     host_ = std::make_unique<platform::headless::HeadlessHost>(config);
     app_ = std::make_unique<GameApp>();
     if (!host_->launch(*app_)) {
@@ -70,6 +77,18 @@ bool Driver::start(std::ostream& err) {
     snapshot_ = std::make_unique<Snapshot>(host_->stage(), host_->audio());
     snapshot_->setDataDir(host_->dataDir());
     snapshot_->setResourceDir(options_.resources);
+    if (options_.checkReplays) trace_ = std::make_unique<BattleTrace>();
+    // The trial player, when a script plays, acts before the keys it presses are turned into touches.
+    host_->runner().addFrameHook([this](engine::Runner& runner) {
+        if (player_) player_->beforeFrame(runner);
+    });
+    if (options_.hostFiles)
+        snapshot_->setHostFiles([this] {
+            Snapshot::HostFiles calls;
+            for (const auto& k : host_->keptFiles()) calls.kept.push_back(k.name);
+            calls.picks = host_->picks();
+            return calls;
+        });
     if (options_.autoplay) {
         autopilot_ = std::make_unique<Autopilot>();
         host_->runner().addFrameHook([this](engine::Runner& runner) { autopilot_->beforeFrame(runner); });
@@ -84,6 +103,7 @@ void Driver::post(engine::TouchPhase phase, const engine::Vec2& at) {
 void Driver::frame() {
     host_->step(1);
     ++framesRun_;
+    if (trace_) trace_->afterFrame(host_->stage());
     if (options_.dumpEvery > 0 && framesRun_ % options_.dumpEvery == 0) dump("every");
 }
 
@@ -166,9 +186,52 @@ int Driver::execute(const ScriptCommand& c, std::ostream& err) {
         case Op::Foreground: host_->foreground(); return -1;
         case Op::Dump: dump(c.text); return -1;
         case Op::Screenshot: return screenshot(c.text, err, c.line) ? -1 : 1;
+        case Op::Play: return play(c, err);
         case Op::Quit: return 0;
     }
     return -1;
+}
+
+int Driver::play(const ScriptCommand& c, std::ostream& err) {
+    const TrialPlayer::Hands hands = c.text == "keys"  ? TrialPlayer::Hands::Keys
+                                     : c.text == "pad" ? TrialPlayer::Hands::Pad
+                                                       : TrialPlayer::Hands::Touch;
+    if (hands != TrialPlayer::Hands::Touch && !keys_) {
+        keys_ = std::make_unique<KeyControls>();
+        keys_->attach(host_->runner());
+    }
+    engine::Stage& stage = host_->stage();
+    player_ = std::make_unique<TrialPlayer>(hands, static_cast<uint32_t>(c.seed));
+    int rc = -1;
+    // Until a battle in play (not one still fading out behind its results) shows its results.
+    bool started = SceneProbe::battleInPlay(stage) != nullptr;
+    for (int i = 0; !(started && SceneProbe::isOnScreen(stage, "GameoverLayer")) && !dumpFailed_; ++i) {
+        if (i >= c.count || stage.hasEnded()) {
+            err << "zorvane: " << where(c.line) << "play: no results after " << c.count
+                << " frames (on screen: " << SceneProbe::sceneName(stage) << ")\n";
+            dump("timeout");
+            rc = 3;
+            break;
+        }
+        frame();
+        started = started || SceneProbe::battleInPlay(stage) != nullptr;
+    }
+    player_->handBack(host_->runner());
+    player_.reset();
+    return rc;
+}
+
+int Driver::reportReplays(std::ostream& err) {
+    if (!trace_) return exitOk;
+    trace_->finish();
+    const BattleTrace::Moments& m = trace_->moments();
+    std::cout << "battles played: " << trace_->battlesPlayed() << " (paused: " << m.paused << ", bombed: " << m.bombed
+              << ", double shots: " << m.doubleShots << ", background: " << m.background
+              << "), replays watched: " << trace_->replaysWatched() << ", as played: " << trace_->replaysAsPlayed()
+              << ", parted: " << trace_->partings().size() << " (of " << trace_->battlesParted() << " battles)"
+              << ", of battles not played in this run: " << trace_->replaysUnknown() << '\n';
+    for (const std::string& p : trace_->partings()) err << "zorvane: " << p << '\n';
+    return trace_->partings().empty() ? exitOk : exitReplayMismatch;
 }
 
 int Driver::replay(std::ostream& err) {
@@ -275,19 +338,25 @@ int Driver::run(std::ostream& err) {
             if (host_->stage().hasEnded()) break;
             int rc = execute(c, err);
             if (dumpFailed_) return 1;
-            if (rc > 0) return rc;
+            if (rc > 0) {
+                // The replays watched so far are still told.
+                reportReplays(err);
+                return rc;
+            }
             if (rc == 0) break;  // quit
         }
         // A script that ends on a tap or a drag still lifts the finger.
         if (!host_->stage().hasEnded()) host_->runner().deliverQueued();
         if (!options_.screenshot.empty() && !screenshot(options_.screenshot, err, 0)) return 1;
-        return finishDump() ? 0 : 1;
+        if (!finishDump()) return 1;
+        return reportReplays(err);
     }
     frames(options_.frames);
     if (dumpFailed_) return 1;
     if (!options_.screenshot.empty() && !screenshot(options_.screenshot, err, 0)) return 1;
     dump("end");
-    return finishDump() ? 0 : 1;
+    if (!finishDump()) return 1;
+    return reportReplays(err);
 }
 
 bool Driver::finishDump() {

@@ -20,8 +20,11 @@ namespace platform::headless {
 class HeadlessHost;
 }
 class Autopilot;
+class BattleTrace;
 class GameApp;
+class KeyControls;
 class Snapshot;
+class TrialPlayer;
 
 class Driver {
 public:
@@ -47,6 +50,10 @@ private:
     void frames(int n);
     // -1 to go on, else the exit code.
     int execute(const ScriptCommand& c, std::ostream& err);
+    // The script's play: the trial player plays until the results are up.
+    int play(const ScriptCommand& c, std::ostream& err);
+    // --check-replays: the figures on standard output, each parting on `err`; the exit code.
+    int reportReplays(std::ostream& err);
     // Writes a snapshot; a failed write is reported once and stops the run (exit code 1).
     void dump(const std::string& label);
     // Closes the dump file; false (reported) when the close or an earlier write failed.
@@ -59,6 +66,9 @@ private:
     std::unique_ptr<GameApp> app_;
     std::unique_ptr<Autopilot> autopilot_;
     std::unique_ptr<Snapshot> snapshot_;
+    std::unique_ptr<KeyControls> keys_;    // made for the first play by keys or pad
+    std::unique_ptr<TrialPlayer> player_;  // during a play
+    std::unique_ptr<BattleTrace> trace_;   // --check-replays
     std::unique_ptr<std::ofstream> dumpFile_;
     std::ostream* dumpOut_ = nullptr;
     std::ostream* err_ = nullptr;

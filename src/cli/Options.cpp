@@ -98,9 +98,13 @@ public:
             return true;
         }
         if (name == "--replay") return value(o_.replay, "a file");
-        if (name == "--verify") {
+        if (name == "--verify" || name == "--host-files") {
             headlessOnly(name);
-            return flag(o_.verify);
+            return flag(name == "--verify" ? o_.verify : o_.hostFiles);
+        }
+        if (name == "--check-replays") {
+            headlessOnly(name);
+            return flag(o_.checkReplays);
         }
         if (name == "--frames" || name == "--dump-every") {
             headlessOnly(name);
@@ -210,6 +214,9 @@ std::string usageText() {
            "      --dump-every=N       also a snapshot every N frames\n"
            "      --screenshot=PATH    the last frame as PNG\n"
            "      --verify             with --replay, play it through and compare the result\n"
+           "      --check-replays      compare every replay watched, frame by frame, with the\n"
+           "                           battle of the run it replays\n"
+           "      --host-files         a host that keeps and picks files, as a phone's page (recorded)\n"
            "  Values may also follow as the next argument (--seed 7); -- ends the options.\n"
            "\n"
            "keys: arrows or WASD steer (on a menu: move the focus), Enter or Space press, P or Escape\n"
@@ -222,7 +229,8 @@ std::string usageText() {
            "  2  bad command line or bad script\n"
            "  3  a wait-scene timed out or a tap-button found no button\n"
            "  4  the game's data (the frame atlas) was not found\n"
-           "  5  a replay to verify could not be read, or did not give its recorded result\n";
+           "  5  a replay to verify could not be read, or did not give its recorded result, or\n"
+           "     with --check-replays, a replay parted from its battle\n";
 }
 
 std::string versionText() { return std::string("zorvane ") + ZORVANE_VERSION + "\n"; }

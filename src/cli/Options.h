@@ -33,12 +33,14 @@ struct Options {
     unsigned seed = 0;
     // Headless only.
     int frames = 600;
-    std::string script;      // empty: none; "-": standard input
-    std::string dump;        // empty: none; "-": standard output
-    int dumpEvery = 0;       // 0: no periodic snapshots
-    std::string screenshot;  // PNG of the last frame
-    std::string replay;      // a replay file to watch (or, headless, to play through)
-    bool verify = false;     // headless with --replay: compare the replayed result with the recorded one
+    std::string script;         // empty: none; "-": standard input
+    std::string dump;           // empty: none; "-": standard output
+    int dumpEvery = 0;          // 0: no periodic snapshots
+    std::string screenshot;     // PNG of the last frame
+    std::string replay;         // a replay file to watch (or, headless, to play through)
+    bool verify = false;        // headless with --replay: compare the replayed result with the recorded one
+    bool checkReplays = false;  // headless: every replay watched compared with the battle it replays
+    bool hostFiles = false;     // headless: a host that keeps and picks files (as a phone's page), recorded
 };
 
 struct OptionsResult {

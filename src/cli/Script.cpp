@@ -87,6 +87,7 @@ const Syntax kSyntax[] = {
     {"dump", Op::Dump, "dump [LABEL]"},
     {"screenshot", Op::Screenshot, "screenshot PATH"},
     {"quit", Op::Quit, "quit"},
+    {"play", Op::Play, "play touch|keys|pad SEED MAX"},
 };
 
 // Parses one line's words into c; returns an error text, empty when good.
@@ -132,6 +133,19 @@ std::string parseWords(const Syntax& syn, const std::vector<std::string>& w, con
         case Op::Quit:
             if (args != 0) return usage;
             return {};
+        case Op::Play: {
+            if (args != 3) return usage;
+            if (w[1] != "touch" && w[1] != "keys" && w[1] != "pad") return "not a way to play: " + w[1];
+            c.text = w[1];
+            errno = 0;
+            char* end = nullptr;
+            const unsigned long long seed = std::strtoull(w[2].c_str(), &end, 10);
+            if (w[2].empty() || w[2][0] == '-' || errno != 0 || *end != '\0' || seed > UINT32_MAX)
+                return "not a seed from 0 to 4294967295: " + w[2];
+            c.seed = static_cast<uint32_t>(seed);
+            if (!toCount(w[3], 1, c.count)) return "not a frame count of 1 or more: " + w[3];
+            return {};
+        }
         case Op::Dump: c.text = rest; return {};
         case Op::Screenshot:
             if (rest.empty()) return usage;

@@ -2,6 +2,7 @@
 // The driver's script: one command a line, '#' starts a comment, coordinates in design points
 // (origin bottom-left). The whole script is parsed before anything runs, so a bad line stops the
 // run before its first frame.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -19,12 +20,14 @@ struct ScriptCommand {
         Foreground,
         Dump,        // text: label (may be empty)
         Screenshot,  // text: path
+        Play,        // text: touch, keys or pad; seed: the player's; count: most frames
         Quit,
     };
     Op op = Op::Wait;
     int line = 0;
     float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     int count = 0;
+    uint32_t seed = 0;
     std::string text;
 };
 

@@ -194,15 +194,21 @@ bool tappable(const MenuItem* item) { return item->isVisible() && item->isEnable
 
 }  // namespace
 
+float Menu::touchSide() {
+    const Stage* stage = Stage::current();
+    const float units = stage ? stage->getWindowUnitsPerPoint() : 0;
+    return units > 0 ? std::max(kTouchSide, kTouchUnits / units) : kTouchSide;
+}
+
 Rect Menu::touchArea(const MenuItem* item) const {
     const Rect p = item->rect();
     if (!tappable(item)) return p;
-    const float growX = std::max(0.f, (kTouchSide - p.size.width) / 2);
-    const float growY = std::max(0.f, (kTouchSide - p.size.height) / 2);
+    const float side = touchSide();
+    const float growX = std::max(0.f, (side - p.size.width) / 2);
+    const float growY = std::max(0.f, (side - p.size.height) / 2);
     float left = growX, right = growX, below = growY, above = growY;
-    const auto wanted = [](const Rect& r) {
-        const float gx = std::max(0.f, (kTouchSide - r.size.width) / 2),
-                    gy = std::max(0.f, (kTouchSide - r.size.height) / 2);
+    const auto wanted = [side](const Rect& r) {
+        const float gx = std::max(0.f, (side - r.size.width) / 2), gy = std::max(0.f, (side - r.size.height) / 2);
         return Rect(r.getMinX() - gx, r.getMinY() - gy, r.size.width + 2 * gx, r.size.height + 2 * gy);
     };
     const Rect mine = wanted(p);

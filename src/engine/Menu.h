@@ -97,12 +97,16 @@ protected:
     size_t index_ = 0;
 };
 
-// A menu's items take taps over more than their pictures: each an area of at least kTouchSide
-// points square around its picture (44 CSS pixels on a 360-pixel-wide phone) where the
-// neighbours leave room, else up to half-way to the nearest one, so that no two areas overlap.
+// A menu's items take taps over more than their pictures: each an area of at least touchSide()
+// points square around its picture where the neighbours leave room, else up to half-way to the
+// nearest one, so that no two areas overlap. The side is kTouchSide points (44 CSS pixels on a
+// 360-pixel-wide phone), more where a window unit is smaller (44 units on a 280-pixel cover screen).
 class Menu : public Node {
 public:
     static constexpr float kTouchSide = 66;
+    static constexpr float kTouchUnits = 44;
+    // The side in design points on the running stage's output.
+    static float touchSide();
 
     static Ref<Menu> create(std::vector<Ref<MenuItem>> items);
     using Node::init;  // the plain one stays callable beside this one

@@ -275,6 +275,12 @@ void Node::unscheduleTimer(const TimerKey& key) {
     if (Stage* stage = Stage::current()) stage->getScheduler().unschedule(key);
 }
 
+double Node::timerTimeToNextCall(const TimerKey& key) const {
+    if (!(registered_ & kHasTimers)) return -1;
+    Stage* stage = Stage::current();
+    return stage ? stage->getScheduler().timeToNextCall(key) : -1;
+}
+
 bool Node::isTimerScheduled(const TimerKey& key) const {
     if (!(registered_ & kHasTimers)) return false;
     Stage* stage = Stage::current();

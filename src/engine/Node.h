@@ -181,6 +181,10 @@ public:
     bool isScheduled(void (T::*fn)()) const {
         return isTimerScheduled(TimerKey::of(this, fn));
     }
+    template <class T>
+    double timeToNextCall(void (T::*fn)(float)) const {
+        return timerTimeToNextCall(TimerKey::of(this, fn));
+    }
     void unscheduleAllCallbacks();
 
     // --- touch -----------------------------------------------------------------------
@@ -205,6 +209,7 @@ protected:
                        float delay);
     void unscheduleTimer(const TimerKey& key);
     bool isTimerScheduled(const TimerKey& key) const;
+    double timerTimeToNextCall(const TimerKey& key) const;
 
 private:
     void insertChild(Node* child, int z);

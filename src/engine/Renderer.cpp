@@ -39,10 +39,12 @@ bool isRect(const DrawQuad& q) {
 }  // namespace
 
 Renderer::~Renderer() {
-    for (auto& [id, up] : uploads_) {
-        if (up.handle) device_.releaseTexture(up.handle);
-        if (up.whole) device_.releaseTexture(up.whole);
-    }
+    for (auto& [id, up] : uploads_) release(up);
+}
+
+void Renderer::release(Upload& up) {
+    for (TextureHandle h : {up.handle, up.whole, up.enlarged})
+        if (h) device_.releaseTexture(h);
 }
 
 void Renderer::sortTiles(const Texture& tex, Upload& up) {
@@ -101,23 +103,65 @@ bool Renderer::packTiles(const Texture& tex, Upload& up, std::vector<uint8_t>& p
     }
     const int height = atY + (atX > 0 ? kTile : 0);
     if (size_t(shelf) * size_t(height) * 2 > size_t(w) * size_t(h)) return false;
-    const std::vector<uint8_t>& px = tex.getPixels();
-    packed.assign(size_t(shelf) * size_t(height) * 4, 0);
-    for (int r = 0; r < up.rows; ++r) {
-        for (int c = 0; c < up.columns; ++c) {
-            const size_t i = index(c, r);
-            if (x[i] < 0) continue;
-            const int cw = std::min(kTile, w - c * kTile), rh = std::min(kTile, h - r * kTile);
-            for (int row = 0; row < rh; ++row)
-                std::copy_n(px.begin() + (size_t(r * kTile + row) * size_t(w) + size_t(c * kTile)) * 4, size_t(cw) * 4,
-                            packed.begin() + (size_t(y[i] + row) * size_t(shelf) + size_t(x[i])) * 4);
-        }
-    }
     up.packedX = std::move(x);
     up.packedY = std::move(y);
     up.packedWidth = shelf;
     up.packedHeight = height;
+    fillPacked(tex, up, packed);
     return true;
+}
+
+void Renderer::fillPacked(const Texture& tex, const Upload& up, std::vector<uint8_t>& packed) {
+    const int w = tex.getWidth(), h = tex.getHeight();
+    const std::vector<uint8_t>& px = tex.getPixels();
+    packed.assign(size_t(up.packedWidth) * size_t(up.packedHeight) * 4, 0);
+    for (int r = 0; r < up.rows; ++r) {
+        for (int c = 0; c < up.columns; ++c) {
+            const size_t i = size_t(r) * size_t(up.columns) + size_t(c);
+            if (up.packedX[i] < 0) continue;
+            const int cw = std::min(kTile, w - c * kTile), rh = std::min(kTile, h - r * kTile);
+            for (int row = 0; row < rh; ++row)
+                std::copy_n(px.begin() + (size_t(r * kTile + row) * size_t(w) + size_t(c * kTile)) * 4, size_t(cw) * 4,
+                            packed.begin() + (size_t(up.packedY[i] + row) * size_t(up.packedWidth) +
+                                              size_t(up.packedX[i])) * 4);
+        }
+    }
+}
+
+TextureHandle Renderer::blitHandle(const Texture* tex, Upload& up, TextureHandle handle, const DrawVertex (&v)[4],
+                                   const Viewport& viewport) {
+    if (handle != up.handle) return handle;
+    const float scale = viewport.getScale();
+    const int k = int(std::lround(scale));
+    if (k < 2 || std::fabs(scale - float(k)) > 1e-4f) return handle;
+    const int w = up.packed() ? up.packedWidth : up.width, h = up.packed() ? up.packedHeight : up.height;
+    const DrawVertex &br = v[1], &tl = v[3];
+    auto exact = [k](float pixels, float texels) { return texels > 0 && std::fabs(pixels - float(k) * texels) < 1e-2f; };
+    if (!exact((br.x - tl.x) * scale, (br.u - tl.u) * float(w)) ||
+        !exact((tl.y - br.y) * scale, (br.v - tl.v) * float(h)))
+        return handle;
+    if (up.enlargedBy != k) {
+        if (up.enlarged) device_.releaseTexture(up.enlarged);
+        up.enlarged = 0;
+        up.enlargedBy = k;  // tried once for this scale, made or not
+        std::vector<uint8_t> packed;
+        if (up.packed()) fillPacked(*tex, up, packed);
+        const std::vector<uint8_t>& px = up.packed() ? packed : tex->getPixels();
+        if (px.size() >= size_t(w) * size_t(h) * 4) {
+            const size_t rowBytes = size_t(w) * size_t(k) * 4;
+            std::vector<uint8_t> big(rowBytes * size_t(h) * size_t(k));
+            for (int y = 0; y < h; ++y) {
+                uint8_t* out = big.data() + size_t(y) * size_t(k) * rowBytes;
+                const uint8_t* in = px.data() + size_t(y) * size_t(w) * 4;
+                for (int x = 0; x < w; ++x, in += 4)
+                    for (int i = 0; i < k; ++i, out += 4) std::copy_n(in, 4, out);
+                for (int i = 1; i < k; ++i) std::copy_n(out - rowBytes, rowBytes, out + size_t(i - 1) * rowBytes);
+            }
+            up.enlarged = device_.uploadTexture(w * k, h * k, big.data(), tex->getKey());
+        }
+        if (releasesPixels_) tex->releasePixels();
+    }
+    return up.enlarged ? up.enlarged : handle;
 }
 
 TextureHandle Renderer::wholeHandle(const Texture* tex, Upload& up) {
@@ -164,13 +208,13 @@ void Renderer::flush() {
 }
 
 void Renderer::addQuad(const Texture* texture, TextureHandle handle, const DrawVertex (&v)[4], bool opaque,
-                       const Viewport& viewport, bool asRect) {
+                       const Viewport& viewport, bool asRect, Upload* up) {
     if (asRect) {
         flush();
         const DrawVertex &br = v[1], &tl = v[3];
         const Vec2 a = viewport.toPixels({tl.x, tl.y}), b = viewport.toPixels({br.x, br.y});
         RenderRect r;
-        r.texture = handle;
+        r.texture = up ? blitHandle(texture, *up, handle, v, viewport) : handle;
         r.u0 = tl.u;
         r.v0 = tl.v;
         r.u1 = br.u;
@@ -209,7 +253,7 @@ void Renderer::addVisibleParts(const DrawQuad& q, Upload& up, const Viewport& vi
                           sameColour(bl.color, tl.color) && std::fabs(bl.x + tr.x - br.x - tl.x) < 1e-3f &&
                           std::fabs(bl.y + tr.y - br.y - tl.y) < 1e-3f;
     if (!cuttable) {
-        addQuad(q.texture, wholeHandle(q.texture, up), q.v, false, viewport, asRect);
+        addQuad(q.texture, wholeHandle(q.texture, up), q.v, false, viewport, asRect, &up);
         return;
     }
     const float W = float(up.width), H = float(up.height);
@@ -230,7 +274,8 @@ void Renderer::addVisibleParts(const DrawQuad& q, Upload& up, const Viewport& vi
         const bool left = ca * kTile <= uLo * W, right = (cb + 1) * kTile >= uHi * W;
         const bool low = ra * kTile <= vLo * H, high = (rb + 1) * kTile >= vHi * H;
         if (left && right && low && high && !up.packed()) {  // the whole quad, as it came
-            if (!outside(q.v, design_)) addQuad(q.texture, up.handle, q.v, kind == Tile::Opaque, viewport, asRect);
+            if (!outside(q.v, design_))
+                addQuad(q.texture, up.handle, q.v, kind == Tile::Opaque, viewport, asRect, &up);
             return;
         }
         const float ua = left ? uLo : float(ca * kTile) / W, ub = right ? uHi : float((cb + 1) * kTile) / W;
@@ -253,7 +298,7 @@ void Renderer::addVisibleParts(const DrawQuad& q, Upload& up, const Viewport& vi
                 d.v = (d.v * H + dy) / float(up.packedHeight);
             }
         }
-        addQuad(q.texture, up.handle, part, kind == Tile::Opaque, viewport, asRect);
+        addQuad(q.texture, up.handle, part, kind == Tile::Opaque, viewport, asRect, &up);
     };
 
     // Runs of one kind along each row of tiles, joined with the same run of the rows below.
@@ -312,7 +357,7 @@ void Renderer::render(const DrawList& list, const Viewport& viewport) {
         if ((up->packed() || culling_ || (asRect && copiesWhole(q, *up, viewport))) && !up->tiles.empty())
             addVisibleParts(q, *up, viewport, asRect);
         else
-            addQuad(q.texture, up->handle, q.v, false, viewport, asRect);
+            addQuad(q.texture, up->handle, q.v, false, viewport, asRect, up);
     }
     flush();
     device_.endFrame();
@@ -352,8 +397,7 @@ DrawQuad Renderer::snapped(const DrawQuad& q, const Viewport& viewport) {
 void Renderer::evictUnused() {
     for (auto it = uploads_.begin(); it != uploads_.end();) {
         if (frame_ - it->second.lastUsed > kEvictAfterFrames) {
-            if (it->second.handle) device_.releaseTexture(it->second.handle);
-            if (it->second.whole) device_.releaseTexture(it->second.whole);
+            release(it->second);
             it = uploads_.erase(it);
         } else {
             ++it;

@@ -75,6 +75,11 @@ private:
         std::vector<int> packedX, packedY;
         int packedWidth = 0, packedHeight = 0;
         TextureHandle whole = 0;  // the whole picture, made only for a quad that cannot be cut
+        // `handle`'s picture enlarged `enlargedBy` times, each texel repeated: made for a blitting
+        // device on an output a whole number of times the design (2x and more), so that rectangles
+        // copied at that scale are copied pixel for pixel instead of stretched at every copy.
+        TextureHandle enlarged = 0;
+        int enlargedBy = 0;
         bool packed() const { return !packedX.empty(); }
     };
     // Null when the quads of the texture are to be skipped.
@@ -82,13 +87,19 @@ private:
     static void sortTiles(const Texture& texture, Upload& up);
     // Packs the picture's tiles that hold pixels when that keeps at most half of it; true when packed.
     static bool packTiles(const Texture& texture, Upload& up, std::vector<uint8_t>& packed);
+    // The packed picture's pixels, by the places packTiles gave the tiles.
+    static void fillPacked(const Texture& texture, const Upload& up, std::vector<uint8_t>& packed);
+    // The handle to copy the rectangle with: `handle` itself, or its picture enlarged to the
+    // output's whole scale when the rectangle is drawn at exactly that scale.
+    TextureHandle blitHandle(const Texture* texture, Upload& up, TextureHandle handle, const DrawVertex (&v)[4],
+                             const Viewport& viewport);
     // The handle that draws q's texture whole.
     TextureHandle wholeHandle(const Texture* texture, Upload& up);
     // Appends one quad (corners in design points) to the batch of its kind; `handle` is the texture's
     // upload, known to the caller, so a flush need not look it up again.
     // With `asRect` the quad (an upright rectangle) goes to the device as one rectangle instead.
     void addQuad(const Texture* texture, TextureHandle handle, const DrawVertex (&v)[4], bool opaque,
-                 const Viewport& viewport, bool asRect);
+                 const Viewport& viewport, bool asRect, Upload* up = nullptr);
     // Appends the parts of q that hold pixels.
     void addVisibleParts(const DrawQuad& q, Upload& up, const Viewport& viewport, bool asRect);
     // Whether the rectangle q copies each texel to a whole number of pixels, so that its culled
@@ -98,6 +109,7 @@ private:
     static DrawQuad snapped(const DrawQuad& q, const Viewport& viewport);
     void flush();
     void evictUnused();
+    void release(Upload& up);
 
     RenderDevice& device_;
     std::unordered_map<uint64_t, Upload> uploads_;

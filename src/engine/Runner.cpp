@@ -85,6 +85,8 @@ void Runner::deliverQueued() {
 }
 
 void Runner::step() {
+    // Before the touches: a menu sizes its touch areas by it (the design size may have changed).
+    if (output_.width > 0 && output_.height > 0) stage_.setWindowUnitsPerPoint(viewport().getWindowUnitsPerPoint());
     deliverQueued();
     for (auto& hook : hooks_) hook(*this);
     deliverQueued();

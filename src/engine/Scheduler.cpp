@@ -87,6 +87,13 @@ void Scheduler::unschedule(const TimerKey& key) {
 
 bool Scheduler::isScheduled(const TimerKey& key) const { return findTimer(key) != nullptr; }
 
+double Scheduler::timeToNextCall(const TimerKey& key) const {
+    const Timer* t = findTimer(key);
+    if (!t) return -1;
+    const double due = t->inDelay ? t->delay : t->interval;
+    return std::max(0.0, due - t->elapsed);
+}
+
 void Scheduler::unscheduleAllForTarget(const Node* target) {
     for (const auto* list : {&timers_, &newTimers_.items()})
         for (auto& t : *list)

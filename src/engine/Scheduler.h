@@ -50,6 +50,9 @@ public:
                   float delay);
     void unschedule(const TimerKey& key);
     bool isScheduled(const TimerKey& key) const;
+    // Seconds of running time before the timer's next call (its delay or interval less what has
+    // passed); negative when there is no such timer.
+    double timeToNextCall(const TimerKey& key) const;
     void unscheduleAllForTarget(const Node* target);
 
     void scheduleUpdate(Node* target);

@@ -25,7 +25,7 @@ Stage::Stage(const StageServices& services) : services_(services) {
     }
     services_.writablePath = services_.storage->getPath();
     files_ = std::make_unique<FileUtils>(services_.writablePath, services_.resources);
-    store_ = std::make_unique<KeyValueStore>(files_->getWritablePath() + "settings.xml", services_.storage);
+    store_ = std::make_unique<KeyValueStore>(files_->getWritablePath() + KeyValueStore::kFileName, services_.storage);
     textures_ = std::make_unique<TextureCache>(*files_);
     frames_cache_ = std::make_unique<FrameCache>(*files_, *textures_);
 }

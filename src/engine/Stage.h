@@ -62,6 +62,8 @@ public:
         (void)text;
         return ShareResult::Unavailable;
     }
+    // Whether keepFile can hand a file to the system here (the game shows its KEEP buttons only then).
+    virtual bool canKeepFile() const { return false; }
     // Hands a file to the system to keep (the share sheet with the file, else a download).
     virtual ShareResult keepFile(const std::string& name, const std::string& mediaType, const std::string& bytes) {
         (void)name;
@@ -123,6 +125,10 @@ public:
     // The view's content scale (Viewport::getContentScale): text is rasterised at this resolution
     // so it stays sharp on high-DPI and large screens.
     float getContentScale() const;
+    // The host's window units (CSS pixels in a browser, screen points on a desktop) per design
+    // point, as the runner last fitted the design into its output; 0 until then.
+    float getWindowUnitsPerPoint() const { return windowUnitsPerPoint_; }
+    void setWindowUnitsPerPoint(float units) { windowUnitsPerPoint_ = units; }
     // From view coordinates (y down) to scene coordinates (y up).
     Vec2 convertToGL(const Vec2& viewPoint) const { return {viewPoint.x, winSize_.height - viewPoint.y}; }
 
@@ -213,6 +219,7 @@ private:
     ActionManager actions_;
     TouchDispatcher touches_;
     Ref<View> view_;
+    float windowUnitsPerPoint_ = 0;
     Size winSize_{kDesignWidth, kDesignHeight};
     Ref<Scene> running_;
     Ref<Scene> pending_;

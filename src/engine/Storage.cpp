@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -22,6 +24,8 @@ DirectoryStorage::DirectoryStorage(std::string path) : path_(std::move(path)) {
     std::error_code ec;
     std::filesystem::create_directories(path_, ec);
     if (ec) logError("Storage: cannot create the writable directory %s: %s", path_.c_str(), ec.message().c_str());
+    // Whatever a killed save left (the replays' files, the record's neighbours): gone at the start.
+    removeStaleTemporariesIn(path_);
 }
 
 bool DirectoryStorage::writeAtomically(const std::string& path, const std::string& bytes) {
@@ -32,6 +36,7 @@ bool DirectoryStorage::writeAtomically(const std::string& path, const std::strin
 namespace {
 
 constexpr const char* kTempMark = ".tmp";
+constexpr size_t kTempLetters = 8;
 
 // A name no other save uses: the target's, the mark, then random letters. Not the game's rand(),
 // whose sequence is the replay.
@@ -39,7 +44,7 @@ std::string temporaryName(const std::string& path) {
     static std::mt19937_64 draw{std::random_device{}() ^ (uint64_t(::getpid()) << 32)};
     static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     std::string name = path + kTempMark + "-";
-    for (int i = 0; i < 8; ++i) name += letters[draw() % (sizeof letters - 1)];
+    for (size_t i = 0; i < kTempLetters; ++i) name += letters[draw() % (sizeof letters - 1)];
     return name;
 }
 
@@ -93,6 +98,7 @@ std::string writeFailureWords(int err) {
         case EPERM: return "the folder is read-only";
         case ENOENT:
         case ENOTDIR: return "the folder is missing";
+        case EISDIR: return "a folder stands in its place";
         default: return std::strerror(err);
     }
 }
@@ -123,25 +129,68 @@ bool writeFileAtomically(const std::string& path, const std::string& bytes, std:
     return true;
 }
 
+namespace {
+
+// Removes one temporary file unless a running save (of another copy of the game) holds it.
+void removeIfStale(const std::filesystem::path& entry) {
+    const std::string file = entry.string();
+    struct stat st {};
+    if (::lstat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return;
+    // Locked: a save of another copy is writing it right now.
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        if (std::remove(file.c_str()) == 0) log("removed %s, left by a save that was cut short", file.c_str());
+    }
+    ::close(fd);
+}
+
+template <typename Pick>
+void removeStaleIn(const std::filesystem::path& dir, Pick pick) {
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        if (pick(it->path().filename().string())) removeIfStale(it->path());
+    }
+}
+
+// A temporary file of writeFileAtomically: any name, the mark, '-' and the random letters.
+bool isTemporaryName(const std::string& name) {
+    const std::string mark = std::string(kTempMark) + "-";
+    const size_t at = name.rfind(mark);
+    if (at == std::string::npos || at == 0 || name.size() - at - mark.size() != kTempLetters) return false;
+    return std::all_of(name.begin() + long(at + mark.size()), name.end(),
+                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+}
+
+}  // namespace
+
 void removeStaleTemporaries(const std::string& path) {
     const std::filesystem::path target(path);
     const std::string prefix = target.filename().string() + kTempMark;
-    const std::filesystem::path dir = target.has_parent_path() ? target.parent_path() : ".";
-    std::error_code ec;
-    for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        if (name.compare(0, prefix.size(), prefix) != 0) continue;
-        const std::string file = it->path().string();
-        struct stat st {};
-        if (::lstat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-        const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-        if (fd < 0) continue;
-        // Locked: a save of another copy is writing it right now.
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-            if (std::remove(file.c_str()) == 0) log("removed %s, left by a save that was cut short", file.c_str());
+    removeStaleIn(target.has_parent_path() ? target.parent_path() : ".",
+                  [&](const std::string& name) { return name.compare(0, prefix.size(), prefix) == 0; });
+}
+
+void removeStaleTemporariesIn(const std::string& dir) { removeStaleIn(dir.empty() ? "." : dir, isTemporaryName); }
+
+DirectoryLock::DirectoryLock(const std::string& dir) {
+    fd_ = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd_ < 0) return;
+    // Held only while a file is read, changed and written: a copy that holds it longer is stuck, and
+    // is not waited for beyond a moment.
+    for (int tries = 0; tries < 200; ++tries) {
+        if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
+            locked_ = true;
+            return;
         }
-        ::close(fd);
+        if (errno != EWOULDBLOCK && errno != EINTR) break;
+        ::usleep(5000);
     }
+    logError("Storage: %s stays locked by another program; saving without waiting for it", dir.c_str());
+}
+
+DirectoryLock::~DirectoryLock() {
+    if (fd_ >= 0) ::close(fd_);  // the lock goes with it
 }
 
 }  // namespace engine

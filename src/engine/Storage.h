@@ -33,7 +33,8 @@ protected:
 // synced before the rename, the directory after it), so commit has nothing left to do.
 class DirectoryStorage : public Storage {
 public:
-    // Creates the directory when missing; an empty path is the working directory.
+    // Creates the directory when missing and removes the temporary files of saves that were cut
+    // short; an empty path is the working directory.
     explicit DirectoryStorage(std::string path);
     const std::string& getPath() const override { return path_; }
     void whenReady(std::function<void()> then) override { then(); }
@@ -52,6 +53,26 @@ bool writeFileAtomically(const std::string& path, const std::string& bytes, std:
 // Removes the temporary files that a save of `path` left behind when it was killed. A temporary file
 // that a running save (of another copy of the game) still holds is left alone.
 void removeStaleTemporaries(const std::string& path);
+
+// The same for every temporary file of writeFileAtomically in a directory, whatever it was saving
+// (DirectoryStorage does it as it starts).
+void removeStaleTemporariesIn(const std::string& dir);
+
+// An exclusive lock on a directory for as long as it lives, taken by every copy of the game that
+// reads, changes and writes back a file there, so that no copy writes between another's read and
+// write. A lock another program keeps is waited for a moment only.
+class DirectoryLock {
+public:
+    explicit DirectoryLock(const std::string& dir);
+    ~DirectoryLock();
+    DirectoryLock(const DirectoryLock&) = delete;
+    DirectoryLock& operator=(const DirectoryLock&) = delete;
+    bool locked() const { return locked_; }
+
+private:
+    int fd_ = -1;
+    bool locked_ = false;
+};
 
 // A few words for the player on an errno of a failed write.
 std::string writeFailureWords(int err);

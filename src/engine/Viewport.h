@@ -32,6 +32,8 @@ public:
     Rect getArea() const { return area_; }
     // Output pixels per design point.
     float getScale() const { return scale_; }
+    // Window units per design point (a finger's size is counted in those).
+    float getWindowUnitsPerPoint() const { return pixelsPerUnitX_ > 0 ? scale_ / pixelsPerUnitX_ : scale_; }
     // The resolution to rasterise text at: the scale, kept within 1 to 4.
     float getContentScale() const;
 

@@ -20,7 +20,7 @@ namespace {
 constexpr engine::Color3B kCaptionColor(54, 179, 175);
 constexpr engine::Color3B kNewBestColor(255, 206, 72);
 constexpr engine::Color3B kNotSavedColor(255, 120, 96);
-constexpr float kNotSavedFontSize = 24, kNotSavedX = 170, kNotSavedWidth = 230;
+constexpr float kNotSavedFontSize = 24, kNotSavedX = 158, kNotSavedWidth = 224;
 
 // The room the numbers have inside the panel's inner box, right of the stars: from their left
 // edge (W/2 + 32) to the box's right edge, and for the result from its top edge (H/2 + 60) down
@@ -171,6 +171,7 @@ bool GameoverLayer::initWithColor(const engine::Color4B& color) {
         litStars = darkStars = 0;
         notSavedLine("Result not saved:\n" + outcome.resultProblem);
     }
+    showBattle(outcome);
     addReplayButtons();
 
     GameData::showInsert();
@@ -221,7 +222,7 @@ void GameoverLayer::getStarnum() {
     darkStars = 5 - litStars;
 }
 
-// Five stars at x = 85 .. 285: the last one ends left of the numbers (which start at x = 302).
+// Five stars at x = 70 .. 246: the last one ends 44 points left of the numbers (from x = 302).
 void GameoverLayer::drawStarnum(int lit, int dark) {
     const float y = engine::Stage::current()->getWinSize().height / 2 + 45;
     for (int i = 0; i < lit; ++i) {

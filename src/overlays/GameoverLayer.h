@@ -15,7 +15,8 @@
 
 class GameoverLayer : public engine::ColorLayer {
 public:
-    static constexpr float kFirstStarX = 85, kStarStep = 50;
+    // The fifth star ends well left of the result's digits (x = W/2 + 32), so the two read apart.
+    static constexpr float kFirstStarX = 70, kStarStep = 44;
     // The "NEW BEST" caption, shown when this result raised the best.
     static constexpr int kNewBestTag = 7;
     // The line saying the result could not be stored, shown instead of the stars.
@@ -24,6 +25,11 @@ public:
     static constexpr int kNotKeptTag = 13;
     // The dash shown for a best that could not be read.
     static constexpr int kNoBestTag = 14;
+    // What the battle knows of itself, in two lines under the buttons, and under WATCH and RETRY
+    // "Replay kept" when nothing failed.
+    static constexpr int kTimeLineTag = 9;
+    static constexpr int kKillsLineTag = 10;
+    static constexpr int kReplayKeptTag = 11;
 
     // What the battle came to and what of it was kept; `session` (may be null) is the battle's own:
     // WATCH plays it again, RETRY starts the next of its mode.
@@ -37,6 +43,9 @@ public:
     // The line, in place of the stars, that says the result could not be stored and why.
     void notSavedLine(const std::string& text);
 
+    // The battle's time, kills by kind and bombs used (GameoverBattle.cpp).
+    void showBattle(const BattleOutcome& outcome);
+
     void backMainScene(engine::Object* sender);
     void shareWeixin(engine::Object* sender);
 
@@ -48,6 +57,8 @@ public:
     void addReplayButtons();
     void watchCallback(engine::Object* sender);
     void retryCallback(engine::Object* sender);
+    // Where the host can keep files: the battle's replay file handed to it.
+    void keepCallback(engine::Object* sender);
 
     BattleOutcome outcome;
     engine::Ref<BattleSession> session;

@@ -1,6 +1,7 @@
 // The results panel's way back into the battle: WATCH replays it from its start over the panel
-// (which waits, untouched, and comes back as it was), RETRY starts a new one of the same mode; and
-// under them what of the battle was not kept, in a few words.
+// (which waits, untouched, and comes back as it was), RETRY starts a new one of the same mode, and
+// where the host can keep files KEEP hands it the battle's replay file; under them what of the
+// battle was not kept, in a few words, or else that its replay was.
 #include "battle/BattleSession.h"
 #include "battle/WatchLayer.h"
 #include "battlefield/ButtonSound.h"
@@ -24,13 +25,20 @@ void GameoverLayer::addReplayButtons() {
     if (!watch || !retry) return;
     // Under the panel picture, clear of its buttons and of the line SHARE shows.
     const float y = win.height / 2 - 330;
-    watch->setPosition(win.width / 2 - 90, y);
-    retry->setPosition(win.width / 2 + 90, y);
     const bool watchable = session && session->ended() && !session->isReplay();
+    engine::Platform* host = engine::Stage::current()->getPlatform();
+    engine::Ref<engine::ImageButton> keep;
+    if (watchable && host && host->canKeepFile())
+        keep = engine::ImageButton::create(engine::Sprite::create("btnkeep1.png"),
+                                           engine::Sprite::create("btnkeep2.png"), this, &GameoverLayer::keepCallback);
     std::vector<engine::Ref<engine::MenuItem>> items;
     if (watchable) items.push_back(watch);
     items.push_back(retry);
-    if (items.size() == 1) retry->setPosition(win.width / 2, y);
+    if (keep) items.push_back(keep);
+    // One, two or three in a row, evenly apart, centred.
+    const float step = items.size() == 3 ? 175 : 180;
+    for (size_t i = 0; i < items.size(); ++i)
+        items[i]->setPosition(win.width / 2 + step * (float(i) - float(items.size() - 1) / 2), y);
     if (auto menu = engine::Menu::create(items)) {
         menu->setPosition(0, 0);
         addChild(menu);
@@ -40,7 +48,15 @@ void GameoverLayer::addReplayButtons() {
     if (!watchable) return;
     if (!outcome.replayKept) lost = "Replay not saved: " + outcome.replayProblem;
     if (!outcome.listed) lost += (lost.empty() ? "" : "\n") + ("Not in BEST BATTLES: " + outcome.listProblem);
-    if (lost.empty()) return;
+    if (lost.empty()) {
+        // Where the file is belongs to the terminal and the README, not to the panel.
+        if (auto kept = engine::TextLabel::create("Replay kept", "", 18)) {
+            kept->setColor({190, 214, 240});
+            kept->setPosition(win.width / 2, y - 52);
+            addChild(kept, 0, kReplayKeptTag);
+        }
+        return;
+    }
     if (auto note = engine::TextLabel::create(lost, "", 18)) {
         note->setColor({255, 120, 96});
         note->setPosition(win.width / 2, y - 52);
@@ -49,6 +65,19 @@ void GameoverLayer::addReplayButtons() {
         if (w > win.width - 16) note->setScale((win.width - 16) / w);
         addChild(note, 0, kNotKeptTag);
     }
+}
+
+void GameoverLayer::keepCallback(engine::Object*) {
+    engine::Platform* host = engine::Stage::current()->getPlatform();
+    if (!host || !session || !session->ended() || session->isReplay()) return;
+    playButtonSound();
+    const Replay& r = session->replay();
+    const bool kept = host->keepFile(BattleSession::keepAsName(r), kReplayMediaType, encodeReplay(r)) !=
+                      engine::ShareResult::Unavailable;
+    // In the place of the line under the buttons: what the player did now is what matters.
+    const int tag = getChildByTag(kNotKeptTag) ? kNotKeptTag : kReplayKeptTag;
+    if (auto* line = dynamic_cast<engine::TextLabel*>(getChildByTag(tag)))
+        line->setString(kept ? "Replay file handed over" : "This device cannot keep the file");
 }
 
 void GameoverLayer::watchCallback(engine::Object*) {

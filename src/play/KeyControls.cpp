@@ -32,12 +32,6 @@ int defaultButton(const std::vector<SceneProbe::Button>& buttons) {
     return -1;
 }
 
-// A battle the player is in: not over (the results panel is up once it is), not a replay.
-BattleLayer* activeBattle(const engine::Stage& stage) {
-    BattleLayer* battle = SceneProbe::results(stage) ? nullptr : SceneProbe::battle(stage);
-    return battle && !battle->isReplay() ? battle : nullptr;
-}
-
 // A replay being watched: Confirm switches its speed as a tap does.
 bool watching(const engine::Stage& stage) { return SceneProbe::isOnScreen(stage, "WatchLayer"); }
 
@@ -89,7 +83,7 @@ void KeyControls::control(engine::Runner& runner, const engine::HostEvent& e) {
     using engine::Control;
     engine::Stage& stage = runner.stage();
     followScene(stage);
-    const bool inBattle = activeBattle(stage) != nullptr;
+    const bool inBattle = SceneProbe::battleInPlay(stage) != nullptr;
     int direction = 0;
     switch (e.control) {
         case Control::Left: direction = kLeft; break;
@@ -123,7 +117,7 @@ void KeyControls::control(engine::Runner& runner, const engine::HostEvent& e) {
         return;
     }
     if (!e.down) return;
-    BattleLayer* battle = activeBattle(stage);
+    BattleLayer* battle = SceneProbe::battleInPlay(stage);
     switch (e.control) {
         case Control::Confirm: confirm(runner); break;
         case Control::Back: back(runner); break;
@@ -142,7 +136,7 @@ void KeyControls::control(engine::Runner& runner, const engine::HostEvent& e) {
 
 void KeyControls::confirm(engine::Runner& runner) {
     engine::Stage& stage = runner.stage();
-    if (activeBattle(stage)) {
+    if (SceneProbe::battleInPlay(stage)) {
         if (!stage.isPaused()) tapButton(runner, "boom.png");
         return;
     }
@@ -163,7 +157,7 @@ void KeyControls::confirm(engine::Runner& runner) {
 
 KeyControls::BackAction KeyControls::backAction(const engine::Stage& stage) {
     if (SceneProbe::sceneName(stage) == "transition") return BackAction::Wait;
-    if (activeBattle(stage)) return BackAction::PauseBattle;
+    if (SceneProbe::battleInPlay(stage)) return BackAction::PauseBattle;
     if (SceneProbe::results(stage)) return BackAction::LeaveResults;
     if (SceneProbe::settings(stage)) return BackAction::CloseSettings;
     // A replay watched, the list of best battles: their BACK.
@@ -176,7 +170,7 @@ void KeyControls::back(engine::Runner& runner) {
     engine::Stage& stage = runner.stage();
     dropFocus(runner);
     switch (backAction(stage)) {
-        case BackAction::PauseBattle: togglePause(runner, *activeBattle(stage)); break;
+        case BackAction::PauseBattle: togglePause(runner, *SceneProbe::battleInPlay(stage)); break;
         case BackAction::LeaveResults: tapButton(runner, "btnback1.png"); break;
         // The panel closes on a tap outside it; the bottom-left corner is clear of it.
         case BackAction::CloseSettings: tapAt(runner, engine::Vec2(4, 4)); break;
@@ -238,7 +232,7 @@ void KeyControls::beforeFrame(engine::Runner& runner) {
     // Nothing held (the usual frame): no need to look at the scene; control() looks when a key comes.
     if (!steering_ && v.x == 0 && v.y == 0) return;
     followScene(stage);
-    BattleLayer* battle = activeBattle(stage);
+    BattleLayer* battle = SceneProbe::battleInPlay(stage);
     PlaneLayer* planeLayer = battle ? battle->planeLayer.get() : nullptr;
     engine::Sprite* plane = planeLayer && planeLayer->isAlive ? planeLayer->getPlayerPlane() : nullptr;
     if (!plane || stage.isPaused() || (v.x == 0 && v.y == 0)) {

@@ -149,6 +149,11 @@ BattleLayer* SceneProbe::battle(const engine::Stage& stage) { return dynamic_cas
 
 GameoverLayer* SceneProbe::results(const engine::Stage& stage) { return findInTree<GameoverLayer>(stage); }
 
+BattleLayer* SceneProbe::battleInPlay(const engine::Stage& stage) {
+    BattleLayer* b = results(stage) ? nullptr : battle(stage);
+    return b && !b->isReplay() ? b : nullptr;
+}
+
 setLayer* SceneProbe::settings(const engine::Stage& stage) { return findInTree<setLayer>(stage); }
 
 engine::Vec2 SceneProbe::planeGrip(const engine::Node& plane) {

@@ -45,6 +45,8 @@ public:
     // The running battle layer (MainScene or GameSpeed), or null.
     static BattleLayer* battle(const engine::Stage& stage);
     static GameoverLayer* results(const engine::Stage& stage);
+    // The running battle in a player's hands: not over (its results are not up), not a replay.
+    static BattleLayer* battleInPlay(const engine::Stage& stage);
     static setLayer* settings(const engine::Stage& stage);
 
     // What a host echoes of a battle in the player's hands (a screen kept awake); no battle reads

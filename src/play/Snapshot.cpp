@@ -70,6 +70,11 @@ void writeBattle(JsonWriter& j, BattleLayer& b) {
         j.value(l->getString());
     else
         j.null();
+    // Only once the plane is lost: the word on screen and the seconds the count-down shows.
+    if (auto* word = dynamic_cast<engine::TextLabel*>(b.getChildByTag(BattleLayer::kLossWordTag))) {
+        j.key("loss").beginObject().key("word").value(word->getString());
+        j.key("countdown").value(b.countdownShown()).endObject();
+    }
     j.endObject();
 }
 
@@ -162,6 +167,11 @@ std::string Snapshot::capture(const std::string& label) {
         else
             j.null();
         j.key("litStars").value(r->litStars).key("darkStars").value(r->darkStars);
+        // The panel's lines about the battle, as shown.
+        j.key("lines").beginArray();
+        for (int tag : {GameoverLayer::kTimeLineTag, GameoverLayer::kKillsLineTag, GameoverLayer::kReplayKeptTag})
+            if (auto* l = dynamic_cast<engine::TextLabel*>(r->getChildByTag(tag))) j.value(l->getString());
+        j.endArray();
         j.endObject();
     }
     if (setLayer* s = SceneProbe::settings(stage_)) {
@@ -179,6 +189,14 @@ std::string Snapshot::capture(const std::string& label) {
         j.endObject();
     }
 
+    if (hostFiles_) {
+        const HostFiles calls = hostFiles_();
+        j.key("host").beginObject().key("kept").beginArray();
+        for (const std::string& name : calls.kept) j.value(name);
+        j.endArray().key("picks").beginArray();
+        for (const std::string& accept : calls.picks) j.value(accept);
+        j.endArray().endObject();
+    }
     j.key("audio").beginObject();
     j.key("music").beginObject();
     j.key("file").value(audio_.musicFile()).key("playing").value(audio_.isBackgroundMusicPlaying());

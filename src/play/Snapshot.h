@@ -3,6 +3,7 @@
 // (never recomputed). Audio calls, played effects and log lines are those since the previous
 // snapshot of this writer. Paths of the data directory and the resources in log lines are written
 // as $DATA/ and $RESOURCES/, so runs in different temporary directories give the same bytes.
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,6 +19,12 @@ public:
     // Directory prefixes to hide from log lines (a trailing '/' is added when missing).
     void setDataDir(const std::string& dir);
     void setResourceDir(const std::string& dir);
+    // What a host that keeps and picks files was asked so far: the names of the files kept, and what
+    // each picker offered. Set, the snapshot has a "host" key.
+    struct HostFiles {
+        std::vector<std::string> kept, picks;
+    };
+    void setHostFiles(std::function<HostFiles()> calls) { hostFiles_ = std::move(calls); }
     // One snapshot, without the newline.
     std::string capture(const std::string& label);
 
@@ -28,4 +35,5 @@ private:
     size_t playedSeen_ = 0;
     size_t callsSeen_ = 0;
     std::vector<std::pair<std::string, std::string>> aliases_;
+    std::function<HostFiles()> hostFiles_;
 };

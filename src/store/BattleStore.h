@@ -2,13 +2,19 @@
 // The battles kept beside the player record, in a table of their own in the same file: when each
 // ended, its mode, its result and its replay. The ten best of each mode are kept. Every call opens
 // the file, works in one transaction with bound values (a replay is bytes, never SQL text) and
-// closes it again; failures are logged once and answered as nothing stored or nothing found.
+// closes it again, waiting a moment for a record another copy holds; failures are logged once and
+// answered as nothing stored (with the reason in words) or nothing found. A table of other columns
+// is set aside inside the file (`battles_damaged_…`) for a fresh one when a battle is stored.
 #include <cstdint>
 #include <string>
 #include <vector>
 
 inline constexpr const char* kBattlesTable = "battles";
 inline constexpr int kBattlesKept = 10;
+// No replay of a battle is larger; a larger one is never read.
+inline constexpr int64_t kLargestReplay = 32 << 20;
+
+struct sqlite3;
 
 struct StoredBattle {
     int64_t id = 0;
@@ -28,8 +34,13 @@ public:
     // Stores one battle and drops those of its mode beyond the ten best; nothing is changed when
     // either fails.
     static BattleStoreWrite add(int64_t when, int32_t mode, int32_t result, const std::string& replay);
-    // The best battles of a mode, best first (an equal result: the earlier first).
+    // The best battles of a mode, best first (an equal result: the earlier first, then the one stored
+    // first). Rows of other types than the game writes are left out unread.
     static std::vector<StoredBattle> best(int32_t mode);
-    // The replay of a stored battle; empty when there is none.
+    // The replay of a stored battle; empty when there is none (or it is larger than any replay).
     static std::string replayOf(int64_t id);
+    // Inside the caller's transaction on `db` (a record file): the battles of the record attached as
+    // `schema` that `db` lacks are added, then each mode keeps its ten best. False, with a log line,
+    // when it could not (the caller rolls back).
+    static bool mergeFrom(sqlite3* db, const std::string& schema);
 };

@@ -12,6 +12,7 @@
 #include "engine/Log.h"
 #include "engine/Stage.h"
 #include "engine/Storage.h"
+#include "store/BattleStore.h"
 #include "store/UserVO.h"
 
 sqlite3* DBUtil::pDB = nullptr;
@@ -79,13 +80,13 @@ struct CountedLoad {
     bool quiet = false;  // no "n_column" line: the results panel's read inside its transaction
 };
 
-void fillUser(UserVO* user, int n_column, char** column_value);
+void fillUser(UserVO* user, int n_column, char** column_value, char** column_name);
 
 int loadCounted(void* para, int n_column, char** column_value, char** column_name) {
     auto* load = static_cast<CountedLoad*>(para);
     ++load->rows;
     if (load->quiet) {
-        fillUser(load->user, n_column, column_value);
+        fillUser(load->user, n_column, column_value, column_name);
         return 0;
     }
     return loadRecord(load->user, n_column, column_value, column_name);
@@ -130,15 +131,21 @@ int isExisted(void* para, int n_column, char** column_value, char** /*column_nam
 
 namespace {
 
-// The seven fields from columns 0 to 6; a missing or null column reads as 0 or an empty name.
-void fillUser(UserVO* user, int n_column, char** column_value) {
-    auto text = [&](int i) -> const char* { return i < n_column && column_value[i] ? column_value[i] : nullptr; };
-    auto number = [&](int i) -> int32_t {
-        const char* t = text(i);
-        return t ? static_cast<int32_t>(std::atoi(t)) : 0;
-    };
+// The row's fields by the names of their columns, so a table whose columns stand in another order
+// can never put one result in another's place. Without names (a caller of its own) the columns are
+// taken in the table's order. A missing or null column reads as 0 or an empty name.
+void fillUser(UserVO* user, int n_column, char** column_value, char** column_name) {
+    const char* byField[7] = {};
+    for (int i = 0; i < n_column; ++i) {
+        for (int f = 0; f < 7; ++f) {
+            const bool matches =
+                column_name ? column_name[i] && sqlite3_stricmp(column_name[i], kUserInfoColumns[size_t(f)]) == 0 : i == f;
+            if (matches) byField[f] = column_value[i];
+        }
+    }
+    auto number = [&](int f) -> int32_t { return byField[f] ? static_cast<int32_t>(std::atoi(byField[f])) : 0; };
     user->mId = number(0);
-    user->name = text(1) ? text(1) : "";
+    user->name = byField[1] ? byField[1] : "";
     user->lastscore = number(2);
     user->bestscore = number(3);
     user->lastkm = number(4);
@@ -148,9 +155,9 @@ void fillUser(UserVO* user, int n_column, char** column_value) {
 
 }  // namespace
 
-int loadRecord(void* para, int n_column, char** column_value, char** /*column_name*/) {
+int loadRecord(void* para, int n_column, char** column_value, char** column_name) {
     engine::log("n_column:%d", n_column);
-    fillUser(static_cast<UserVO*>(para), n_column, column_value);
+    fillUser(static_cast<UserVO*>(para), n_column, column_value, column_name);
     return 0;
 }
 
@@ -207,12 +214,85 @@ void DBUtil::updateData(std::string sql) {
     if (result != SQLITE_OK) logFailure(kInsertFailed, "cannot write the player record", result);
 }
 
+namespace {
+
+// Why fillRecord found the record damaged, for the log line; empty when SQLite itself said so.
+std::string s_damage;
+
+// SQLITE_OK when the quick check finds nothing, else SQLITE_CORRUPT (or the code that stopped it).
+int quickCheck(sqlite3* db) {
+    sqlite3_stmt* q = nullptr;
+    int rc = sqlite3_prepare_v2(db, "pragma quick_check", -1, &q, nullptr);
+    bool whole = false;
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_step(q);
+        if (rc == SQLITE_ROW) {
+            const unsigned char* first = sqlite3_column_text(q, 0);
+            whole = first && std::string(reinterpret_cast<const char*>(first)) == "ok";
+            rc = sqlite3_step(q);
+            whole = whole && rc == SQLITE_DONE;
+            if (rc == SQLITE_DONE || rc == SQLITE_ROW) rc = SQLITE_OK;
+        }
+    }
+    sqlite3_finalize(q);
+    if (rc != SQLITE_OK) return rc;
+    return whole ? SQLITE_OK : SQLITE_CORRUPT;
+}
+
+}  // namespace
+
+std::vector<std::string> tableColumns(sqlite3* db, const char* table, const char* schema) {
+    std::vector<std::string> names;
+    sqlite3_stmt* q = nullptr;
+    const std::string sql = std::string("pragma ") + schema + ".table_info(" + table + ")";
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &q, nullptr) == SQLITE_OK) {
+        while (sqlite3_step(q) == SQLITE_ROW) {
+            const unsigned char* name = sqlite3_column_text(q, 1);
+            names.emplace_back(name ? reinterpret_cast<const char*>(name) : "");
+        }
+    }
+    sqlite3_finalize(q);
+    return names;
+}
+
+bool hasColumns(sqlite3* db, const char* table, const std::vector<const char*>& columns, const char* schema) {
+    const std::vector<std::string> names = tableColumns(db, table, schema);
+    if (names.size() != columns.size()) return false;
+    for (const char* column : columns) {
+        if (std::none_of(names.begin(), names.end(),
+                         [&](const std::string& name) { return sqlite3_stricmp(name.c_str(), column) == 0; }))
+            return false;
+    }
+    // Nor may a trigger change what a statement of the game does.
+    sqlite3_stmt* q = nullptr;
+    bool triggered = true;
+    const std::string sql = std::string("select count(*) from ") + schema +
+                            ".sqlite_master where type='trigger' and tbl_name=?1 collate nocase";
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &q, nullptr) == SQLITE_OK) {
+        sqlite3_bind_text(q, 1, table, -1, SQLITE_STATIC);
+        triggered = sqlite3_step(q) != SQLITE_ROW || sqlite3_column_int(q, 0) != 0;
+    }
+    sqlite3_finalize(q);
+    return !triggered;
+}
+
 int DBUtil::fillRecord() {
     if (!tableIsExist(kUserInfoTable)) {
         if (result != SQLITE_OK) return result;
         createTable(kCreateUserInfo, kUserInfoTable);
         if (result == SQLITE_OK) insertData(kInsertFirstRow);
         return result;
+    }
+    // A table of other columns than the game's (a damaged schema text can leave one of six) would
+    // take one result for another; a file SQLite's quick check finds damaged reads wrong somewhere.
+    // Both are damage, moved aside like a file that is no database.
+    if (!hasColumns(pDB, kUserInfoTable, kUserInfoColumns)) {
+        s_damage = "its table is not the game's";
+        return SQLITE_CORRUPT;
+    }
+    if (int rc = quickCheck(pDB); rc != SQLITE_OK) {
+        s_damage = "it fails SQLite's quick check";
+        return rc;
     }
     // Every row read whole: a damaged page shows here rather than as a record that never reads.
     long rows = 0;
@@ -254,18 +334,20 @@ bool DBUtil::makeRecordWhole() {
         // Damaged beyond reading: kept aside under a name that says so, never deleted, and a fresh
         // record started in its place.
         const std::string file = path;
-        const char* what = kind == SQLITE_NOTADB ? "not a database" : "damaged";
+        const std::string what =
+            kind == SQLITE_NOTADB ? "not a database" : s_damage.empty() ? "damaged" : "damaged (" + s_damage + ")";
+        s_damage.clear();
         closeDB();
         std::string why;
         const std::string aside = moveAside(file, kind == SQLITE_NOTADB ? "not-a-database" : "damaged", why);
         if (aside.empty()) {
             engine::logError("the player record %s is %s and cannot be moved aside (%s); nothing is stored",
-                             file.c_str(), what, why.c_str());
+                             file.c_str(), what.c_str(), why.c_str());
             initDB(file.c_str());
             return false;
         }
-        engine::logError("the player record %s was %s; it is kept as %s and a fresh record starts", file.c_str(), what,
-                         aside.c_str());
+        engine::logError("the player record %s was %s; it is kept as %s and a fresh record starts", file.c_str(),
+                         what.c_str(), aside.c_str());
         initDB(file.c_str());
         if (!pDB || result != SQLITE_OK) return false;
     }
@@ -284,7 +366,8 @@ std::string recordFailureWords(int code) {
         case SQLITE_NOTADB:
         case SQLITE_CORRUPT: return "record is damaged";
         case SQLITE_NOMEM: return "out of memory";
-        default: return "error " + std::to_string(code);
+        // SQLite's own words for the rest: never a bare number.
+        default: return sqlite3_errstr(code);
     }
 }
 
@@ -365,12 +448,30 @@ bool DBUtil::mergeRecord(const std::string& mine, const std::string& stored, con
     sql.imbue(std::locale::classic());
     sql << "update userInfo set lastscore=" << lastscore << ",bestscore=" << std::max(own.bestscore, theirs.bestscore)
         << ",lastkm=" << lastkm << ",bestkm=" << std::max(own.bestkm, theirs.bestkm) << ";";
-    char* err = nullptr;
-    const int rc = sqlite3_exec(db, sql.str().c_str(), nullptr, nullptr, &err);
-    if (rc != SQLITE_OK) engine::logError("cannot merge into the player record %s: %s", mine.c_str(), err ? err : "");
-    sqlite3_free(err);
+    // The row and the battles together, or neither.
+    auto run = [&](const std::string& text) {
+        char* err = nullptr;
+        const int rc = sqlite3_exec(db, text.c_str(), nullptr, nullptr, &err);
+        if (rc != SQLITE_OK) engine::logError("cannot merge into the player record %s: %s", mine.c_str(), err ? err : "");
+        sqlite3_free(err);
+        return rc == SQLITE_OK;
+    };
+    sqlite3_stmt* attach = nullptr;
+    bool attached = sqlite3_prepare_v2(db, "attach database ?1 as stored", -1, &attach, nullptr) == SQLITE_OK;
+    if (attached) {
+        sqlite3_bind_text(attach, 1, stored.c_str(), -1, SQLITE_TRANSIENT);
+        attached = sqlite3_step(attach) == SQLITE_DONE;
+    }
+    sqlite3_finalize(attach);
+    if (!attached) engine::logError("cannot open the stored record %s beside this one: %s", stored.c_str(), sqlite3_errmsg(db));
+    bool ok = attached && run("begin immediate");
+    if (ok) {
+        ok = run(sql.str()) && BattleStore::mergeFrom(db, "stored") && run("commit");
+        if (!ok) sqlite3_exec(db, "rollback", nullptr, nullptr, nullptr);
+    }
+    if (attached) sqlite3_exec(db, "detach database stored", nullptr, nullptr, nullptr);
     sqlite3_close(db);
-    return rc == SQLITE_OK;
+    return ok;
 }
 
 bool DBUtil::readRecord(UserVO* user) {

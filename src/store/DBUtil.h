@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "store/UserVO.h"
 
@@ -19,6 +20,9 @@ inline constexpr const char* kCreateUserInfo =
 inline constexpr const char* kInsertFirstRow =
     "insert into userInfo (name,lastscore,bestscore,lastkm,bestkm,jifen) values ('admin',0,0,0,0,0)";
 inline constexpr const char* kSelectUserInfo = "select * from userInfo";
+// The record's columns as the create statement makes them; a table of any others is damage.
+inline const std::vector<const char*> kUserInfoColumns = {"mId",    "name",   "lastscore", "bestscore",
+                                                          "lastkm", "bestkm", "jifen"};
 
 // How long a statement waits for a record that another program holds (a backup, a database browser,
 // a second copy of the game) before it gives up.
@@ -37,10 +41,17 @@ std::string updateLastScoreSql(int32_t score);  // classic, no new best: last sc
 std::string updateBestKmSql(int32_t km);        // new timed best: best and last distance
 std::string updateLastKmSql(int32_t km);        // timed, no new best: last distance only
 
+// The names of a table's columns in their order; empty when there is no such table.
+std::vector<std::string> tableColumns(sqlite3* db, const char* table, const char* schema = "main");
+// True when the table has exactly these columns, in any order (its rows are read by the columns'
+// names; names compared as SQLite does), and no trigger acts on it.
+bool hasColumns(sqlite3* db, const char* table, const std::vector<const char*>& columns, const char* schema = "main");
+
 // Row call-backs for sqlite3_exec; both return 0 so every row is delivered.
 // para is a bool*: true when column 0 does not start with '0' (a count of 1).
 int isExisted(void* para, int n_column, char** column_value, char** column_name);
-// para is a UserVO*: each row overwrites its seven fields, so the last row wins.
+// para is a UserVO*: each row overwrites its seven fields, found by their columns' names (by position
+// when column_name is null), so the last row wins.
 int loadRecord(void* para, int n_column, char** column_value, char** column_name);
 
 // What became of a result handed to the record (DBUtil::storeResult).
@@ -70,24 +81,28 @@ public:
     // Runs the query with loadRecord into the UserVO that pSend points at; nothing logged.
     static void getDataInfo(std::string sql, void* pSend);
     // Makes the open record whole in one transaction, so that no interruption can leave it half made:
-    // the table and its first row together (statements 1, 2, 3), and the row put back when the table
-    // has none. A file that SQLite does not know as a database, or finds damaged, is moved aside under
-    // a name that says so (never deleted), and a fresh record is started in its place. False when the record could not
-    // be made whole (held by another program, read-only, full); each cause is logged once. Called right
-    // after initDB, whose failure it does not repeat.
+    // the table and its first row together (the existence query, the create statement, the first-row
+    // insert), and the row put back when the table has none. A file that SQLite does not know as a
+    // database, or finds damaged (its quick check fails, or its table is not the game's), is moved
+    // aside under a name that says so (never deleted), and a fresh record is started in its place.
+    // False when the record could not be made whole (held by another program, read-only, full); each
+    // cause is logged once. Called right after initDB, whose failure it does not repeat.
     static bool makeRecordWhole();
     // Stores a result of the classic (score) or timed (distance) battle in one immediate transaction:
-    // the row is read (statement 4), the result compared with the best read there, then statement 5
-    // or 6 (classic), 7 or 8 (timed), then commit. So the best on record never goes down, whatever
-    // another copy of the game wrote since the menu read it. On any failure nothing is changed.
+    // the row is read (kSelectUserInfo), the result compared with the best read there, then the update
+    // of best and last result when it beats that best (updateBestScoreSql, updateBestKmSql), else of
+    // the last result alone (updateLastScoreSql, updateLastKmSql), then commit. So the best on record
+    // never goes down, whatever another copy of the game wrote since the menu read it. On any failure
+    // nothing is changed, the connection is left outside any transaction, and `why` says why in words.
     static StoredResult storeResult(bool classic, int32_t value);
     // Merges the record another writer stored (`stored`) into the one at `mine`, against the record
     // both started from (`base`, empty or unreadable when there was none): each mode's best is the
-    // higher of the two, each last result the one this writer changed (else the stored one). Works on
+    // higher of the two, each last result the one this writer changed (else the stored one); the
+    // battles are the union of both lists, then the ten best of each mode. In one transaction; works on
     // connections of its own, so the module state is left alone. False (mine left as it was, with a
     // log line) when either record cannot be read or mine cannot be written.
     static bool mergeRecord(const std::string& mine, const std::string& stored, const std::string& base);
-    // Statement 4 into *user; false (the record left as it was) when no row could be read.
+    // The row (kSelectUserInfo) into *user; false (the record left as it was) when no row could be read.
     static bool readRecord(UserVO* user);
     // Closes pDB (when open) and releases the last error text.
     static void closeDB();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "AppTestSupport.h"
+#include "app/BattleHistoryLayer.h"
 #include "app/WelcomeLayer.h"
 #include "app/setLayer.h"
 #include "battle/GameSpeed.h"
@@ -21,6 +22,7 @@
 #include "engine/Menu.h"
 #include "engine/Sprite.h"
 #include "engine/Transition.h"
+#include "store/BattleStore.h"
 #include "store/DBUtil.h"
 #include "support/GameTestSupport.h"
 
@@ -64,7 +66,7 @@ TEST_F(WelcomeLayerTest, SetUpPreloadsEveryEffectInOrderAndLoadsTheAtlas) {
     ASSERT_NE(menu, nullptr);
     const std::vector<std::string> effects = {
         "sound/button.mp3",    "sound/enemy1_down.mp3", "sound/enemy3_down.mp3", "sound/big_spaceship_flying.mp3",
-        "sound/game_over.mp3", "sound/get_bomb.mp3",    "sound/bullet.wav"};
+        "sound/game_over.mp3", "sound/get_bomb.mp3",    "sound/bullet.wav",      "sound/plane_down.mp3"};
     EXPECT_EQ(host.audio().preloaded(), effects);
     EXPECT_TRUE(host.stage().getFrameCache().hasFrame("plane1.png"));
     EXPECT_TRUE(host.stage().getFrameCache().hasFrame("plane2.png"));
@@ -436,6 +438,125 @@ TEST_F(WelcomeLayerTest, ShareCopiesTheBestsWithANoticeAndExitEndsTheStage) {
     host.tap(worldOf(menu->exitItem));
     EXPECT_EQ(buttonClicks(), 2u);
     EXPECT_TRUE(host.stage().hasEnded());
+}
+
+// The share line names only the modes with a result: "0 km in the timed battle" says nothing.
+TEST_F(WelcomeLayerTest, ShareLeavesOutAModeNeverPlayed) {
+    struct Case {
+        int bestScore, bestKm;
+        bool timedBattleKept;  // a timed battle of 0 km is a result too
+        const char* line;
+    };
+    const Case cases[] = {
+        {604, 0, false, "My best in Zorvane: 604 in the classic battle"},
+        {0, 120, false, "My best in Zorvane: 120 km in the timed battle"},
+        {0, 0, true, "My best in Zorvane: 0 km in the timed battle"},
+        {0, 0, false, "Zorvane: a shoot-'em-up to fly with one finger"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        apptest::resetGameData(true, true);
+        HeadlessHost fresh{apptest::config()};
+        writeRecord(c.bestScore, c.bestKm);
+        if (c.timedBattleKept) BattleStore::add(1798156800, 1, 0, "");
+        fresh.stage().runWithScene(WelcomeLayer::scene());
+        fresh.step(1);
+        WelcomeLayer* menu = apptest::runningLayer<WelcomeLayer>(fresh.stage());
+        ASSERT_NE(menu, nullptr);
+        fresh.tap(worldOf(menu->shareItem));
+        ASSERT_EQ(fresh.sharedLines().size(), 1u);
+        EXPECT_EQ(fresh.sharedLines()[0], c.line);
+        EXPECT_EQ(menu->getChildByTag(WelcomeLayer::kClassicBestTag) != nullptr, c.bestScore > 0);
+        EXPECT_EQ(menu->getChildByTag(WelcomeLayer::kTimedBestTag) != nullptr, c.bestKm > 0 || c.timedBattleKept);
+    }
+}
+
+// On 9:16 and on short screens (design height 800 and 720): the formation at its place where it
+// fits, else risen to keep its clearance above the battle buttons; BEST BATTLES above the formation
+// and clear of the title's picture; the bests beside the formation, on screen, covering nothing.
+TEST_F(WelcomeLayerTest, ShortScreensKeepTheFormationBestBattlesAndTheBestsClearOfEachOther) {
+    for (int height : {960, 800, 720}) {
+        SCOPED_TRACE("design height " + std::to_string(height));
+        apptest::resetGameData(true, true);
+        platform::headless::HeadlessConfig c = apptest::config();
+        c.frameHeight = height;
+        HeadlessHost screen{c};
+        writeRecord(123456, 98765);
+        screen.stage().runWithScene(WelcomeLayer::scene());
+        screen.step(1);
+        WelcomeLayer* menu = apptest::runningLayer<WelcomeLayer>(screen.stage());
+        ASSERT_NE(menu, nullptr);
+        const float H = screen.stage().getWinSize().height, W = 540;
+        ASSERT_EQ(int(H), height);
+        const float buttonsTop =
+            std::max(menu->playItem->getBoundingBox().getMaxY(), menu->play2Item->getBoundingBox().getMaxY());
+        const float wingsBottom =
+            std::min(menu->leftPlane->getBoundingBox().getMinY(), menu->rightPlane->getBoundingBox().getMinY());
+        if (H / 2 - 100 - menu->leftPlane->getContentSize().height / 2 > buttonsTop) {
+            EXPECT_EQ(menu->centerPlane->getPosition(), engine::Vec2(W / 2, H / 2)) << "room: at its place";
+        } else {
+            EXPECT_NEAR(wingsBottom - buttonsTop, 12, 0.01) << "risen just clear of the battle buttons";
+        }
+        EXPECT_GE(wingsBottom, buttonsTop);
+        EXPECT_FLOAT_EQ(menu->leftPlane->getPositionY() + 100, menu->centerPlane->getPositionY()) << "one formation";
+
+        engine::MenuItem* best = nullptr;
+        engine::Sprite* title = nullptr;
+        for (const auto& ch : menu->getChildren()) {
+            if (auto* m = dynamic_cast<engine::Menu*>(ch.get()))
+                for (engine::MenuItem* i : m->getItems())
+                    if (i->getNormalImageName() == "btnbest1.png") best = i;
+            if (auto* sp = dynamic_cast<engine::Sprite*>(ch.get()); sp && sp->getSourceName() == "logoWord.png")
+                title = sp;
+        }
+        ASSERT_TRUE(best && title);
+        EXPECT_LE(best->getBoundingBox().getMaxY(), title->getBoundingBox().getMinY())
+            << "BEST BATTLES under the title";
+        EXPECT_GE(best->getBoundingBox().getMinY(), menu->centerPlane->getBoundingBox().getMaxY())
+            << "BEST BATTLES above the formation";
+
+        std::vector<engine::Rect> others = {title->getBoundingBox(), best->getBoundingBox(),
+                                            menu->centerPlane->getBoundingBox(), menu->leftPlane->getBoundingBox(),
+                                            menu->rightPlane->getBoundingBox()};
+        for (engine::MenuItem* i : menu->menu->getItems()) others.push_back(i->getBoundingBox());
+        for (int tag : {WelcomeLayer::kClassicBestTag, WelcomeLayer::kTimedBestTag}) {
+            engine::Node* label = menu->getChildByTag(tag);
+            ASSERT_NE(label, nullptr);
+            // The value with its caption above it.
+            engine::Rect box = label->getBoundingBox();
+            box.size.height *= 1.9f;
+            EXPECT_TRUE(box.getMinX() >= 0 && box.getMaxX() <= W && box.getMinY() >= 0 && box.getMaxY() <= H);
+            for (const engine::Rect& r : others) EXPECT_FALSE(box.intersectsRect(r)) << "tag " << tag;
+        }
+    }
+}
+
+// After a timed battle the menu's BEST BATTLES opens the timed battles' list; after a classic one
+// the classic list.
+TEST_F(WelcomeLayerTest, BestBattlesOpensTheListOfTheModePlayedLast) {
+    for (int mode : {1, 0}) {
+        SCOPED_TRACE("mode " + std::to_string(mode));
+        apptest::resetGameData(true, true, mode);
+        HeadlessHost fresh{apptest::config()};
+        fresh.stage().runWithScene(WelcomeLayer::scene());
+        fresh.step(1);
+        WelcomeLayer* menu = apptest::runningLayer<WelcomeLayer>(fresh.stage());
+        ASSERT_NE(menu, nullptr);
+        engine::MenuItem* best = nullptr;
+        for (const auto& ch : menu->getChildren())
+            if (auto* m = dynamic_cast<engine::Menu*>(ch.get()))
+                for (engine::MenuItem* i : m->getItems())
+                    if (i->getNormalImageName() == "btnbest1.png") best = i;
+        ASSERT_NE(best, nullptr);
+        fresh.tap(worldOf(best));
+        BattleHistoryLayer* list = nullptr;
+        for (int i = 0; i < 60 && !list; ++i) {
+            fresh.step(1);
+            list = apptest::runningLayer<BattleHistoryLayer>(fresh.stage());
+        }
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->mode, mode);
+    }
 }
 
 }  // namespace

@@ -141,7 +141,9 @@ TEST(BattleSessionEnd, AReplayFileNotWrittenIsSaidAndNeverOffered) {
         EXPECT_EQ(f.notKept(panel).find("saved:", 20), std::string::npos) << "only the replay failed";
         EXPECT_TRUE(o.resultSaved);
         EXPECT_TRUE(o.listed);
-        if (c.full) EXPECT_EQ(readAll(file), "the previous battle");
+        if (c.full) {
+            EXPECT_EQ(readAll(file), "the previous battle");
+        }
         std::remove((dir + "userInfo.db").c_str());
     }
 }

@@ -2,6 +2,8 @@
 // cases where a bomb does nothing.
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include <string>
 
 #include "BattleTestSupport.h"
@@ -115,6 +117,8 @@ TEST(BattleBomb, PaysForTheEnemiesItExplodesAndNeverForAWreck) {
     EXPECT_TRUE(exploding(c));
     EXPECT_TRUE(exploding(big));
     EXPECT_FALSE(exploding(wreck)) << "life 0: not exploded again";
+    EXPECT_EQ(b.battle->session().outcome().kills, (std::array<int32_t, 4>{0, 2, 0, 1})) << "the wreck is no kill of the bomb";
+    EXPECT_EQ(b.battle->session().outcome().bombsUsed, 1);
 
     // A second bomb while they all still explode pays nothing and restarts nothing.
     b.host.step(3);
@@ -124,6 +128,8 @@ TEST(BattleBomb, PaysForTheEnemiesItExplodesAndNeverForAWreck) {
     EXPECT_EQ(b.enemies()->stars.size(), stars);
     EXPECT_EQ(b.battle->bigBoomCount, 0);
     EXPECT_EQ(b.battle->getChildByTag(BattleLayer::kBigBoomMenuTag), nullptr);
+    EXPECT_EQ(b.battle->session().outcome().kills, (std::array<int32_t, 4>{0, 2, 0, 1}));
+    EXPECT_EQ(b.battle->session().outcome().bombsUsed, 2) << "a bomb on wrecks alone is still a bomb used";
 }
 
 TEST(BattleBomb, FlashesTheScreenBriefly) {

@@ -3,7 +3,12 @@
 // comes back to its place, and the first battle's drag hint goes with the first drag, for good.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <utility>
+#include <vector>
+
 #include "battle/BattleTestSupport.h"
+#include "battle/GameSpeed.h"
 #include "battle/MainScene.h"
 #include "battlefield/GameData.h"
 #include "engine/KeyValueStore.h"
@@ -71,6 +76,50 @@ TEST(Feedback, TheFirstBattleShowsTheDragHintUntilTheFirstDragAndNeverAgain) {
     b.host.touchUp(p);
     auto next = MainScene::scene();
     EXPECT_EQ(childOf<MainScene>(next)->getChildByTag(BattleLayer::kDragHintTag), nullptr);
+}
+
+// The plane is lost: the word, the beat and its sound at once, the drag hint gone (not marked as
+// followed), and until the 8-s check ends the battle a count-down whose every second is the check's.
+template <class T>
+void lossMomentCase(bool effects, bool reduced) {
+    SCOPED_TRACE(std::string(effects ? "effects on" : "effects off") + (reduced ? ", reduced motion" : ""));
+    GameData::Inst()->reducedMotion = reduced;
+    Battle<T> b(effects);
+    b.host.step(90);  // the plane has flown in
+    ASSERT_NE(b.battle->getChildByTag(BattleLayer::kDragHintTag), nullptr);
+    b.addEnemy(3, b.plane()->getPosition());
+    b.host.audio().clearHistory();
+    b.host.step(1);
+    ASSERT_FALSE(b.battle->planeLayer->isAlive);
+    auto* word = dynamic_cast<engine::TextLabel*>(b.battle->getChildByTag(BattleLayer::kLossWordTag));
+    ASSERT_NE(word, nullptr);
+    EXPECT_EQ(word->getString(), BattleLayer::kLossWord);
+    EXPECT_EQ(word->getScale() == 1.0f, reduced) << "the word punches in, unless motion is reduced";
+    EXPECT_NE(b.battle->getChildByTag(BattleLayer::kLossFlashTag), nullptr);
+    EXPECT_EQ(b.battle->getChildByTag(BattleLayer::kDragHintTag), nullptr);
+    EXPECT_FALSE(b.host.stage().getKeyValueStore().getBoolForKey(kKeyDragHintShown, false));
+    EXPECT_EQ(callIndex(b.host.audio(), std::string("playEffect ") + BattleLayer::kLossSound) >= 0, effects);
+
+    std::vector<std::pair<int, int>> shown;  // (frame since the loss, seconds shown)
+    int frame = 0;
+    while (!b.panel() && frame < 9 * 60) {
+        shown.push_back({frame, b.battle->countdownShown()});
+        b.host.step(1);
+        ++frame;
+    }
+    ASSERT_NE(b.panel(), nullptr) << "the 8-s check still ends the battle";
+    EXPECT_EQ(b.battle->getChildByTag(BattleLayer::kLossWordTag), nullptr);
+    EXPECT_EQ(b.battle->getChildByTag(BattleLayer::kCountdownTag), nullptr);
+    // The panel came in the frame `frame`: each earlier frame showed the seconds left until it.
+    for (const auto& [f, seconds] : shown)
+        EXPECT_EQ(seconds, int(std::ceil((frame - f) / 60.0 - 1e-9))) << "at frame " << f << " of " << frame;
+    GameData::Inst()->reducedMotion = false;
+}
+
+TEST(Feedback, TheLossIsSaidAtOnceAndTheWaitCountsDownToTheResults) {
+    lossMomentCase<MainScene>(true, false);
+    lossMomentCase<MainScene>(false, true);
+    lossMomentCase<GameSpeed>(true, true);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // panel, finger steering, and pausing from the HUD.
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include <cstdlib>
 
 #include "BattleTestSupport.h"
@@ -197,6 +199,7 @@ TEST(MainSceneGameOver, PanelComesAtTheNextEightSecondTick) {
     m->bigBoomCount = 1;
     m->updateBigBoomItem(1);
     const int result = 24 + 10 + 2 * int(b.enemies()->enemies1.size());
+    const int32_t smallDowned = int32_t(b.enemies()->enemies1.size());
     m->menuBigBoomCallback(nullptr);
     ASSERT_EQ(m->score, result);
     b.host.step(int(ticks[1] - b.host.stage().getFrameCount()) - 1);
@@ -207,6 +210,12 @@ TEST(MainSceneGameOver, PanelComesAtTheNextEightSecondTick) {
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->resultValue, result);
     EXPECT_FALSE(m->isScheduled(&MainScene::isGameOver));
+    // The panel is handed what the battle knows of itself: the bomb's kills, and its length.
+    EXPECT_EQ(panel->outcome.kills, (std::array<int32_t, 4>{0, smallDowned, 0, 1}));
+    EXPECT_EQ(panel->outcome.bombsUsed, 1);
+    EXPECT_EQ(panel->outcome.frames, 2 * 8 * 60u) << "two 8-s checks from its first frame";
+    EXPECT_EQ(panel->outcome.result, result);
+    EXPECT_NE(panel->getChildByTag(GameoverLayer::kTimeLineTag), nullptr);
 }
 
 TEST(MainSceneGameOver, CollisionInTheTickFrameEndsTheBattleInThatFrame) {

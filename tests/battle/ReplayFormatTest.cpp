@@ -252,6 +252,32 @@ TEST(ReplayFormat, RefusesEachKindOfBadFileWithItsOwnLine) {
     }
 }
 
+// The head alone, for lists: all but the touches and the checks, and a file or a head that the
+// whole read refuses is refused with the same line.
+TEST(ReplayFormat, TheHeadAloneGivesAllButTheTouchesAndRefusesABadFileOrHead) {
+    Replay r = sample(3000);
+    r.checks = {{60, 7}, {120, 9}};
+    const std::string good = encodeReplay(r);
+    const ReplayRead head = decodeReplayHead(good);
+    ASSERT_TRUE(head.ok()) << head.error;
+    Replay expected = r;
+    expected.touches.clear();
+    expected.checks.clear();
+    EXPECT_TRUE(head.replay == expected);
+    EXPECT_EQ(head.replay.endFrame, 3500u);
+    std::string badSum = good;
+    badSum[good.size() - 2] = char(badSum[good.size() - 2] ^ 1);
+    for (const std::string& bad : {std::string(), good.substr(0, good.size() / 2), badSum,
+                                   Body::head(2, 540, "1.0", 2, 0).var(0).file(),
+                                   Body::head(0, 0, "1.0", 2, 0).var(0).file(),
+                                   Body::head(1000).u8(kBeganNew).svar(0).svar(0).svar(0).var(0).file()}) {
+        const ReplayRead whole = decodeReplay(bad), h = decodeReplayHead(bad);
+        ASSERT_FALSE(whole.ok());
+        EXPECT_EQ(h.error, whole.error);
+        EXPECT_TRUE(h.replay == Replay());
+    }
+}
+
 TEST(ReplayFormat, AFileOfTheLargestSizeIsAcceptedUnreadAndOneByteMoreIsNot) {
     EXPECT_EQ(replaySizeProblem(Replay::kLargestFile), "");
     EXPECT_NE(replaySizeProblem(Replay::kLargestFile + 1ull).find("more than any battle needs"), std::string::npos);

@@ -103,6 +103,7 @@ TEST(CliOptions, RejectsBadCommandLines) {
         {"--headless --frames -3", "--frames"},
         {"--frames 10", "--headless"},
         {"--script a.zs", "--headless"},
+        {"--check-replays", "--headless"},
         {"--headless --fullscreen", "--fullscreen"},
         {"--renderer=opengl", "opengl"},
         {"--renderer", "--renderer"},

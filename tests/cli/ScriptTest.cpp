@@ -29,10 +29,11 @@ TEST(CliScript, ParsesEveryCommand) {
         "dump after the battle\n"
         "dump\n"
         "screenshot shots/one frame.png\n"
+        "play pad 4000000000 9000\n"
         "quit\n";
     ScriptParse p = parseScript(text);
     ASSERT_TRUE(p.ok()) << p.error;
-    ASSERT_EQ(p.commands.size(), 16u);
+    ASSERT_EQ(p.commands.size(), 17u);
     EXPECT_EQ(p.commands[1].op, Op::Wait);
     EXPECT_EQ(p.commands[1].count, 0);
     std::vector<ScriptCommand> c = p.commands;
@@ -64,8 +65,12 @@ TEST(CliScript, ParsesEveryCommand) {
     EXPECT_EQ(c[12].text, "");
     EXPECT_EQ(c[13].op, Op::Screenshot);
     EXPECT_EQ(c[13].text, "shots/one frame.png");
-    EXPECT_EQ(c[14].op, Op::Quit);
-    EXPECT_EQ(c[14].line, 18);
+    EXPECT_EQ(c[14].op, Op::Play);
+    EXPECT_EQ(c[14].text, "pad");
+    EXPECT_EQ(c[14].seed, 4000000000u) << "a seed of any 32-bit value";
+    EXPECT_EQ(c[14].count, 9000);
+    EXPECT_EQ(c[15].op, Op::Quit);
+    EXPECT_EQ(c[15].line, 19);
 
     // The same script saved with CRLF line ends reads the same, word for word.
     std::string crlf;
@@ -76,7 +81,7 @@ TEST(CliScript, ParsesEveryCommand) {
     for (size_t i = 0; i < p.commands.size(); ++i) {
         const ScriptCommand &a = p.commands[i], &b = q.commands[i];
         EXPECT_TRUE(a.op == b.op && a.line == b.line && a.count == b.count && a.text == b.text && a.x1 == b.x1 &&
-                    a.y1 == b.y1 && a.x2 == b.x2 && a.y2 == b.y2)
+                    a.y1 == b.y1 && a.x2 == b.x2 && a.y2 == b.y2 && a.seed == b.seed)
             << "line " << a.line << ": '" << b.text << "'";
     }
 }
@@ -103,6 +108,12 @@ TEST(CliScript, BadLineNamesItsNumberAndYieldsNothing) {
         "background now",
         "quit 1",
         "screenshot",
+        "play",
+        "play feet 1 100",
+        "play touch -1 100",
+        "play touch 1 0",
+        "play keys 4294967296 100",
+        "play keys 1 100 2",
         "tap 1e9 0",
         "\v",
         "\f",

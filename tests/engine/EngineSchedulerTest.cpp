@@ -76,6 +76,24 @@ TEST_F(EngineScheduler, SchedulingAgainOnlySetsTheInterval) {
     EXPECT_EQ(env.stage().getScheduler().timerCount(), 1u);
 }
 
+TEST_F(EngineScheduler, TimeToNextCallCountsDownToTheCall) {
+    auto p = Probe::make();
+    scene->addChild(p);
+    EXPECT_LT(p->timeToNextCall(&Probe::onTimer), 0);
+    p->schedule(&Probe::onTimer, 1.0f, kRepeatForever, 0.5f);
+    env.step(1);                                                 // starts the count
+    EXPECT_NEAR(p->timeToNextCall(&Probe::onTimer), 0.5, 1e-6);  // the delay first
+    env.step(15);
+    EXPECT_NEAR(p->timeToNextCall(&Probe::onTimer), 0.25, 1e-6);
+    env.step(15);
+    ASSERT_EQ(p->timerFrames, (Frames{31}));
+    EXPECT_NEAR(p->timeToNextCall(&Probe::onTimer), 1.0, 1e-6);  // then the interval, from 0
+    env.step(30);
+    EXPECT_NEAR(p->timeToNextCall(&Probe::onTimer), 0.5, 1e-6);
+    p->unschedule(&Probe::onTimer);
+    EXPECT_LT(p->timeToNextCall(&Probe::onTimer), 0);
+}
+
 TEST_F(EngineScheduler, TimersAreIdentifiedByFunction) {
     auto p = Probe::make();
     scene->addChild(p);

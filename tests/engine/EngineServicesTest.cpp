@@ -5,7 +5,10 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <iterator>
+#include <map>
+#include <thread>
 
 #include <filesystem>
 #include <fstream>
@@ -175,6 +178,113 @@ TEST_F(EngineStoreTest, StaleTemporaryFilesGoAtTheNextStartButNotOneInUse) {
     KeyValueStore again(path());
     EXPECT_EQ(filesIn(env.dir()), (std::vector<std::string>{"other.tmp-x", "settings.xml"}));
     EXPECT_TRUE(again.getBoolForKey("k"));
+}
+
+// Two copies of the game on one directory, each started before the other's change: one switches the
+// music off, the other the effects; both switches stay, and each copy takes up the other's. A save
+// reads what is stored under the directory's lock: a change written while it waits is kept too.
+TEST_F(EngineStoreTest, TwoCopiesChangingDifferentKeysKeepBoth) {
+    {
+        KeyValueStore first(path());
+        for (const char* key : {"isHaveSaveFileXml", "isBgMusic", "isEffectMusic"}) first.setBoolForKey(key, true);
+        ASSERT_TRUE(first.flush());
+    }
+    KeyValueStore a(path()), b(path());
+    a.setBoolForKey("isBgMusic", false);
+    ASSERT_TRUE(a.flush());
+    b.setBoolForKey("isEffectMusic", false);
+    ASSERT_TRUE(b.flush());
+    EXPECT_FALSE(b.getBoolForKey("isBgMusic")) << "the other copy's switch was not taken up";
+    KeyValueStore stored(path());
+    EXPECT_FALSE(stored.getBoolForKey("isBgMusic", true));
+    EXPECT_FALSE(stored.getBoolForKey("isEffectMusic", true));
+    EXPECT_TRUE(stored.getBoolForKey("isHaveSaveFileXml"));
+
+    // The file removed by hand: the save writes what this copy knows, marker included.
+    fs::remove(path());
+    a.setBoolForKey("isBgMusic", true);
+    ASSERT_TRUE(a.flush());
+    KeyValueStore rewritten(path());
+    EXPECT_TRUE(rewritten.getBoolForKey("isHaveSaveFileXml"));
+    EXPECT_TRUE(rewritten.getBoolForKey("isBgMusic"));
+
+    // Another copy holds the lock and writes the music off meanwhile; this save waits, then keeps it.
+    std::thread save;
+    {
+        DirectoryLock other(env.dir());
+        ASSERT_TRUE(other.locked());
+        save = std::thread([&] {
+            b.setBoolForKey("isEffectMusic", true);
+            EXPECT_TRUE(b.flush());
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        ASSERT_TRUE(writeFileAtomically(path(),
+                                        "<settings><entry key=\"isHaveSaveFileXml\" value=\"true\"/><entry "
+                                        "key=\"isBgMusic\" value=\"false\"/></settings>"));
+    }
+    save.join();
+    KeyValueStore last(path());
+    EXPECT_FALSE(last.getBoolForKey("isBgMusic", true)) << "a save undid the change written while it waited";
+    EXPECT_TRUE(last.getBoolForKey("isEffectMusic"));
+}
+
+// Two browser tabs saved the settings: each key as this tab changed it since the file both started
+// from, else as the other tab stored it.
+TEST_F(EngineStoreTest, MergeTakesEachKeyFromTheWriterThatChangedIt) {
+    using Keys = std::map<std::string, bool>;
+    auto write = [&](const std::string& name, const Keys& keys) {
+        KeyValueStore s(env.dir() + "/" + name);
+        for (const auto& [k, v] : keys) s.setBoolForKey(k, v);
+        EXPECT_TRUE(s.flush());
+        return env.dir() + "/" + name;
+    };
+    struct Case {
+        const char* what;
+        Keys mine, stored, base;
+        bool hasBase;
+        Keys want;
+    } cases[] = {
+        {"this tab the effects, the other the music", {{"m", true}, {"e", false}}, {{"m", false}, {"e", true}},
+         {{"m", true}, {"e", true}}, true, {{"m", false}, {"e", false}}},
+        {"both the music: this tab's", {{"m", false}}, {{"m", true}}, {{"m", true}}, true, {{"m", false}}},
+        {"a key only the other has", {{"m", true}}, {{"m", true}, {"hint", true}}, {{"m", true}}, true,
+         {{"m", true}, {"hint", true}}},
+        {"no file before: this tab's keys, the other's added", {{"m", false}}, {{"m", true}, {"e", true}}, {}, false,
+         {{"m", false}, {"e", true}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string mine = write("mine.xml", c.mine), stored = write("stored.xml", c.stored);
+        const std::string base = c.hasBase ? write("base.xml", c.base) : "";
+        ASSERT_TRUE(KeyValueStore::mergeFiles(mine, stored, base));
+        KeyValueStore got(mine);
+        for (const auto& [k, v] : c.want) EXPECT_EQ(got.getBoolForKey(k, !v), v) << k;
+        for (const char* k : {"m", "e", "hint"}) EXPECT_EQ(got.hasKey(k), c.want.count(k) != 0) << k;
+        for (const char* f : {"mine.xml", "stored.xml", "base.xml"}) fs::remove(env.dir() + "/" + f);
+    }
+    std::ofstream(env.dir() + "/junk.xml") << "not settings";
+    const std::string mine = write("mine.xml", {{"m", true}});
+    EXPECT_FALSE(KeyValueStore::mergeFiles(mine, env.dir() + "/junk.xml", ""));
+    EXPECT_TRUE(KeyValueStore(mine).getBoolForKey("m"));
+}
+
+// The replays' temporary files (any save's, by their mark and letters) go when the directory's
+// storage starts, as the settings' do; a file that only looks like one stays. A replay file that a
+// folder stands in for cannot be written, and the write says so.
+TEST_F(EngineStoreTest, EveryStaleTemporaryFileGoesAtTheStartAndAFolderInAFilesPlaceIsSaid) {
+    const std::string dir = env.dir() + "/data";
+    fs::create_directories(dir);
+    for (const char* name : {"replay-classic.zrpl.tmp-Ab3dE5gH", "replay-timed.zrpl.tmp-00000000", "keep.tmp-short",
+                             "keep.tmp-toolongname", "userInfo.db"})
+        std::ofstream(dir + "/" + name) << "x";
+    DirectoryStorage storage(dir);
+    EXPECT_EQ(filesIn(dir), (std::vector<std::string>{"keep.tmp-short", "keep.tmp-toolongname", "userInfo.db"}));
+
+    fs::create_directories(dir + "/replay-classic.zrpl");
+    EXPECT_FALSE(storage.writeAtomically(storage.getPath() + "replay-classic.zrpl", "bytes"));
+    EXPECT_EQ(storage.lastFailure(), "a folder stands in its place");
+    EXPECT_EQ(filesIn(dir), (std::vector<std::string>{"keep.tmp-short", "keep.tmp-toolongname", "replay-classic.zrpl",
+                                                      "userInfo.db"}));
 }
 
 TEST(EngineLog, OneLinePerCallAndTakeReturnsOnlyNewLines) {

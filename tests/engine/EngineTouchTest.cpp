@@ -233,6 +233,42 @@ TEST_F(EngineTouch, SmallButtonsTakeTapsOverAFingertipsAreaShortOfTheirNeighbour
     }
 }
 
+// Where a window unit is smaller than 2/3 of a point (a 280-pixel-wide cover screen), the area
+// grows to 44 window units; on a 360-pixel phone and a desktop window it stays 66 points. The
+// half-way rule still holds: MENU over SHARE on the results panel (37 points apart) each take
+// their full 44 units, SETTINGS-like neighbours 12 points apart stop half-way.
+TEST_F(EngineTouch, TouchAreasAreAFingertipInTheHostsOwnUnits) {
+    struct Case {
+        const char* what;
+        float unitsPerPoint;
+        Rect picture, neighbour;
+        float width, height;  // of the picture's area, in points
+    } cases[] = {
+        {"unknown output", 0, Rect(100, 100, 48, 48), Rect(), 66, 66},
+        {"desktop window", 1, Rect(100, 100, 48, 48), Rect(), 66, 66},
+        {"360-pixel phone", 360.f / 540, Rect(100, 100, 48, 48), Rect(), 66, 66},
+        {"280-pixel cover screen", 280.f / 540, Rect(100, 100, 48, 48), Rect(), 44 * 540.f / 280, 44 * 540.f / 280},
+        {"cover screen, MENU over SHARE", 280.f / 540, Rect(100, 300, 160, 56), Rect(100, 207, 160, 56), 160,
+         44 * 540.f / 280},
+        {"cover screen, neighbour 12 to the right", 280.f / 540, Rect(100, 100, 48, 48), Rect(160, 100, 48, 48),
+         48 + (44 * 540.f / 280 - 48) / 2 + 6, 44 * 540.f / 280},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        env.stage().setWindowUnitsPerPoint(c.unitsPerPoint);
+        auto a = Button::make(c.picture, [](Object*) {});
+        std::vector<Ref<MenuItem>> items{a};
+        if (c.neighbour.size.width > 0) items.push_back(Button::make(c.neighbour, [](Object*) {}));
+        auto menu = Menu::create(items);
+        scene->addChild(menu);
+        const Rect area = menu->touchArea(a.get());
+        EXPECT_NEAR(area.size.width, c.width, 1e-3);
+        EXPECT_NEAR(area.size.height, c.height, 1e-3);
+        scene->removeChild(menu, true);
+    }
+    env.stage().setWindowUnitsPerPoint(0);
+}
+
 TEST_F(EngineTouch, MenuPositionAndScaleAreHonoured) {
     int pressed = 0;
     auto menu = Menu::create({Button::make(Rect(0, 0, 10, 10), [&](Object*) { ++pressed; })});

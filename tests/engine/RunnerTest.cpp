@@ -159,4 +159,20 @@ TEST(Runner, ALandscapeOutputKeepsThePortraitDesign) {
     }
 }
 
+// The runner tells the stage how many of the host's window units a design point is, from the
+// output it fits the design into: a 280-CSS-pixel-wide cover screen at two device pixels each.
+TEST(Runner, TheStageKnowsTheWindowUnitsOfAPoint) {
+    enginetest::EngineStage env;
+    env.stage().setView(Ref<View>(new View("test", Size(10, 10))));
+    Runner runner(env.stage());
+    EXPECT_EQ(env.stage().getWindowUnitsPerPoint(), 0.f);
+    runner.setOutput(Size(560, 1306), Size(280, 653));
+    env.stage().setDesignResolutionSize(kDesignWidth, kDesignHeight, ResolutionPolicy::FixedWidth);
+    runner.step();
+    EXPECT_NEAR(env.stage().getWindowUnitsPerPoint(), 280.f / 540, 1e-3);
+    runner.setOutput(Size(1120, 2612));  // no window units given: they are the pixels
+    runner.step();
+    EXPECT_NEAR(env.stage().getWindowUnitsPerPoint(), 1120.f / 540, 1e-2);
+}
+
 }  // namespace

@@ -19,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     long long frames = 0;
     for (const ScriptCommand& c : p.commands) {
         frames += c.op == ScriptCommand::Op::Drag ? c.count + 2 : 2;
-        if (c.op == ScriptCommand::Op::Wait || c.op == ScriptCommand::Op::WaitScene) frames += c.count;
+        if (c.op == ScriptCommand::Op::Wait || c.op == ScriptCommand::Op::WaitScene || c.op == ScriptCommand::Op::Play)
+            frames += c.count;
         // Screenshots would write anywhere the script names.
         if (c.op == ScriptCommand::Op::Screenshot) return 0;
     }

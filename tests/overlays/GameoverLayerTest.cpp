@@ -4,12 +4,16 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "app/WelcomeLayer.h"
+#include "battle/BattleLayer.h"
 #include "battle/BattleSession.h"
+#include "battle/MainScene.h"
+#include "battle/Replay.h"
 #include "battlefield/GameData.h"
 #include "engine/Label.h"
 #include "engine/Layer.h"
@@ -122,13 +126,13 @@ TEST_F(GameoverLayerTest, RecordsTheResultAgainstTheStoredBest) {
     };
     // Disk starts as lastscore 11, bestscore 777, lastkm 22, bestkm 888.
     const Case cases[] = {
-        {"classic equal: statement 6", 0, 777, 777, 777, 5, false, row(777, 777, 22, 888)},
-        {"classic below: statement 6", 0, 777, 120, 777, 0, false, row(120, 777, 22, 888)},
-        {"classic above: statement 5", 0, 777, 850, 850, 5, true, row(850, 850, 22, 888)},
+        {"classic equal: last score only", 0, 777, 777, 777, 5, false, row(777, 777, 22, 888)},
+        {"classic below: last score only", 0, 777, 120, 777, 0, false, row(120, 777, 22, 888)},
+        {"classic above: best and last score", 0, 777, 850, 850, 5, true, row(850, 850, 22, 888)},
         {"classic above the menu's best, below the stored one", 0, 300, 700, 777, 4, false, row(700, 777, 22, 888)},
         {"classic above a stored best the menu never saw", 0, 900, 800, 800, 5, true, row(800, 800, 22, 888)},
-        {"timed equal: statement 8", 1, 888, 888, 888, 5, false, row(11, 777, 888, 888)},
-        {"timed above: statement 7", 1, 888, 900, 900, 5, true, row(11, 777, 900, 900)},
+        {"timed equal: last distance only", 1, 888, 888, 888, 5, false, row(11, 777, 888, 888)},
+        {"timed above: best and last distance", 1, 888, 900, 900, 5, true, row(11, 777, 900, 900)},
         {"timed above the menu's best, below the stored one", 1, 40, 65, 888, 0, false, row(11, 777, 65, 888)},
     };
     for (const Case& c : cases) {
@@ -193,7 +197,9 @@ TEST_F(GameoverLayerTest, StarRatingAgainstTheBestAndTheStarRow) {
         std::vector<std::string> want(size_t(c.lit), "starPf.png");
         want.resize(5, "starPf_an.png");
         EXPECT_EQ(names, want);
-        EXPECT_EQ(xs, (std::vector<float>{85, 135, 185, 235, 285}));
+        EXPECT_EQ(xs, (std::vector<float>{70, 114, 158, 202, 246}));
+        // The fifth star ends well clear of the result's digits.
+        EXPECT_GE(panel->resultLabel->getBoundingBox().getMinX() - (xs.back() + 12), 40.f);
     }
 }
 
@@ -226,7 +232,8 @@ TEST_F(GameoverLayerTest, NumbersStayInsideThePanelAndClearOfStarsAndCaptions) {
             if (l->getString() == "NEW BEST") ++newBest;
         }
         EXPECT_EQ(newBest, c.value > c.best ? 1 : 0);
-        ASSERT_EQ(keepOff.size(), 5u + 2u + size_t(newBest));
+        // The stars, the captions, the battle's two lines and NEW BEST.
+        ASSERT_EQ(keepOff.size(), 5u + 2u + 2u + size_t(newBest));
 
         auto check = [&](engine::Node* number, int frame) {
             const engine::Rect r = number->getBoundingBox();
@@ -251,6 +258,47 @@ TEST_F(GameoverLayerTest, NumbersStayInsideThePanelAndClearOfStarsAndCaptions) {
     }
 }
 
+// The battle's own lines: worded from the outcome, inside the inner box under the buttons, clear of
+// every other element (NEW BEST, the buttons, the numbers at the top of their pulse).
+TEST_F(GameoverLayerTest, TheBattleLinesSitInTheInnerBoxClearOfEverythingElse) {
+    const engine::Rect inner(44, H / 2 - 220, 452, 362);
+    makeRecord(0, 0, 0, 0);
+    GameoverLayer* panel = show(123456);
+    ASSERT_NE(panel, nullptr);
+    BattleOutcome o;
+    o.frames = 75 * 3600 + 59;
+    o.kills = {0, 999, 12, 345};
+    o.bombsUsed = 99;
+    panel->showBattle(o);
+    host.step(120);  // the result at the top of its pulse
+    auto lineOf = [&](int tag) { return dynamic_cast<engine::TextLabel*>(panel->getChildByTag(tag)); };
+    engine::TextLabel* time = lineOf(GameoverLayer::kTimeLineTag);
+    engine::TextLabel* kills = lineOf(GameoverLayer::kKillsLineTag);
+    ASSERT_TRUE(time && kills);
+    EXPECT_EQ(time->getString(), "Time 75:00   \u00b7   Bombs used 99");
+    EXPECT_EQ(kills->getString(), "Downed 999 small \u00b7 12 medium \u00b7 345 big");
+
+    std::vector<engine::Rect> others;
+    for (const auto& c : panel->getChildren()) {
+        engine::Node* n = c.get();
+        if (n == time || n == kills) continue;
+        if (auto* m = dynamic_cast<engine::Menu*>(n)) {
+            for (engine::MenuItem* item : m->getItems()) others.push_back(item->getBoundingBox());
+        } else if (auto* sp = dynamic_cast<engine::Sprite*>(n); !sp || sp->getSourceName() != "gamestore.png") {
+            others.push_back(n->getBoundingBox());
+        }
+    }
+    for (engine::TextLabel* line : {time, kills}) {
+        const engine::Rect r = line->getBoundingBox();
+        EXPECT_TRUE(r.getMinX() >= inner.getMinX() && r.getMaxX() <= inner.getMaxX() &&
+                    r.getMinY() >= inner.getMinY() && r.getMaxY() <= inner.getMaxY())
+            << line->getString();
+        for (const engine::Rect& box : others)
+            EXPECT_FALSE(r.intersectsRect(box))
+                << line->getString() << " meets a child at " << box.origin.x << "," << box.origin.y;
+    }
+}
+
 TEST_F(GameoverLayerTest, CaptionsDigitsAndButtonsByMode) {
     struct Case {
         int mode;
@@ -266,8 +314,10 @@ TEST_F(GameoverLayerTest, CaptionsDigitsAndButtonsByMode) {
         GameoverLayer* panel = show(25);
         ASSERT_NE(panel, nullptr);
 
+        // The captions, then the battle's two lines (placed and worded in their own test).
         auto labels = childrenOf<engine::TextLabel>(panel);
-        ASSERT_EQ(labels.size(), 2u);
+        ASSERT_EQ(labels.size(), 4u);
+        labels.resize(2);
         EXPECT_EQ(labels[0]->getString(), c.score);
         EXPECT_EQ(labels[1]->getString(), c.highest);
         EXPECT_EQ(labels[0]->getPosition(), engine::Vec2(W / 2 + c.x, H / 2 + 90));
@@ -611,6 +661,66 @@ TEST_F(GameoverLayerTest, BackLeadsToTheMenuThroughAFadeWithSoundOnlyWhenEffects
         scene.reset();
         DBUtil::closeDB();
         std::remove(userInfoPath().c_str());
+    }
+}
+
+// KEEP beside WATCH and RETRY only where the host keeps files; it hands over the battle just played
+// as a replay file, and the panel says so under the buttons.
+TEST(GameoverKeep, KeepHandsTheBattlesReplayToAHostThatKeepsFiles) {
+    for (bool hostFiles : {false, true}) {
+        SCOPED_TRACE(hostFiles ? "a phone's page" : "the desktop");
+        gametest::resetGameData(false, false, 0);
+        platform::headless::HeadlessConfig c;
+        c.resources = ZORVANE_RESOURCES;
+        c.hostFiles = hostFiles;
+        HeadlessHost host(c);
+        host.stage().getFrameCache().addSpriteFramesWithFile("shoot.plist");
+        auto scene = MainScene::scene();
+        MainScene* battle = nullptr;
+        for (const auto& ch : scene->getChildren())
+            if (auto* m = dynamic_cast<MainScene*>(ch.get())) battle = m;
+        ASSERT_NE(battle, nullptr);
+        host.stage().runWithScene(scene);
+        host.step(30);
+        battle->GameOver();
+        host.step(30);
+        GameoverLayer* panel = nullptr;
+        for (const auto& ch : battle->getChildren())
+            if (auto* g = dynamic_cast<GameoverLayer*>(ch.get())) panel = g;
+        ASSERT_NE(panel, nullptr);
+        std::map<std::string, engine::MenuItem*> items;
+        for (const auto& ch : panel->getChildren())
+            if (auto* m = dynamic_cast<engine::Menu*>(ch.get()))
+                for (engine::MenuItem* i : m->getItems()) items[i->getNormalImageName()] = i;
+        ASSERT_TRUE(items.count("btnwatch1.png") && items.count("btnretry1.png"));
+        const float W = host.stage().getWinSize().width;
+        auto* kept = dynamic_cast<engine::TextLabel*>(panel->getChildByTag(GameoverLayer::kReplayKeptTag));
+        ASSERT_NE(kept, nullptr) << "a battle whose replay and listing were kept says so, and no path";
+        EXPECT_EQ(kept->getString(), "Replay kept");
+        if (!hostFiles) {
+            EXPECT_EQ(items.count("btnkeep1.png"), 0u);
+            EXPECT_FLOAT_EQ(items["btnwatch1.png"]->getPositionX(), W / 2 - 90);
+            EXPECT_FLOAT_EQ(items["btnretry1.png"]->getPositionX(), W / 2 + 90);
+            continue;
+        }
+        ASSERT_EQ(items.count("btnkeep1.png"), 1u);
+        engine::MenuItem* keep = items["btnkeep1.png"];
+        // One row, none over another, all on screen.
+        for (const auto& [face, item] : items) {
+            if (item == keep || item->getPositionY() != keep->getPositionY()) continue;
+            EXPECT_FALSE(item->getBoundingBox().intersectsRect(keep->getBoundingBox())) << face;
+        }
+        EXPECT_LE(keep->getBoundingBox().getMaxX(), W);
+        host.tap(panel->convertToWorldSpace(keep->getPosition()));
+        host.step(1);
+        ASSERT_EQ(host.keptFiles().size(), 1u);
+        EXPECT_EQ(host.keptFiles()[0].mediaType, kReplayMediaType);
+        ASSERT_NE(panel->session, nullptr);
+        EXPECT_EQ(host.keptFiles()[0].name, BattleSession::keepAsName(panel->session->replay()));
+        EXPECT_EQ(host.keptFiles()[0].bytes, encodeReplay(panel->session->replay()));
+        auto* line = dynamic_cast<engine::TextLabel*>(panel->getChildByTag(GameoverLayer::kReplayKeptTag));
+        ASSERT_NE(line, nullptr);
+        EXPECT_EQ(line->getString(), "Replay file handed over");
     }
 }
 

@@ -3,11 +3,14 @@
 // solid or patterned RGBA pictures, PNG writing and reading through the engine's own decoder.
 #include <gtest/gtest.h>
 #include <stb/stb_image_write.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -18,6 +21,32 @@
 #include "platform/headless/HeadlessHost.h"
 
 namespace media_test {
+
+// Runs `work` in a child process and gives back what it returned, byte for byte: what a GL driver
+// or a window system loads (allocations kept to the end, threads of its own) stays out of the
+// test's process. Empty when the child could not run or ended before it answered.
+inline std::string inChildProcess(const std::function<std::string()>& work) {
+    int fds[2];
+    if (pipe(fds) != 0) return {};
+    const pid_t child = fork();
+    if (child == 0) {
+        close(fds[0]);
+        const std::string out = work();
+        for (size_t at = 0; at < out.size();) {
+            const ssize_t n = write(fds[1], out.data() + at, out.size() - at);
+            if (n <= 0) break;
+            at += size_t(n);
+        }
+        _exit(0);
+    }
+    close(fds[1]);
+    std::string in;
+    char buf[65536];
+    for (ssize_t n; child > 0 && (n = read(fds[0], buf, sizeof buf)) > 0;) in.append(buf, size_t(n));
+    close(fds[0]);
+    if (child > 0) waitpid(child, nullptr, 0);
+    return in;
+}
 
 class TempDir {
 public:

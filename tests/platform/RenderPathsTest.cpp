@@ -8,10 +8,9 @@
 
 #include <SDL.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -19,6 +18,7 @@
 #include "engine/DrawList.h"
 #include "engine/Renderer.h"
 #include "engine/Viewport.h"
+#include "platform/MediaFixtures.h"
 #include "platform/sdl/RendererChoice.h"
 #include "platform/sdl/SdlRenderer.h"
 
@@ -47,15 +47,7 @@ Pixels draw(SDL_Renderer* sdl, bool blits, Uint32 format, const DrawList& list, 
 // threads of its own, and neither belongs in the test's process. Empty, with the reason, when
 // there is no such renderer.
 Pixels drawOnGl(const DrawList& list, Size design, std::string& why) {
-    int fds[2];
-    if (pipe(fds) != 0) {
-        why = "no pipe";
-        return {};
-    }
-    const pid_t child = fork();
-    if (child == 0) {
-        close(fds[0]);
-        std::string out;
+    const std::string in = media_test::inChildProcess([&] {
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
         SDL_Window* window = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0
@@ -63,20 +55,8 @@ Pixels drawOnGl(const DrawList& list, Size design, std::string& why) {
                                  : nullptr;
         SDL_Renderer* gl = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED) : nullptr;
         const Pixels px = gl ? draw(gl, false, SDL_PIXELFORMAT_UNKNOWN, list, design) : Pixels();
-        out = px.empty() ? "N" + std::string(SDL_GetError()) : "Y" + std::string(px.begin(), px.end());
-        for (size_t at = 0; at < out.size();) {
-            const ssize_t n = write(fds[1], out.data() + at, out.size() - at);
-            if (n <= 0) break;
-            at += size_t(n);
-        }
-        _exit(0);
-    }
-    close(fds[1]);
-    std::string in;
-    char buf[65536];
-    for (ssize_t n; child > 0 && (n = read(fds[0], buf, sizeof buf)) > 0;) in.append(buf, size_t(n));
-    close(fds[0]);
-    if (child > 0) waitpid(child, nullptr, 0);
+        return px.empty() ? "N" + std::string(SDL_GetError()) : "Y" + std::string(px.begin(), px.end());
+    });
     if (in.empty() || in[0] != 'Y' || in.size() != 1 + size_t(kW) * kH * 3) {
         why = in.size() > 1 ? in.substr(1) : "the drawing process gave no picture";
         return {};
@@ -142,8 +122,10 @@ TEST(RenderPathsTest, TheGlPathDrawsWhatTheBlitsDraw) {
     EXPECT_LT(paths.far, moved.far / 100) << "GL against blits: " << paths.far << " of the pixels far apart";
 }
 
-// GL renderers that rasterise on the CPU send the window to the blits; a forced path skips the
-// probe; the probe's answer and the choice agree on this machine, whatever its GL is.
+// GL renderers that rasterise on the CPU send the window to the blits, a GPU keeps the accelerated
+// renderer, and so does an accelerated renderer that is not GL; no accelerated renderer, or no
+// answer, gives the blits. A forced path asks no probe; a probe that hangs is killed and the game
+// opens on the blits.
 TEST(RenderPathsTest, TheSoftwarePathIsChosenWhereGlRunsOnTheCpu) {
     using namespace platform::sdl;
     const std::pair<const char*, bool> names[] = {
@@ -154,16 +136,49 @@ TEST(RenderPathsTest, TheSoftwarePathIsChosenWhereGlRunsOnTheCpu) {
         {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
     };
     for (const auto& [name, cpu] : names) EXPECT_EQ(isSoftwareRasteriser(name), cpu) << name;
-    EXPECT_TRUE(chooseRenderer(RendererPath::Software).software);
-    EXPECT_FALSE(chooseRenderer(RendererPath::Gpu).software);
 
+    media_test::TempDir dir;
+    const std::string ran = dir.file("probe-ran"), late = dir.file("probe-finished");
+    auto touch = [](const std::string& path) { std::fclose(std::fopen(path.c_str(), "w")); };
+    const Probe marks{[&] {
+        touch(ran);
+        return std::string("gl AMD Radeon RX 6600");
+    }};
+    EXPECT_TRUE(chooseRenderer(RendererPath::Software, marks).software);
+    EXPECT_FALSE(chooseRenderer(RendererPath::Gpu, marks).software);
+    EXPECT_FALSE(std::filesystem::exists(ran)) << "a forced path probed";
+
+    const struct {
+        std::string line;
+        bool software;
+        std::string reason;
+    } answers[] = {
+        {"gl llvmpipe (LLVM 15.0.6, 256 bits)", true, "'llvmpipe (LLVM 15.0.6, 256 bits)', a rasteriser on the CPU"},
+        {"gl AMD Radeon RX 6600 (navi23)", false, "'AMD Radeon RX 6600 (navi23)'"},
+        {"other direct3d11", false, "'direct3d11'"},
+        {"none No available video device", true, "no accelerated renderer (No available video device)"},
+        {"", true, "gave no answer"},
+    };
+    for (const auto& a : answers) {
+        const RendererDecision d = chooseRenderer(RendererPath::Auto, Probe{[&] { return a.line; }});
+        EXPECT_EQ(d.software, a.software) << a.line;
+        EXPECT_NE(d.why.find(a.reason), std::string::npos) << d.why;
+    }
+    const RendererDecision hung = chooseRenderer(RendererPath::Auto, Probe{[&] {
+                                                     sleep(20);
+                                                     touch(late);
+                                                     return std::string("gl AMD Radeon RX 6600");
+                                                 },
+                                                 100});
+    EXPECT_TRUE(hung.software);
+    EXPECT_NE(hung.why.find("gave no answer"), std::string::npos) << hung.why;
+    EXPECT_FALSE(std::filesystem::exists(late)) << "the hanging probe was waited for, not killed";
+
+    // The real probe, on SDL's offscreen driver: an answer or a reason.
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     std::string why;
     const std::string gl = probeAcceleratedRenderer(why);
     EXPECT_TRUE(!gl.empty() || !why.empty()) << "an answer or a reason";
-    const RendererDecision d = chooseRenderer(RendererPath::Auto);
-    EXPECT_EQ(d.software, gl.empty() || isSoftwareRasteriser(gl)) << gl << " / " << why;
-    EXPECT_FALSE(d.why.empty());
 }
 
 }  // namespace

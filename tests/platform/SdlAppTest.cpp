@@ -4,6 +4,11 @@
 
 #include <SDL.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -211,6 +216,88 @@ TEST(SdlAppTest, UserDataDirectoryFollowsTheXdgRules) {
         EXPECT_EQ(platform::sdl::userDataDirectory(), c.want) << "XDG_DATA_HOME='" << c.xdg << "'";
         EXPECT_TRUE(std::filesystem::is_directory(c.want)) << c.want;
     }
+}
+
+// An X server of its own (Xvfb, no window manager), 1080 x 1920; no display number when there is none.
+class OwnXServer {
+public:
+    OwnXServer() {
+        if (std::system("command -v Xvfb >/dev/null && command -v xdotool >/dev/null") != 0) return;
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(fds[0]);
+            const std::string fd = std::to_string(fds[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1080x1920x24", "-nolisten", "tcp",
+                   static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        char buf[32];
+        ssize_t n = pid_ > 0 ? read(fds[0], buf, sizeof buf - 1) : -1;
+        close(fds[0]);
+        if (n > 0) display_ = ":" + std::to_string(std::atoi(std::string(buf, size_t(n)).c_str()));
+    }
+    ~OwnXServer() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    const std::string& display() const { return display_; }
+
+private:
+    pid_t pid_ = -1;
+    std::string display_;
+};
+
+// The window's place and size on the X server, as X has them ("X,Y WxH"), from a run of the
+// windowed host in fullscreen on the path asked for, in a child process (the GL driver stays out
+// of the test's process).
+std::string fullscreenGeometry(const std::string& display, platform::sdl::RendererPath path) {
+    return media_test::inChildProcess([&] {
+        setenv("DISPLAY", display.c_str(), 1);
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+        media_test::TempDir data;
+        TinyApp app;
+        std::string geometry = "no frame";
+        int frames = 0;
+        platform::sdl::WindowOptions options;
+        options.dataDir = data.path();
+        options.fullscreen = true;
+        options.renderer = path;
+        options.frameHooks.push_back([&](Runner& runner) {
+            if (++frames < 10) return;
+            geometry.clear();
+            if (FILE* p = popen("xdotool search --name '^Zorvane$' getwindowgeometry --shell", "r")) {
+                int x = -1, y = -1, w = -1, h = -1;
+                char line[128];
+                while (std::fgets(line, sizeof line, p)) {
+                    std::sscanf(line, "X=%d", &x);
+                    std::sscanf(line, "Y=%d", &y);
+                    std::sscanf(line, "WIDTH=%d", &w);
+                    std::sscanf(line, "HEIGHT=%d", &h);
+                }
+                pclose(p);
+                geometry = std::to_string(x) + "," + std::to_string(y) + " " + std::to_string(w) + "x" +
+                           std::to_string(h);
+            }
+            runner.stage().end();
+        });
+        const int rc = platform::sdl::runWindowed(app, options);
+        return rc == 0 ? geometry : "exit code " + std::to_string(rc);
+    });
+}
+
+// Without a window manager the game's window covers the screen itself, on either path (the GL
+// renderer makes its window anew, and that one must cover it too).
+TEST(SdlAppTest, FullscreenWithoutAWindowManagerCoversTheScreenOnBothPaths) {
+    OwnXServer x;
+    if (x.display().empty()) GTEST_SKIP() << "no Xvfb or no xdotool";
+    for (const auto path : {platform::sdl::RendererPath::Software, platform::sdl::RendererPath::Gpu})
+        EXPECT_EQ(fullscreenGeometry(x.display(), path), "0,0 1080x1920")
+            << (path == platform::sdl::RendererPath::Gpu ? "GL" : "blits");
 }
 
 TEST(SdlAppTest, NoDisplayIsOneErrorLineAndExitCodeOne) {

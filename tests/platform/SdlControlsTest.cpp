@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 
+#include <utility>
 #include <vector>
 
 #include "engine/Runner.h"
@@ -143,6 +144,52 @@ TEST(SdlControls, VirtualGamepadConnectsPlaysAndDisconnects) {
         EXPECT_TRUE(r.has(Control::Right, false));
     }
     SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+}
+
+// The desktop's vibration: every open pad is asked to rumble, through SDL's game controller rumble,
+// with both motors for the time asked; a pad without motors is no failure, and nothing is asked
+// for no time. The pad is SDL's virtual joystick, whose rumble call-back records what SDL passes on.
+TEST(SdlControls, RumbleAsksEveryPadThroughSdl) {
+    ASSERT_EQ(SDL_Init(SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS), 0) << SDL_GetError();
+    struct Motors {
+        std::vector<std::pair<Uint16, Uint16>> asked;
+    };
+    static Motors motors;
+    motors.asked.clear();
+    {
+        Recorded r;
+        r.pump();
+        EXPECT_EQ(r.controls.rumble(250), 0) << "no pad: nothing to ask";
+        auto attach = [](bool withMotors) {
+            SDL_VirtualJoystickDesc desc{};
+            desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+            desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+            desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+            desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+            desc.name = withMotors ? "zorvane rumble pad" : "zorvane still pad";
+            if (withMotors)
+                desc.Rumble = [](void*, Uint16 low, Uint16 high) {
+                    motors.asked.push_back({low, high});
+                    return 0;
+                };
+            return SDL_JoystickAttachVirtualEx(&desc);
+        };
+        const int still = attach(false), rumbling = attach(true);
+        ASSERT_GE(still, 0) << SDL_GetError();
+        ASSERT_GE(rumbling, 0) << SDL_GetError();
+        r.pump();
+        ASSERT_EQ(r.controls.controllersOpen(), 2);
+        EXPECT_EQ(r.controls.rumble(0), 0);
+        EXPECT_TRUE(motors.asked.empty());
+        EXPECT_EQ(r.controls.rumble(250), 1) << "the pad with motors took it";
+        ASSERT_EQ(motors.asked.size(), 1u);
+        EXPECT_EQ(motors.asked[0].first, platform::sdl::SdlControls::kLowMotor);
+        EXPECT_EQ(motors.asked[0].second, platform::sdl::SdlControls::kHighMotor);
+        SDL_JoystickDetachVirtual(rumbling);
+        SDL_JoystickDetachVirtual(still);
+        r.pump();
+    }
+    SDL_Quit();
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include "engine/ResourceSource.h"
 #include "engine/Stage.h"
+#include "engine/JpegImage.h"
 #include "engine/Texture.h"
 #include "platform/MediaFixtures.h"
 #include "platform/headless/HeadlessHost.h"
@@ -152,7 +153,9 @@ TEST(TextureTest, RejectsWrongPixelCountNonPicturesAndOutsizedOnes) {
 
 // A JPEG made by libjpeg's own encoder at full quality and colour resolution, so that decoded
 // pixels are within a level or two of these.
-std::string encodeJpeg(int w, int h, const std::vector<uint8_t>& rgb) {
+// Grey when `components` is 1; a progressive file of those scans when `script` has any.
+std::string encodeJpeg(int w, int h, const std::vector<uint8_t>& rgb, int components = 3,
+                       const std::vector<jpeg_scan_info>& script = {}) {
     jpeg_compress_struct info{};
     jpeg_error_mgr err{};
     info.err = jpeg_std_error(&err);
@@ -162,14 +165,18 @@ std::string encodeJpeg(int w, int h, const std::vector<uint8_t>& rgb) {
     jpeg_mem_dest(&info, &out, &size);
     info.image_width = JDIMENSION(w);
     info.image_height = JDIMENSION(h);
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
+    info.input_components = components;
+    info.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, 100, TRUE);
-    for (int c = 0; c < 3; ++c) info.comp_info[c].h_samp_factor = info.comp_info[c].v_samp_factor = 1;
+    for (int c = 0; c < components; ++c) info.comp_info[c].h_samp_factor = info.comp_info[c].v_samp_factor = 1;
+    if (!script.empty()) {
+        info.scan_info = script.data();
+        info.num_scans = int(script.size());
+    }
     jpeg_start_compress(&info, TRUE);
     while (info.next_scanline < info.image_height) {
-        JSAMPROW row = const_cast<uint8_t*>(&rgb[size_t(info.next_scanline) * size_t(w) * 3]);
+        JSAMPROW row = const_cast<uint8_t*>(&rgb[size_t(info.next_scanline) * size_t(w) * size_t(components)]);
         jpeg_write_scanlines(&info, &row, 1);
     }
     jpeg_finish_compress(&info);
@@ -217,6 +224,50 @@ TEST(TextureTest, DecodesJpegAndRefusesDamagedOrOutsizedOnes) {
         EXPECT_FALSE(Texture::decode(c.bytes, "x.jpg", &why)) << c.reason;
         EXPECT_NE(why.find(c.reason), std::string::npos) << why;
         EXPECT_EQ(why.find('\n'), std::string::npos) << why;
+    }
+}
+
+// A progressive grey 8 x 8 JPEG of exactly `scans` scans: the DC in one, then each AC coefficient in
+// a band of its own, the first `twice` of them in two passes (a first and a refinement).
+std::string progressiveJpeg(int scans) {
+    const int twice = scans - 64;  // 1 + 63 scans at the least
+    std::vector<jpeg_scan_info> script;
+    script.push_back({1, {0}, 0, 0, 0, 0});
+    for (int k = 1; k <= 63; ++k) {
+        if (k <= twice) {
+            script.push_back({1, {0}, k, k, 0, 1});
+            script.push_back({1, {0}, k, k, 1, 0});
+        } else {
+            script.push_back({1, {0}, k, k, 0, 0});
+        }
+    }
+    std::vector<uint8_t> grey(64);
+    for (size_t i = 0; i < grey.size(); ++i) grey[i] = uint8_t((i % 8) * 30 + (i / 8) * 3);
+    return encodeJpeg(8, 8, grey, 1, script);
+}
+
+// The decoder's limits hold at exactly their edge: a picture as wide or as tall as the largest side
+// allowed decodes, one pixel more is too large; a file of 100 scans decodes, one of 101 is refused.
+TEST(TextureTest, JpegLimitsHoldAtTheirEdge) {
+    const std::vector<uint8_t> rgb(3 * 2 * 3, 90);
+    const std::string wide = encodeJpeg(3, 2, rgb), tall = encodeJpeg(2, 3, rgb);
+    for (const std::string* bytes : {&wide, &tall}) {
+        JpegImage out;
+        std::string why;
+        EXPECT_EQ(decodeJpeg(*bytes, 3, out, why), JpegImage::Result::Decoded) << why;
+        EXPECT_EQ(out.rgba.size(), 3u * 2u * 4u);
+        EXPECT_EQ(decodeJpeg(*bytes, 2, out, why), JpegImage::Result::TooLarge);
+        EXPECT_TRUE(out.rgba.empty());
+    }
+    for (const auto& [scans, decodes] : {std::pair{100, true}, {101, false}}) {
+        JpegImage out;
+        std::string why;
+        EXPECT_EQ(decodeJpeg(progressiveJpeg(scans), 64, out, why),
+                  decodes ? JpegImage::Result::Decoded : JpegImage::Result::Refused)
+            << scans << " scans: " << why;
+        if (!decodes) {
+            EXPECT_NE(why.find("more than 100 scans"), std::string::npos) << why;
+        }
     }
 }
 

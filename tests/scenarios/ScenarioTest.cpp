@@ -296,4 +296,44 @@ TEST_F(Scenario, WholeFlowThroughBothBattlesAndARestart) {
         expectFrame(png);
 }
 
+// Driven as a player on a phone's page would (the driver's recording host): the loss is said and
+// counts down to the results panel second by second, the panel says its replay was kept and KEEP
+// hands the file over; BEST BATTLES' row KEEP and OPEN FILE reach the host too.
+TEST_F(Scenario, TheLossCountsDownAndTheReplayIsKeptThroughTheGamesOwnButtons) {
+    RunResult r = runZorvane("--headless --host-files --data-dir data --script " +
+                                 shellQuote(scenario("keep_replay.zs")) + " --dump all.jsonl --dump-every 30",
+                             dir);
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::vector<int> countdown;
+    std::map<std::string, Value> labelled;
+    for (const Value& snap : parseLines(readFile(dir + "/all.jsonl"))) {
+        labelled[snap.at("label").get<std::string>()] = snap;
+        if (!snap.contains("battle") || !snap.at("battle").contains("loss")) continue;
+        EXPECT_EQ(snap.at("battle").at("loss").at("word").get<std::string>(), "SHOT DOWN");
+        EXPECT_FALSE(snap.at("battle").at("plane").at("alive").get<bool>());
+        EXPECT_TRUE(arrayOf(snap.at("overlays")).empty()) << "the words go when the panel comes";
+        countdown.push_back(snap.at("battle").at("loss").at("countdown").get<int>());
+    }
+    ASSERT_FALSE(countdown.empty());
+    for (size_t i = 1; i < countdown.size(); ++i) EXPECT_LE(countdown[i], countdown[i - 1]);
+    EXPECT_GE(countdown.front(), 1);
+    EXPECT_LE(countdown.front(), 8);
+
+    const Value& results = labelled.at("results");
+    const auto lines = arrayOf(results.at("results").at("lines"));
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0].get<std::string>().rfind("Time ", 0), 0u);
+    EXPECT_EQ(lines[1].get<std::string>().rfind("Downed ", 0), 0u);
+    EXPECT_EQ(lines[2].get<std::string>(), "Replay kept");
+    EXPECT_TRUE(arrayOf(results.at("host").at("kept")).empty());
+
+    const auto kept = arrayOf(labelled.at("kept").at("host").at("kept"));
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].get<std::string>().rfind("zorvane-classic-", 0), 0u);
+    const Value& list = labelled.at("list");
+    EXPECT_EQ(arrayOf(list.at("host").at("kept")).size(), 2u) << "the row's KEEP too";
+    ASSERT_EQ(arrayOf(list.at("host").at("picks")).size(), 1u);
+    EXPECT_EQ(list.at("host").at("picks").at(0).get<std::string>(), ".zrpl,application/x-zorvane-replay");
+}
+
 }  // namespace

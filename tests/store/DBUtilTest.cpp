@@ -17,7 +17,9 @@
 #include "platform/headless/HeadlessHost.h"
 #include "store/DBUtil.h"
 #include "store/UserVO.h"
+#include "support/FaultyVfs.h"
 #include "support/GameTestSupport.h"
+#include "support/RecordRows.h"
 
 namespace {
 
@@ -46,26 +48,8 @@ UserVO menuLaunch() {
     return user;
 }
 
-// Rows of a query through a connection of its own (not the store's).
-std::vector<std::string> rawRows(const std::string& file, const std::string& sql) {
-    std::vector<std::string> rows;
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-        sqlite3_close(db);
-        return rows;
-    }
-    sqlite3_exec(
-        db, sql.c_str(),
-        [](void* ctx, int n, char** v, char**) {
-            std::string row;
-            for (int i = 0; i < n; ++i) row += (i ? "|" : "") + std::string(v[i] ? v[i] : "NULL");
-            static_cast<std::vector<std::string>*>(ctx)->push_back(row);
-            return 0;
-        },
-        &rows, nullptr);
-    sqlite3_close(db);
-    return rows;
-}
+using gametest::rawExec;
+using gametest::rawRows;
 
 class DBUtilTest : public ::testing::Test {
 protected:
@@ -476,6 +460,95 @@ TEST_F(DBUtilTest, ARecordMovedAsideNeverReplacesOneKeptBefore) {
     EXPECT_EQ(after.begin()->second, std::string(3000, 'Z'));
 }
 
+
+// A record the game did not make as it makes it is damage, moved aside like a file that is no
+// database, and its fields never change places: read by the columns' names, a result can neither be
+// taken for another's best nor lower one.
+TEST_F(DBUtilTest, ARecordOfAnotherSchemaIsMovedAsideAndColumnsAreReadByName) {
+    const char* kBests = "update userInfo set lastscore=60,bestscore=160,lastkm=30,bestkm=136,jifen=0";
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        bool kept;  // a sound record that is left where it is
+    } cases[] = {
+        {"one flipped byte in the schema text leaves six columns",
+         [&] {
+             menuLaunch();
+             rawExec(file(), kBests);
+             std::string bytes = bytesOf(file());
+             const size_t at = bytes.find("bestscore integer,lastkm");
+             ASSERT_NE(at, std::string::npos);
+             bytes[at + std::string("bestscore integer").size()] = ' ';
+             writeBytes(file(), bytes);
+         },
+         false},
+        {"a trigger that rewrites the best",
+         [&] {
+             menuLaunch();
+             rawExec(file(), kBests);
+             rawExec(file(), "create trigger t after update on userInfo begin update userInfo set bestscore=1; end");
+         },
+         false},
+        {"a page of another table damaged (the record's own row reads)",
+         [&] {
+             menuLaunch();
+             rawExec(file(), kBests);
+             rawExec(file(), "create table other(x); insert into other values(zeroblob(3000)),(zeroblob(3000)),"
+                             "(zeroblob(3000)),(zeroblob(3000))");
+             const long pages = std::stol(rawRows(file(), "pragma page_count")[0]);
+             std::fstream f(file(), std::ios::binary | std::ios::in | std::ios::out);
+             f.seekp((pages - 1) * 4096 + 8);
+             f << std::string(64, '\x5a');
+         },
+         false},
+        {"the same columns in another order",
+         [&] {
+             rawExec(file(), "create table userInfo(bestkm integer,jifen integer,lastkm integer,mId integer primary key "
+                             "autoincrement,bestscore integer,name text,lastscore integer);"
+                             "insert into userInfo(name,lastscore,bestscore,lastkm,bestkm,jifen) values('admin',0,0,0,0,0)");
+             rawExec(file(), kBests);
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(fs::path(file()).parent_path());
+        fs::create_directories(fs::path(file()).parent_path());
+        c.make();
+        const std::string before = bytesOf(file());
+
+        EXPECT_TRUE(repair(file()));
+        const auto aside = filesBeside(file(), "userInfo.db.damaged-");
+        UserVO user = menuLaunch();
+        if (c.kept) {
+            EXPECT_TRUE(aside.empty());
+            EXPECT_EQ(user.bestscore, 160);
+            EXPECT_EQ(user.bestkm, 136);
+            EXPECT_EQ(user.lastscore, 60);
+            EXPECT_EQ(user.name, "admin");
+        } else {
+            ASSERT_EQ(aside.size(), 1u);
+            EXPECT_EQ(aside.begin()->second, before);
+            EXPECT_EQ(user.bestscore, 0);
+            EXPECT_EQ(user.bestkm, 0);
+        }
+        // A result stored now is read back as the best of its mode, in its column.
+        DBUtil::initDB(file().c_str());
+        ASSERT_TRUE(DBUtil::makeRecordWhole());
+        const StoredResult timed = DBUtil::storeResult(false, 100);
+        ASSERT_TRUE(timed.stored);
+        EXPECT_EQ(timed.newBest, !c.kept);
+        EXPECT_EQ(timed.record.bestkm, c.kept ? 136 : 0);
+        DBUtil::closeDB();
+        user = menuLaunch();
+        EXPECT_EQ(user.bestkm, c.kept ? 136 : 100);
+        EXPECT_EQ(user.lastkm, 100);
+        EXPECT_EQ(user.bestscore, c.kept ? 160 : 0);
+    }
+    EXPECT_GE(logged("its table is not the game's"), 2);
+    EXPECT_EQ(logged("it fails SQLite's quick check"), 1);
+}
+
 // The first row put back cannot be committed (another program reads the record all along): the
 // store says so, and its connection is left without the uncommitted row, not inside the transaction.
 TEST_F(DBUtilTest, AFailedCommitIsRolledBackAndReported) {
@@ -547,3 +620,53 @@ TEST_F(DBUtilTest, MergeKeepsTheHigherBestsAndTheLastResultsThisWriterChanged) {
 }
 
 }  // namespace
+
+// A result whose update or commit fails after the transaction began (the disk full under the journal
+// or under the record, another program reading the record throughout): not stored, not a new best,
+// the reason in words, rolled back, and the connection stores the next result.
+TEST_F(DBUtilTest, AResultThatFailsAfterTheTransactionBeganIsRolledBackAndSaysWhy) {
+    struct Case {
+        const char* what;
+        const char* failing;  // the file whose writes fail with SQLITE_FULL; null: held by a reader
+        const char* why;
+    } cases[] = {
+        {"the journal cannot be written", "userInfo.db-journal", "the disk is full"},
+        {"the record cannot be written", "userInfo.db", "the disk is full"},
+        {"another program reads the record", nullptr, "record in use elsewhere"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(file());
+        recordWith(file(), 11, 700, 22, 88);
+        testing_support::FaultyVfs vfs;
+        sqlite3* reader = nullptr;
+        DBUtil::initDB(file().c_str());
+        ASSERT_TRUE(DBUtil::makeRecordWhole());
+        if (c.failing) {
+            vfs.failWrites(c.failing, SQLITE_FULL);
+        } else {
+            ASSERT_EQ(sqlite3_open(file().c_str(), &reader), SQLITE_OK);
+            ASSERT_EQ(sqlite3_exec(reader, "begin; select count(*) from userInfo;", nullptr, nullptr, nullptr), SQLITE_OK);
+        }
+
+        const StoredResult failed = DBUtil::storeResult(true, 900);
+        EXPECT_FALSE(failed.stored);
+        EXPECT_FALSE(failed.newBest);
+        EXPECT_EQ(failed.why, c.why);
+        EXPECT_NE(sqlite3_get_autocommit(DBUtil::pDB), 0) << "the transaction was left open";
+
+        vfs.heal();
+        if (reader) sqlite3_exec(reader, "rollback", nullptr, nullptr, nullptr);
+        sqlite3_close(reader);
+        UserVO now;
+        ASSERT_TRUE(DBUtil::readRecord(&now));
+        EXPECT_EQ(now.bestscore, 700) << "the failed result reads as stored";
+        EXPECT_EQ(now.lastscore, 11);
+        const StoredResult next = DBUtil::storeResult(false, 90);
+        EXPECT_TRUE(next.stored) << next.why;
+        EXPECT_TRUE(next.newBest);
+        DBUtil::closeDB();
+        EXPECT_EQ(rawRows(file(), "select lastscore,bestscore,lastkm,bestkm from userInfo"),
+                  std::vector<std::string>{"11|700|90|90"});
+    }
+}

@@ -145,6 +145,23 @@ def enemy3_down():
     return fade_edges(normalise(out, HEADROOM), 0.001, 0.1)
 
 
+def plane_down():
+    # the player's own plane: the deepest blast, a second one, and a long falling whine over them
+    a = explosion(2.0, 1500, 100, 26, 1.9, 31, True)
+    b = explosion(1.4, 2200, 140, 36, 3.2, 32, True)
+    out = a[:]
+    off = int(0.26 * SR)
+    for i, v in enumerate(b):
+        if off + i < len(out):
+            out[off + i] += 0.7 * v
+    ph = 0.0
+    for i in range(int(1.1 * SR)):
+        t = i / SR
+        ph += TAU * (880 * math.exp(-t * 1.6) + 60) / SR
+        out[i] += 0.22 * math.sin(ph) * math.exp(-t * 2.2) * min(1.0, t / 0.01)
+    return fade_edges(normalise(out, HEADROOM), 0.001, 0.12)
+
+
 def big_spaceship_flying():
     """A heavy engine drone that swells and passes (about 3 s)."""
     n = int(3.0 * SR)
@@ -421,6 +438,7 @@ def main():
     out = sys.argv[1]
     os.makedirs(out, exist_ok=True)
     for name, fn in (("button", button), ("enemy1_down", enemy1_down), ("enemy3_down", enemy3_down),
+                     ("plane_down", plane_down),
                      ("big_spaceship_flying", big_spaceship_flying), ("game_over", game_over),
                      ("get_bomb", get_bomb), ("bullet", bullet)):
         write_wav(os.path.join(out, name + ".wav"), fn())

@@ -9,14 +9,19 @@
 #include <string>
 
 #include "app/BattleHistoryLayer.h"
+#include "app/WelcomeLayer.h"
 #include "battle/GameSpeed.h"
 #include "battle/MainScene.h"
+#include "battle/Replay.h"
 #include "battle/WatchLayer.h"
 #include "battlefield/GameData.h"
 #include "engine/KeyValueStore.h"
+#include "engine/Random.h"
 #include "engine/Stage.h"
+#include "overlays/GameoverLayer.h"
 #include "platform/headless/HeadlessHost.h"
 #include "store/BattleStore.h"
+#include "store/DBUtil.h"
 
 namespace {
 
@@ -46,6 +51,8 @@ void resetData(int mode, int best) {
     d->bestKm = best;
     d->effectOn = false;
     d->bgMusicOn = false;
+    // Each picture's battle from the same seed, whatever was taken before it.
+    engine::gameRandom().seed(1);
 }
 
 // Every battle but the one that shows it has seen the first battle's drag hint already.
@@ -69,9 +76,40 @@ void results(Shot& s, int value, int best, std::initializer_list<const char*> na
     host.step(150);
     battle->score = value;
     battle->controlLayer->updateScore(value);
+    for (int i = 0; i < value / 14; ++i) battle->session().killed(1);
+    for (int i = 0; i < value / 100; ++i) battle->session().killed(3);
+    battle->session().bombUsed();
+    battle->session().bombUsed();
     battle->GameOver();
+    // As after a battle of 2:41 (this one was cut short to show the panel).
+    for (const auto& c : battle->getChildren())
+        if (auto* panel = dynamic_cast<GameoverLayer*>(c.get())) {
+            BattleOutcome o = panel->outcome;
+            o.frames = 161 * 60;
+            panel->showBattle(o);
+        }
     host.step(119);
     for (const char* name : names) s.take(host, name);
+}
+
+// A big enemy standing at `at` (no flight), over the plane or its stream.
+void addBigEnemy(MainScene* battle, engine::Vec2 at) {
+    auto big = Enemy::create();
+    big->bindSprite(engine::Sprite::create("diji3_1.png"), 50);
+    big->setPosition(at);
+    battle->enemyLayer->addChild(big, 0);
+    battle->enemyLayer->enemies3.pushBack(big);
+}
+
+// A classic battle kept in the battles table, with a replay that lasted `seconds`.
+void keepBattle(int result, uint32_t seconds, int64_t when) {
+    Replay r;
+    r.designWidth = 540;
+    r.designHeight = 960;
+    r.result = result;
+    r.endFrame = seconds * 60;
+    r.when = when;
+    BattleStore::add(when, 0, result, encodeReplay(r));
 }
 
 }  // namespace
@@ -82,10 +120,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     Shot s{argv[1], argv[2]};
-    // As the desktop shows it: with where the battle's replay file went.
-    BattleLayer::replayFolderShown = "~/.local/share/zorvane/Zorvane/";
     results(s, 604, 1000, {"results-604.png", "results.png"});
-    BattleLayer::replayFolderShown.clear();
     results(s, 123456, 50000, {"results-123456.png"});
     {
         resetData(1, 0);
@@ -102,7 +137,7 @@ int main(int argc, char** argv) {
         resetData(0, 0);
         platform::headless::HeadlessHost host(s.config());
         MainScene* battle = startBattle<MainScene>(host);
-        host.step(400);
+        host.step(300);  // the plane still flies
         // Tapped as a player does, so the button shows its resume face.
         host.tap(battle->controlLayer->pauseToggle->getPosition());
         host.step(2);
@@ -147,11 +182,8 @@ int main(int argc, char** argv) {
         platform::headless::HeadlessHost host(s.config());
         MainScene* battle = startBattle<MainScene>(host);
         host.step(150);
-        auto big = Enemy::create();
-        big->bindSprite(engine::Sprite::create("diji3_1.png"), 50);
-        big->setPosition(battle->planeLayer->getPlayerPlane()->getPosition().x, 620);
-        battle->enemyLayer->addChild(big, 0);
-        battle->enemyLayer->enemies3.pushBack(big);
+        addBigEnemy(battle, {battle->planeLayer->getPlayerPlane()->getPosition().x, 620});
+        Enemy* big = battle->enemyLayer->enemies3.at(battle->enemyLayer->enemies3.size() - 1);
         for (int i = 0; i < 120 && !big->getChildByTag(BattleLayer::kHitSparkTag); ++i) host.step(1);
         host.step(1);
         s.take(host, "hit-flash.png");
@@ -163,15 +195,59 @@ int main(int argc, char** argv) {
         host.step(2);
         const int64_t day = 1798156800;  // 2026-12-25 00:00 UTC
         const int scores[] = {604, 488, 1210, 96, 350, 742};
-        for (int i = 0; i < 6; ++i) BattleStore::add(day + 3600 * (i + 8), 0, scores[i], "");
+        const uint32_t seconds[] = {161, 132, 312, 31, 104, 187};
+        for (int i = 0; i < 6; ++i) keepBattle(scores[i], seconds[i], day + 3600 * (i + 8));
         host.stage().replaceScene(BattleHistoryLayer::scene(0));
         host.step(30);
         s.take(host, "best-battles.png");
-        if (BattleLayer::hasLastBattle()) {
-            host.stage().replaceScene(WatchLayer::scene(BattleLayer::lastBattle(), [](int) {}));
-            host.step(240);
-            s.take(host, "watch.png");
-        }
+    }
+    {
+        // A battle played a while and ended, then watched from its start.
+        resetData(0, 0);
+        platform::headless::HeadlessHost host(s.config());
+        MainScene* battle = startBattle<MainScene>(host);
+        host.step(150);
+        battle->GameOver();
+        const Replay played = battle->session().replay();
+        host.stage().replaceScene(WatchLayer::scene(played, [](int) {}));
+        host.step(240);
+        s.take(host, "watch.png");
+    }
+    {
+        // The main menu after a battle of each mode: the bests beside the formation.
+        resetData(0, 0);
+        platform::headless::HeadlessHost host(s.config());
+        DBUtil::initDB(userInfoPath().c_str());
+        DBUtil::makeRecordWhole();
+        DBUtil::storeResult(true, 1210);
+        DBUtil::storeResult(false, 742);
+        DBUtil::closeDB();
+        host.stage().runWithScene(WelcomeLayer::scene());
+        host.step(90);  // the formation's blink is over
+        s.take(host, "menu.png");
+    }
+    {
+        // On a host that keeps and picks files (a phone's page): KEEP on each row, OPEN FILE by BACK.
+        resetData(0, 0);
+        platform::headless::HeadlessConfig c = s.config();
+        c.hostFiles = true;
+        platform::headless::HeadlessHost host(c);
+        host.stage().getFrameCache().addSpriteFramesWithFile("shoot.plist");
+        const int scores[] = {1210, 742, 604};
+        for (int i = 0; i < 3; ++i) keepBattle(scores[i], uint32_t(312 - 60 * i), 1798156800 + 3600 * (i + 8));
+        host.stage().runWithScene(BattleHistoryLayer::scene(0));
+        host.step(30);
+        s.take(host, "best-battles-keep.png");
+    }
+    {
+        // The plane lost under a big enemy: the word, the red beat fading and the count-down.
+        resetData(0, 0);
+        platform::headless::HeadlessHost host(s.config());
+        MainScene* battle = startBattle<MainScene>(host);
+        host.step(150);
+        addBigEnemy(battle, battle->planeLayer->getPlayerPlane()->getPosition());
+        host.step(16);
+        s.take(host, "loss.png");
     }
     return s.failed ? 1 : 0;
 }

@@ -33,7 +33,7 @@ test('back closes the settings, leaves a replay and the list, pauses a battle, a
     await back(page);
     await waitFor(page, 'the settings closed', (s) => !s.overlays.includes('setLayer'));
 
-    execFileSync(BINARY, ['--headless', '--autoplay', '--seed', '3', '--frames', '9000', '--data-dir', dir]);
+    execFileSync(BINARY, ['--headless', '--autoplay', '--seed', '3', '--frames', '20000', '--data-dir', dir]);
     const replay = [...fs.readFileSync(path.join(dir, 'replay-classic.zrpl'))];
     await page.evaluate((bytes) => window.zorvane.watchReplay(bytes), replay);
     await waitFor(page, 'the replay', (s) => s.overlays.includes('WatchLayer'));

@@ -8,7 +8,8 @@ let server, url;
 before(async () => ({server, url} = await startServer()));
 after(() => server.close());
 
-const LINE = 'My best in Zorvane: 0 in the classic battle, 0 km in the timed battle';
+// A fresh game has no result in either mode: the line names none.
+const LINE = "Zorvane: a shoot-'em-up to fly with one finger";
 
 test('sharing from the menu: the share sheet, else the clipboard', {timeout: 90000}, async () => {
   // A browser with a share sheet (a stand-in that keeps what it is given), and one without.

@@ -49,6 +49,32 @@ async function bestAfterRestart(profile) {
   }
 }
 
+// Switches the music off on the settings panel of the tab at the menu, and closes the panel.
+async function switchMusicOff(context, page) {
+  await page.bringToFront();
+  const cdp = await context.newCDPSession(page);
+  await tapButton(page, cdp, 'set1.png');
+  await waitFor(page, 'the settings panel', (s) => s.overlays.includes('setLayer'));
+  await page.waitForTimeout(500);
+  const panel = await snapshot(page);
+  const musicOff = panel.buttons.filter((x) => x.image === 'fr_set.png')[1];
+  await tapAt(page, cdp, panel, [musicOff.x, musicOff.y]);
+  await tapAt(page, cdp, panel, [270, 60]);
+  await waitFor(page, 'the panel to close', (s) => !s.overlays.includes('setLayer'));
+}
+
+// The rows BEST BATTLES lists for the classic battle, from the menu of a freshly loaded tab.
+async function classicBattlesListed(context, page) {
+  await page.reload();
+  await page.waitForFunction(() => window.zorvane && window.zorvane.ready(), null, {timeout: 30000});
+  await toMenu(page);
+  await page.bringToFront();
+  await tapButton(page, await context.newCDPSession(page), 'btnbest1.png');
+  await page.waitForTimeout(1500);
+  const s = await waitFor(page, 'the best battles', (s) => s.scene === 'BattleHistoryLayer');
+  return s.buttons.filter((b) => b.image === 'historyrow1.png').length;
+}
+
 async function withProfile(body) {
   const profile = tempDir('tabs');
   try {
@@ -67,16 +93,7 @@ test('an idle tab, hidden and then closed, keeps the best another tab stored and
       const a = await openTab(b.context);
       const idle = await openTab(b.context);
       // The music switched off in one tab goes off in the other (taps go to the tab in front).
-      await a.page.bringToFront();
-      const cdp = await b.context.newCDPSession(a.page);
-      await tapButton(a.page, cdp, 'set1.png');
-      await waitFor(a.page, 'the settings panel', (s) => s.overlays.includes('setLayer'));
-      await a.page.waitForTimeout(500);
-      const panel = await snapshot(a.page);
-      const musicOff = panel.buttons.filter((x) => x.image === 'fr_set.png')[1];
-      await tapAt(a.page, cdp, panel, [musicOff.x, musicOff.y]);
-      await tapAt(a.page, cdp, panel, [270, 60]);
-      await waitFor(a.page, 'the panel to close', (s) => !s.overlays.includes('setLayer'));
+      await switchMusicOff(b.context, a.page);
       await check.wait('the idle tab takes up the music switch',
                        waitFor(idle.page, 'the music off', (s) => !s.gameData.bgMusicOn && !s.audio.music.playing, 10000));
       const results = await battleToResults(a.page, 10);
@@ -186,5 +203,111 @@ test('storage that refuses midway: the notice shows, and a retry that works keep
       await b.close();
     }
     check.equal(await bestAfterRestart(profile), best, 'the best after a browser restart');
+    check.done();
+  }));
+
+// The messages of the tabs' channel, held back in a tab while its window.holdChannel is set (as a
+// busy or throttled tab hears them late), and heard when releaseChannel() is called.
+const HOLDING = () => {
+  const Real = window.BroadcastChannel;
+  if (!Real) return;
+  const channels = [], held = [];
+  window.BroadcastChannel = function (name) {
+    const channel = new Real(name);
+    let heard = null;
+    channel.addEventListener('message', (e) => {
+      if (window.holdChannel) held.push(e.data);
+      else if (heard) heard(e);
+    });
+    Object.defineProperty(channel, 'onmessage', {get: () => heard, set: (f) => { heard = f; }});
+    channels.push({channel, hear: (data) => heard && heard({data})});
+    return channel;
+  };
+  window.releaseChannel = () => {
+    window.holdChannel = false;
+    for (const data of held.splice(0)) for (const c of channels) c.hear(data);
+  };
+};
+
+// The second line of defence: tab B hears nothing of what tab A saved (a switch of the music, a
+// battle) before it saves a battle of its own. The Web Lock lets one write at a time, B's write-back
+// merges the record A stored (the better best, both battles) and writes only the record (A's music
+// switch stays off).
+test('a tab that has not heard of the other\'s save keeps both battles, the better best and the other\'s switch',
+     {timeout: 420000}, () =>
+  withProfile(async (profile) => {
+    const results = [];
+    const check = checks();
+    const b = await launchProfile(profile);
+    try {
+      await b.context.addInitScript(HOLDING);
+      const a = await openTab(b.context);
+      const late = await openTab(b.context);
+      await late.page.evaluate(() => { window.holdChannel = true; });
+      await switchMusicOff(b.context, a.page);
+      results.push((await battleToResults(a.page, 16)).results.value);
+      await storageSaved(a.page);
+      check.equal((await snapshot(late.page)).gameData.bgMusicOn, true, 'the late tab did not hear of the switch');
+      await late.page.bringToFront();
+      const syncs = (await storage(late.page)).syncs;
+      results.push((await battleToResults(late.page, 4)).results.value);
+      await late.page.waitForFunction((n) => { const s = window.zorvane.storage(); return s.syncs > n && !s.busy; },
+                                      syncs, {timeout: 10000});
+      const best = Math.max(...results);
+      await check.wait('the late tab takes up the better best at its write-back',
+                       waitFor(late.page, 'the better best', (s) => s.gameData.bestScore === best, 10000));
+      await late.page.evaluate(() => window.releaseChannel());
+      await check.wait('the other tab takes up the merge',
+                       waitFor(a.page, 'the better best', (s) => s.gameData.bestScore === best, 10000));
+
+      check.equal(await classicBattlesListed(b.context, a.page), 2, `battles listed after a reload; results ${results}`);
+      const menu = await snapshot(a.page);
+      check.equal(menu.gameData.bestScore, best, `the best after a reload; results ${results}`);
+      check.equal(menu.gameData.bgMusicOn, false, 'the music switch after a reload');
+      assert.deepEqual(a.errors, []);
+      assert.deepEqual(late.errors, []);
+    } finally {
+      await b.close();
+    }
+    check.equal(await bestAfterRestart(profile), Math.max(...results), `after a restart; results ${results}`);
+    check.done();
+  }));
+
+// Tab B's storage refuses its battle's save; tab A saves a battle meanwhile, and B hears of it: the
+// pull merges A's record into B's unsaved one rather than overwriting it, and once B's storage works
+// again its write-back keeps both battles and the better best.
+test('a tab whose storage fails while another saves keeps both tabs\' battles once it recovers', {timeout: 420000}, () =>
+  withProfile(async (profile) => {
+    const results = [];
+    const check = checks();
+    const b = await launchProfile(profile);
+    try {
+      await b.context.addInitScript(REFUSING);
+      const a = await openTab(b.context);
+      const failing = await openTab(b.context);
+      await failing.page.evaluate(() => { window.refuseStorage = true; });
+      await failing.page.bringToFront();
+      results.push((await battleToResults(failing.page, 4)).results.value);
+      await failing.page.waitForFunction(() => window.zorvane.storage().failing > 0, null, {timeout: 10000});
+      const pulls = (await storage(failing.page)).pulls;
+      await a.page.bringToFront();
+      results.push((await battleToResults(a.page, 16)).results.value);
+      await storageSaved(a.page);
+      await failing.page.waitForFunction((n) => window.zorvane.storage().pulls > n, pulls, {timeout: 10000});
+      const best = Math.max(...results);
+      await check.wait('the failing tab takes up the better best',
+                       waitFor(failing.page, 'the better best', (s) => s.gameData.bestScore === best, 10000));
+
+      const syncs = (await storage(failing.page)).syncs;
+      await failing.page.evaluate(() => { window.refuseStorage = false; });
+      await check.wait('a retry saves', failing.page.waitForFunction((n) => window.zorvane.storage().syncs > n &&
+                                                                     !window.zorvane.storage().busy, syncs,
+                                                                     {timeout: 20000}));
+      check.equal(await classicBattlesListed(b.context, a.page), 2, `battles listed after a reload; results ${results}`);
+      check.equal((await snapshot(a.page)).gameData.bestScore, best, `the best after a reload; results ${results}`);
+    } finally {
+      await b.close();
+    }
+    check.equal(await bestAfterRestart(profile), Math.max(...results), `after a restart; results ${results}`);
     check.done();
   }));

@@ -25,6 +25,14 @@ struct HeadlessConfig {
     engine::Log::Echo echo = engine::Log::Echo::None;
     bool realText = true;                // SDL_ttf text in the shipped font; false uses fixed metrics without glyphs
     engine::Storage* storage = nullptr;  // the writable directory's contract; null: a directory at dataDir
+    // A host that keeps and picks files (as a phone's page does): they are only recorded here. Off,
+    // it has neither, as the desktop.
+    bool hostFiles = false;
+};
+
+// A file handed to the host to keep, as recorded.
+struct KeptFile {
+    std::string name, mediaType, bytes;
 };
 
 class HeadlessHost : public engine::Platform {
@@ -64,6 +72,20 @@ public:
         return engine::ShareResult::Copied;
     }
     const std::vector<std::string>& sharedLines() const { return shared_; }
+    bool canKeepFile() const override { return config_.hostFiles; }
+    engine::ShareResult keepFile(const std::string& name, const std::string& mediaType,
+                                 const std::string& bytes) override {
+        if (!config_.hostFiles) return engine::ShareResult::Unavailable;
+        kept_.push_back({name, mediaType, bytes});
+        return engine::ShareResult::Shared;
+    }
+    const std::vector<KeptFile>& keptFiles() const { return kept_; }
+    bool canPickFile() const override { return config_.hostFiles; }
+    void pickFile(const std::string& accept) override {
+        if (config_.hostFiles) picks_.push_back(accept);
+    }
+    // What each picker shown offered.
+    const std::vector<std::string>& picks() const { return picks_; }
     // Every vibration asked for and every file offered, in order.
     void vibrate(int milliseconds) override { vibrations_.push_back(milliseconds); }
     const std::vector<int>& vibrations() const { return vibrations_; }
@@ -77,6 +99,8 @@ private:
     // out of this header).
     struct Canvas;
     std::vector<std::string> shared_;
+    std::vector<KeptFile> kept_;
+    std::vector<std::string> picks_;
     std::vector<int> vibrations_;
     std::vector<std::string> offered_;
     HeadlessConfig config_;

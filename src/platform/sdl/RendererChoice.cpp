@@ -16,7 +16,6 @@ namespace platform::sdl {
 namespace {
 
 constexpr unsigned kGlRenderer = 0x1F01;  // GL_RENDERER, without the GL headers
-constexpr int kProbeMillis = 5000;
 
 // The child's whole work: one line, "gl NAME", "other NAME" (a renderer that is not GL) or "none WHY".
 std::string probeHere() {
@@ -46,7 +45,7 @@ bool isSoftwareRasteriser(const std::string& glRenderer) {
     return false;
 }
 
-std::string probeAcceleratedRenderer(std::string& why) {
+std::string probeAcceleratedRenderer(std::string& why, const Probe& probe) {
     int fds[2];
     if (pipe(fds) != 0) {
         why = std::string("no pipe for the probe: ") + std::strerror(errno);
@@ -61,7 +60,7 @@ std::string probeAcceleratedRenderer(std::string& why) {
     }
     if (child == 0) {
         close(fds[0]);
-        const std::string line = probeHere();
+        const std::string line = probe.body ? probe.body() : probeHere();
         ssize_t ignored = write(fds[1], line.data(), line.size());
         (void)ignored;
         _exit(0);  // no SDL_Quit, no atexit: the parent's state is not the child's to tear down
@@ -70,7 +69,7 @@ std::string probeAcceleratedRenderer(std::string& why) {
     std::string line;
     char buf[256];
     pollfd p{fds[0], POLLIN, 0};
-    while (poll(&p, 1, kProbeMillis) > 0) {
+    while (poll(&p, 1, probe.millis) > 0) {
         const ssize_t n = read(fds[0], buf, sizeof buf);
         if (n <= 0) break;
         line.append(buf, size_t(n));
@@ -86,11 +85,11 @@ std::string probeAcceleratedRenderer(std::string& why) {
     return {};
 }
 
-RendererDecision chooseRenderer(RendererPath asked) {
+RendererDecision chooseRenderer(RendererPath asked, const Probe& probe) {
     if (asked == RendererPath::Software) return {true, "software renderer asked for (--renderer=software)"};
     if (asked == RendererPath::Gpu) return {false, "accelerated renderer asked for (--renderer=gpu)"};
     std::string why;
-    const std::string gl = probeAcceleratedRenderer(why);
+    const std::string gl = probeAcceleratedRenderer(why, probe);
     if (gl.empty()) return {true, why};
     if (isSoftwareRasteriser(gl)) return {true, "the accelerated renderer is '" + gl + "', a rasteriser on the CPU"};
     return {false, "the accelerated renderer is '" + gl + "'"};

@@ -76,6 +76,12 @@ public:
         return engine::ShareResult::Unavailable;
     }
 
+    // The desktop's vibration is its pads' rumble (the game asks only with its effects on).
+    void vibrate(int milliseconds) override {
+        if (rumble) rumble(milliseconds);
+    }
+    std::function<void(int)> rumble;
+
     // The terminal says where the latest battle's replay went, for the player to keep or share.
     void offerFile(const std::string& path, const std::string& keepAs) override {
         (void)keepAs;
@@ -131,7 +137,6 @@ private:
             return false;
         }
         setIcon();
-        if (coverAtStart) cover();
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
         if (!software_) {
             sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
@@ -144,8 +149,10 @@ private:
             window_ = nullptr;
             return false;
         }
-        // Set only now: a window recreated for the renderer has lost the size hints given before.
+        // Set only now: a window recreated for the renderer (a GL one) has lost the size hints given
+        // before, and is put back where a centred window of the first size would stand.
         SDL_SetWindowMinimumSize(window_, kMinimumWidth, kMinimumHeight);
+        if (coverAtStart) cover();
         SDL_RendererInfo info{};
         SDL_GetRendererInfo(sdlRenderer_, &info);
         const bool blits = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
@@ -209,6 +216,8 @@ public:
     EventTranslator(engine::Runner& runner, WindowPlatform& platform)
         : runner_(runner), platform_(platform), pointer_(runner),
           controls_([&runner](const engine::HostEvent& e) { runner.post(e); }) {}
+
+    SdlControls& controls() { return controls_; }
 
     void handle(const SDL_Event& e) {
         using engine::HostEvent;
@@ -377,6 +386,7 @@ int runWindowed(engine::Application& app, const WindowOptions& options) {
             const double freq = double(SDL_GetPerformanceFrequency());
             auto seconds = [freq] { return double(SDL_GetPerformanceCounter()) / freq; };
             EventTranslator events(*runner, platform);
+            platform.rumble = [&events](int ms) { events.controls().rumble(ms); };
             runner->setOutput(platform.outputSize(), platform.windowSize());
             runner->advance(seconds());  // starts the clock
 
@@ -399,6 +409,7 @@ int runWindowed(engine::Application& app, const WindowOptions& options) {
                 const double wait = runner->nextFrameDue() - seconds();
                 if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
             }
+            platform.rumble = nullptr;  // the pads go with the events
         }
         // The scene goes before the caches and devices it uses.
         runner.reset();

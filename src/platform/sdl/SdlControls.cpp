@@ -86,6 +86,14 @@ bool SdlControls::button(const SDL_ControllerButtonEvent& b) {
     return true;
 }
 
+int SdlControls::rumble(int milliseconds) {
+    if (milliseconds <= 0) return 0;
+    int took = 0;
+    for (auto& [id, pad] : pads_)
+        if (SDL_GameControllerRumble(pad.controller, kLowMotor, kHighMotor, Uint32(milliseconds)) == 0) ++took;
+    return took;
+}
+
 void SdlControls::added(int deviceIndex) {
     SDL_GameController* c = SDL_GameControllerOpen(deviceIndex);
     if (!c) {

@@ -3,7 +3,8 @@
 // other layouts get the same keys) are the directions, Enter and Space Confirm, Escape Back, P Pause;
 // a game controller (through SDL's game controller interface, any pad SDL knows a mapping for)
 // gives its d-pad and left stick as directions, A Confirm, B and Back Back, Start Start. Pads can
-// be connected and disconnected while the game runs. Fullscreen keys are the window's, not here.
+// be connected and disconnected while the game runs; the pads that can rumble are the desktop's
+// vibration. Fullscreen keys are the window's, not here.
 #include <SDL.h>
 
 #include <functional>
@@ -24,6 +25,10 @@ public:
     // Posts what the event means; true when it was a key or a controller's.
     bool handle(const SDL_Event& e);
     int controllersOpen() const { return int(pads_.size()); }
+    // Every open pad rumbles for `milliseconds` (both motors, the strong one at three quarters);
+    // pads without motors are left alone. The number of pads that took it.
+    int rumble(int milliseconds);
+    static constexpr Uint16 kLowMotor = 0xC000, kHighMotor = 0xFFFF;
 
 private:
     struct Pad {

@@ -49,14 +49,44 @@ engine::Size SdlRenderer::outputSize() const {
 }
 
 void SdlRenderer::beginFrame(const engine::Viewport& viewport) {
+    const engine::Rect a = viewport.getArea();
+    area_ = SDL_Rect{int(std::lround(a.origin.x)), int(std::lround(a.origin.y)), int(std::lround(a.size.width)),
+                     int(std::lround(a.size.height))};
+    clearPending_ = true;
+}
+
+void SdlRenderer::startDrawing() {
+    if (!clearPending_) return;
+    clearPending_ = false;
+    // The last of the opaque copies held back that hides the whole design area hides those before it
+    // too, and the area needs no clearing under it: only the bars around it are cleared (on SDL's
+    // software renderer a fill costs as much as the background's copy).
+    const SDL_Rect& a = area_;
+    size_t from = 0;
+    bool covered = false;
+    for (size_t i = 0; i < leading_.size(); ++i) {
+        const SDL_FRect d = destination(leading_[i]);
+        if (d.x <= float(a.x) && d.y <= float(a.y) && d.x + d.w >= float(a.x + a.w) && d.y + d.h >= float(a.y + a.h)) {
+            from = i;
+            covered = true;
+        }
+    }
     SDL_RenderSetClipRect(renderer_, nullptr);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    const engine::Rect a = viewport.getArea();
-    SDL_Rect clip{int(std::lround(a.origin.x)), int(std::lround(a.origin.y)), int(std::lround(a.size.width)),
-                  int(std::lround(a.size.height))};
-    SDL_RenderSetClipRect(renderer_, &clip);
+    if (covered) {
+        const engine::Size out = outputSize();
+        const int w = int(out.width), h = int(out.height);
+        const SDL_Rect bars[4] = {{0, 0, w, a.y}, {0, a.y + a.h, w, h - a.y - a.h}, {0, a.y, a.x, a.h},
+                                  {a.x + a.w, a.y, w - a.x - a.w, a.h}};
+        for (const SDL_Rect& bar : bars)
+            if (bar.w > 0 && bar.h > 0) SDL_RenderFillRect(renderer_, &bar);
+    } else {
+        SDL_RenderClear(renderer_);
+    }
+    SDL_RenderSetClipRect(renderer_, &area_);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    for (size_t i = from; i < leading_.size(); ++i) copy(leading_[i]);
+    leading_.clear();
 }
 
 engine::TextureHandle SdlRenderer::uploadTexture(int width, int height, const uint8_t* rgba, const std::string& name) {
@@ -111,6 +141,7 @@ bool SdlRenderer::lookUp(engine::TextureHandle handle, SDL_Texture*& out) const 
 void SdlRenderer::drawTriangles(engine::TextureHandle handle, const engine::RenderVertex* v, size_t vertexCount,
                                 const uint16_t* indices, size_t indexCount) {
     SDL_Texture* t = nullptr;
+    startDrawing();
     if (lookUp(handle, t)) geometry(t, v, vertexCount, indices, indexCount);
 }
 
@@ -124,6 +155,7 @@ void SdlRenderer::geometry(SDL_Texture* t, const engine::RenderVertex* v, size_t
 void SdlRenderer::drawOpaqueTriangles(engine::TextureHandle handle, const engine::RenderVertex* v, size_t vertexCount,
                                       const uint16_t* indices, size_t indexCount) {
     SDL_Texture* t = nullptr;
+    startDrawing();
     if (!lookUp(handle, t)) return;
     if (t)
         SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
@@ -136,10 +168,25 @@ void SdlRenderer::drawOpaqueTriangles(engine::TextureHandle handle, const engine
         SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
 }
 
-void SdlRenderer::drawRect(const engine::RenderRect& r) {
+SDL_FRect SdlRenderer::destination(const engine::RenderRect& r) {
     const float x0 = whole(r.x), y0 = whole(r.y), x1 = whole(r.x + r.w), y1 = whole(r.y + r.h);
-    if (x1 <= x0 || y1 <= y0) return;
-    const SDL_FRect dst{x0, y0, x1 - x0, y1 - y0};
+    return SDL_FRect{x0, y0, x1 - x0, y1 - y0};
+}
+
+void SdlRenderer::drawRect(const engine::RenderRect& r) {
+    // Opaque copies before anything else wait for the clearing, which they may make needless.
+    if (clearPending_ && r.opaque && (!r.texture || find(r.texture))) {
+        leading_.push_back(r);
+        return;
+    }
+    startDrawing();
+    copy(r);
+}
+
+void SdlRenderer::copy(const engine::RenderRect& r) {
+    const SDL_FRect dst = destination(r);
+    if (dst.w <= 0 || dst.h <= 0) return;
+    const Held* held = r.texture ? find(r.texture) : nullptr;
     const SDL_BlendMode mode = r.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
     if (!r.texture) {
         SDL_SetRenderDrawBlendMode(renderer_, mode);
@@ -148,7 +195,6 @@ void SdlRenderer::drawRect(const engine::RenderRect& r) {
         SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
         return;
     }
-    const Held* held = find(r.texture);
     if (!held) return;
     const float w = float(held->width), h = float(held->height);
     const int sx0 = int(whole(r.u0 * w)), sy0 = int(whole(r.v0 * h)), sx1 = int(whole(r.u1 * w)),
@@ -177,6 +223,9 @@ void SdlRenderer::drawRect(const engine::RenderRect& r) {
     }
 }
 
-void SdlRenderer::endFrame() { SDL_RenderSetClipRect(renderer_, nullptr); }
+void SdlRenderer::endFrame() {
+    startDrawing();  // a frame of opaque copies only, or of no draws
+    SDL_RenderSetClipRect(renderer_, nullptr);
+}
 
 }  // namespace platform::sdl

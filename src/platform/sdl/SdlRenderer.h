@@ -8,6 +8,7 @@
 #include <SDL.h>
 
 #include <unordered_map>
+#include <vector>
 
 #include "engine/RenderDevice.h"
 
@@ -48,6 +49,11 @@ private:
     // False for a handle this device did not make; 0 gives a null texture (vertex colour only).
     bool lookUp(engine::TextureHandle handle, SDL_Texture*& out) const;
     const Held* find(engine::TextureHandle handle) const;
+    // The frame's clearing to black and the opaque copies held back until it, before the first draw
+    // of anything else.
+    void startDrawing();
+    static SDL_FRect destination(const engine::RenderRect& r);
+    void copy(const engine::RenderRect& r);
     // The geometry call itself, on a texture already looked up.
     void geometry(SDL_Texture* texture, const engine::RenderVertex* vertices, size_t vertexCount,
                   const uint16_t* indices, size_t indexCount);
@@ -57,6 +63,9 @@ private:
     Uint32 textureFormat_;
     std::unordered_map<engine::TextureHandle, Held> textures_;
     engine::TextureHandle next_ = 1;
+    SDL_Rect area_{};
+    bool clearPending_ = false;
+    std::vector<engine::RenderRect> leading_;
 };
 
 }  // namespace platform::sdl

@@ -166,6 +166,7 @@ EM_JS(int, zorvane_keep_file, (const char* name, const char* type, const char* b
 });
 EM_JS(int, zorvane_resources_arrived, (), { return !Module.restArrived || Module.restArrived() ? 1 : 0; });
 EM_JS(int, zorvane_can_pick_file, (), { return Module.pickFile ? 1 : 0; });
+EM_JS(int, zorvane_can_keep_file, (), { return Module.keepFile ? 1 : 0; });
 EM_JS(void, zorvane_pick_file, (const char* accept), { if (Module.pickFile) Module.pickFile(UTF8ToString(accept)); });
 
 // A phone or a tablet (its main pointer is a finger), not a desktop with a touch screen.
@@ -257,6 +258,8 @@ engine::ShareResult WebHost::share(const std::string& text) {
         default: return engine::ShareResult::Unavailable;
     }
 }
+
+bool WebHost::canKeepFile() const { return zorvane_can_keep_file() != 0; }
 
 engine::ShareResult WebHost::keepFile(const std::string& name, const std::string& mediaType, const std::string& bytes) {
     return zorvane_keep_file(name.c_str(), mediaType.c_str(), bytes.data(), int(bytes.size())) == 2

@@ -2,8 +2,8 @@
 // The page's platform layer: the canvas (sized to the device pixel ratio; the engine's viewport
 // letterboxes the portrait design in any window shape), touch and mouse as the runner's host
 // events, the keyboard and a game controller as the runner's controls, sharing (the share sheet or
-// the clipboard), files kept and picked through the page, the requestAnimationFrame loop that hands the runner the display's time (it
-// steps the game in fixed 1/60 s frames whatever the display's rate), and the page hidden or shown
+// the clipboard), files kept and picked through the page, the requestAnimationFrame loop that hands the runner the
+// display's time (it steps the game in fixed 1/60 s frames whatever the display's rate), and the page hidden or shown
 // as application background and foreground. Needs a canvas with the id "canvas"; without WebGL
 // the game runs unseen. Knows the engine only.
 #include <functional>
@@ -40,7 +40,9 @@ public:
     void offerFile(const std::string& path, const std::string& keepAs) override;
     // The share sheet with the file where the browser shares files, else a download (both Shared:
     // the system has it). The page's hidden file input picks a file; a replay picked is watched.
-    engine::ShareResult keepFile(const std::string& name, const std::string& mediaType, const std::string& bytes) override;
+    bool canKeepFile() const override;
+    engine::ShareResult keepFile(const std::string& name, const std::string& mediaType,
+                                 const std::string& bytes) override;
     bool canPickFile() const override;
     void pickFile(const std::string& accept) override;
     // Whether the page's second package (what follows the splash) is in; asked, the page shows

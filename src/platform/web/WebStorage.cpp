@@ -30,7 +30,8 @@ EMSCRIPTEN_KEEPALIVE void zorvane_storage_changed() {
 EM_JS(void, zorvane_storage_open, (const char* dirPtr, const char* mergePtr), {
   var dir = UTF8ToString(dirPtr);
   while (dir.length > 1 && dir.charAt(dir.length - 1) === "/") dir = dir.slice(0, -1);
-  var mergeName = UTF8ToString(mergePtr);
+  // The names of the files merged rather than overwritten, '/' between them.
+  var mergeNames = UTF8ToString(mergePtr).split("/").filter(function(n) { return n.length > 0; });
   var S = Module.zorvaneStorage = {dir: dir, persistent: false, busy: false, again: false, syncs: 0, failures: 0,
                                    pulls: 0, retries: 0, failing: 0, known: {}};
   var NOTICE = "Storage is failing: your progress is not being saved.";
@@ -74,9 +75,10 @@ EM_JS(void, zorvane_storage_open, (const char* dirPtr, const char* mergePtr), {
     paths.forEach(function(p) { store.get(p).onsuccess = function(e) { got[p] = e.target.result; }; });
     return done(tx).then(function() { return got; });
   };
-  // The record another tab stored, merged into ours against what we last read; true when it did.
+  // The file another tab stored (the record, the settings), merged into ours against what we last
+  // read; true when it did.
   var merged = function(p, stored) {
-    if (p !== dir + "/" + mergeName || !stored || !stored.contents) return false;
+    if (mergeNames.indexOf(p.slice(dir.length + 1)) < 0 || !stored || !stored.contents) return false;
     FS.writeFile("/tmp/zorvane-stored", stored.contents);
     var base = S.known[p];
     if (base) FS.writeFile("/tmp/zorvane-base", base);
@@ -99,8 +101,8 @@ EM_JS(void, zorvane_storage_open, (const char* dirPtr, const char* mergePtr), {
           var mergedAny = false;
           changed.forEach(function(p) {
             var r = remote[p];
-            // Someone else stored this file since we read it: the record is merged, any other file
-            // (the settings) is this tab's latest choice.
+            // Someone else stored this file since we read it: the record and the settings are
+            // merged, any other file (a replay) is this tab's latest choice.
             if (r && r.contents && !same(r.contents, S.known[p]) && merged(p, r)) {
               now[p] = FS.readFile(p);
               mergedAny = true;
@@ -145,7 +147,7 @@ EM_JS(void, zorvane_storage_open, (const char* dirPtr, const char* mergePtr), {
     });
   };
   // Another tab stored these files: take up those this tab did not change; our own changes of the
-  // record are merged with them (and saved by the next sync), of the settings kept.
+  // record and the settings are merged with them (and saved by the next sync), of any other file kept.
   var pull = function(paths) {
     if (!S.persistent) return;
     locked(function() {
@@ -203,7 +205,15 @@ void WebStorage::whenReady(std::function<void()> then) {
     if (state_ == State::Loading) return;
     state_ = State::Loading;
     g_storage = this;
-    zorvane_storage_open(getPath().c_str(), mergeFile_.c_str());
+    std::string names;
+    for (const auto& entry : merges_) names += entry.first + "/";
+    zorvane_storage_open(getPath().c_str(), names.c_str());
+}
+
+bool WebStorage::merge(const std::string& mine, const std::string& stored, const std::string& base) {
+    const size_t slash = mine.rfind('/');
+    const auto found = merges_.find(slash == std::string::npos ? mine : mine.substr(slash + 1));
+    return found != merges_.end() && found->second && found->second(mine, stored, base);
 }
 
 void WebStorage::loaded(bool persistent) {
