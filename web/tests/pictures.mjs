@@ -1,7 +1,8 @@
 // The docs' pictures of the game's own file buttons in the browser: KEEP on the results panel, and
 // BEST BATTLES with KEEP on each row and OPEN FILE beside BACK, on a phone and on tablets upright and
 // sideways, as a player sees them (phone emulation, touch; the autopilot plays the battles).
-// usage: after `make web`, `cd web && node tests/pictures.mjs [OUT_DIR]` (default ../docs)
+// usage: after `make web`, `cd web && node tests/pictures.mjs [OUT_DIR]` (default ../docs; then
+// optipng -o2 over them)
 import path from 'node:path';
 import {fileURLToPath} from 'node:url';
 import {startServer, launchPhone, openGame, waitFor, toMenu, tapButton, battleToResults, storageSaved} from './lib.mjs';
