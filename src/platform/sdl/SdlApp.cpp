@@ -82,11 +82,11 @@ public:
     }
     std::function<void(int)> rumble;
 
-    // The terminal says where the latest battle's replay went, for the player to keep or share.
+    // Where the latest battle's replay went is a routine line (shown with --verbose): the panel says
+    // only that it was kept.
     void offerFile(const std::string& path, const std::string& keepAs) override {
         (void)keepAs;
-        std::printf("zorvane: the replay of this battle is %s\n", path.c_str());
-        std::fflush(stdout);
+        engine::log("the replay of this battle is %s", path.c_str());
     }
 
     SDL_Window* window() const { return window_; }
