@@ -57,7 +57,7 @@ struct WindowFrame {
     explicit WindowFrame(int scale)
         : surface(SDL_CreateRGBSurfaceWithFormat(0, 540 * scale, 960 * scale, 32, SDL_PIXELFORMAT_RGB888)),
           sw(SDL_CreateSoftwareRenderer(surface)),
-          device(std::make_unique<platform::sdl::SdlRenderer>(sw, true, surface->format->format)),
+          device(std::make_unique<platform::sdl::SdlRenderer>(sw, true, surface->format->format, surface)),
           renderer(std::make_unique<engine::Renderer>(*device)),
           viewport(engine::Viewport::fit(device->outputSize(), engine::Size(540, 960))) {}
     ~WindowFrame() {

@@ -116,10 +116,12 @@ add_custom_command(OUTPUT "${CMAKE_BINARY_DIR}/zorvane-rest.data" "${CMAKE_BINAR
   WORKING_DIRECTORY "${CMAKE_BINARY_DIR}"
   DEPENDS ${ZORVANE_RESOURCE_FILES} VERBATIM)
 
-# The page around it, copied beside the build output: web/'s page files and the icons that
-# tools/assets makes. (The font comes with the resources: the page hands it to the browser.)
+# The page around it, copied beside the build output: web/'s page files, and the icons and the
+# install sheet's pictures that tools/assets makes. (The font comes with the resources: the page
+# hands it to the browser.)
 file(GLOB ZORVANE_PAGE_FILES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/web/*.html" "${CMAKE_SOURCE_DIR}/web/*.js"
-  "${CMAKE_SOURCE_DIR}/web/*.webmanifest" "${CMAKE_SOURCE_DIR}/dist/icons/web/*.png")
+  "${CMAKE_SOURCE_DIR}/web/*.webmanifest" "${CMAKE_SOURCE_DIR}/dist/icons/web/*.png"
+  "${CMAKE_SOURCE_DIR}/dist/web/*.jpg")
 set(ZORVANE_PAGE_OUTPUTS)
 foreach(f ${ZORVANE_PAGE_FILES})
   get_filename_component(name "${f}" NAME)

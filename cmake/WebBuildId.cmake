@@ -1,5 +1,15 @@
-# Writes the build's identity (a hash of everything the page downloads) for the service worker.
-set(files zorvane.js zorvane.wasm zorvane.data zorvane-rest.data zorvane-rest.json index.html page.js shipped.js manifest.webmanifest zorvane-192.png zorvane-512.png)
+# Writes the build's identity (a hash of everything the page downloads: the files shipped.js lists,
+# and itself) for the service worker.
+file(READ "${DIR}/shipped.js" shipped)
+string(REGEX REPLACE "//[^\n]*" "" shipped "${shipped}")
+string(REGEX MATCHALL "'[^']+'" quoted "${shipped}")
+set(files shipped.js)
+foreach(q ${quoted})
+  string(REGEX REPLACE "^'(.*)'$" "\\1" f "${q}")
+  if(NOT f STREQUAL "./")
+    list(APPEND files "${f}")
+  endif()
+endforeach()
 set(all "")
 foreach(f ${files})
   if(EXISTS "${DIR}/${f}")

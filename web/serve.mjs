@@ -17,8 +17,8 @@ import {promisify} from 'node:util';
 
 const TYPES = {
   '.html': 'text/html; charset=utf-8', '.js': 'text/javascript; charset=utf-8', '.wasm': 'application/wasm',
-  '.data': 'application/octet-stream', '.ttf': 'font/ttf', '.png': 'image/png', '.json': 'application/json',
-  '.webmanifest': 'application/manifest+json',
+  '.data': 'application/octet-stream', '.ttf': 'font/ttf', '.png': 'image/png', '.jpg': 'image/jpeg',
+  '.json': 'application/json', '.webmanifest': 'application/manifest+json',
 };
 const COMPRESS = new Set(['.html', '.js', '.wasm', '.data', '.ttf', '.json', '.webmanifest']);
 

@@ -56,6 +56,9 @@ public:
     // rectangle whose edges it has placed on whole pixels, one call each, instead of batching them
     // as triangles.
     virtual bool blitsRects() const { return false; }
+    // True when the device copies rectangles of this texture enlarged a whole number of times, each
+    // texel repeated, as cheaply as unscaled: the Renderer then makes no enlarged copy of it.
+    virtual bool repeatsTexels(TextureHandle) const { return false; }
     // One rectangle, by default as the two triangles a quad makes (what a device without blits
     // draws, with the same pixels).
     virtual void drawRect(const RenderRect& r);

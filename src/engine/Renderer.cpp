@@ -130,7 +130,7 @@ void Renderer::fillPacked(const Texture& tex, const Upload& up, std::vector<uint
 
 TextureHandle Renderer::blitHandle(const Texture* tex, Upload& up, TextureHandle handle, const DrawVertex (&v)[4],
                                    const Viewport& viewport) {
-    if (handle != up.handle) return handle;
+    if (handle != up.handle || device_.repeatsTexels(handle)) return handle;
     const float scale = viewport.getScale();
     const int k = int(std::lround(scale));
     if (k < 2 || std::fabs(scale - float(k)) > 1e-4f) return handle;

@@ -43,6 +43,16 @@ void GameoverLayer::addReplayButtons() {
         menu->setPosition(0, 0);
         addChild(menu);
     }
+    // Under the row where the screen leaves room, else between the row and the panel picture (short
+    // screens: a tablet held upright, the shortest phones).
+    const float rowHalf = watch->getContentSize().height / 2;
+    auto place = [&](engine::TextLabel* line) {
+        const float half = line->getContentSize().height * line->getScaleY() / 2;
+        float at = y - 52;
+        if (at - half < 2) at = y - rowHalf - half - 2;
+        if (at - half < 2) at = y + rowHalf + half + 4;
+        line->setPosition(win.width / 2, at);
+    };
     // Said only of what failed: a replay or a listing that was not kept is never claimed.
     std::string lost;
     if (!watchable) return;
@@ -52,17 +62,17 @@ void GameoverLayer::addReplayButtons() {
         // Where the file is belongs to the terminal and the README, not to the panel.
         if (auto kept = engine::TextLabel::create("Replay kept", "", 18)) {
             kept->setColor({190, 214, 240});
-            kept->setPosition(win.width / 2, y - 52);
+            place(kept.get());
             addChild(kept, 0, kReplayKeptTag);
         }
         return;
     }
     if (auto note = engine::TextLabel::create(lost, "", 18)) {
         note->setColor({255, 120, 96});
-        note->setPosition(win.width / 2, y - 52);
         // A long reason is drawn smaller rather than cut.
         const float w = note->getContentSize().width;
         if (w > win.width - 16) note->setScale((win.width - 16) / w);
+        place(note.get());
         addChild(note, 0, kNotKeptTag);
     }
 }

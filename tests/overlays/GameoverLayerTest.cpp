@@ -667,12 +667,19 @@ TEST_F(GameoverLayerTest, BackLeadsToTheMenuThroughAFadeWithSoundOnlyWhenEffects
 // KEEP beside WATCH and RETRY only where the host keeps files; it hands over the battle just played
 // as a replay file, and the panel says so under the buttons.
 TEST(GameoverKeep, KeepHandsTheBattlesReplayToAHostThatKeepsFiles) {
-    for (bool hostFiles : {false, true}) {
-        SCOPED_TRACE(hostFiles ? "a phone's page" : "the desktop");
+    // The design heights of a tall phone, a tablet held upright (777) and the shortest screen.
+    const struct {
+        bool hostFiles;
+        int height;
+    } cases[] = {{false, 960}, {true, 960}, {true, 777}, {true, 720}, {false, 720}};
+    for (const auto& k : cases) {
+        const bool hostFiles = k.hostFiles;
+        SCOPED_TRACE(std::string(hostFiles ? "a phone's page" : "the desktop") + " at " + std::to_string(k.height));
         gametest::resetGameData(false, false, 0);
         platform::headless::HeadlessConfig c;
         c.resources = ZORVANE_RESOURCES;
         c.hostFiles = hostFiles;
+        c.frameHeight = k.height;
         HeadlessHost host(c);
         host.stage().getFrameCache().addSpriteFramesWithFile("shoot.plist");
         auto scene = MainScene::scene();
@@ -697,6 +704,11 @@ TEST(GameoverKeep, KeepHandsTheBattlesReplayToAHostThatKeepsFiles) {
         auto* kept = dynamic_cast<engine::TextLabel*>(panel->getChildByTag(GameoverLayer::kReplayKeptTag));
         ASSERT_NE(kept, nullptr) << "a battle whose replay and listing were kept says so, and no path";
         EXPECT_EQ(kept->getString(), "Replay kept");
+        // The line is whole on screen and clear of the row of buttons, however short the screen.
+        const engine::Rect said = kept->getBoundingBox();
+        EXPECT_GE(said.getMinY(), 0.f);
+        for (const auto& [face, item] : items)
+            EXPECT_FALSE(item->getBoundingBox().intersectsRect(said)) << face;
         if (!hostFiles) {
             EXPECT_EQ(items.count("btnkeep1.png"), 0u);
             EXPECT_FLOAT_EQ(items["btnwatch1.png"]->getPositionX(), W / 2 - 90);

@@ -95,7 +95,7 @@ public:
     BlitCanvas(int w, int h, Uint32 format = SDL_PIXELFORMAT_RGB888)
         : w_(w), h_(h), surface_(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, format)),
           sw_(surface_ ? SDL_CreateSoftwareRenderer(surface_) : nullptr),
-          device_(sw_, true, surface_ ? surface_->format->format : format), renderer_(device_) {}
+          device_(sw_, true, surface_ ? surface_->format->format : format, surface_), renderer_(device_) {}
     ~BlitCanvas() {
         SDL_DestroyRenderer(sw_);
         SDL_FreeSurface(surface_);
@@ -266,6 +266,33 @@ TEST(BlitPathTest, PartsOfAPictureMeetWithoutASeamAtFractionalScales) {
             for (int x = int(x0) + 2; x < int(x1) - 1; ++x) dark += c.at(x, y).r < 190;
         EXPECT_EQ(dark, 0) << "pixels of the black below between the parts";
     }
+}
+
+// An opaque picture's copy is its texels, each repeated at whole scales, cut to the design area
+// and nothing beyond it, on a window with an alpha channel and on one without.
+TEST(BlitPathTest, AnOpaquePicturesCopyIsItsTexelsWithinTheDesignArea) {
+    auto back = patterned(60, 40, 4, [](int, int) { return 255; }, "back");
+    DrawList list;
+    list.add(quad(back, -7, 70, 60, 40));  // over the left and top edges
+    list.add(quad(back, 51, 3, 60, 40));   // over the right edge
+    auto texel = [](int x, int y) { return Rgba{(x * 7 + 4) & 255, (y * 5 + 12) & 255, ((x ^ y) * 11) & 255, 255}; };
+    for (const Uint32 format : {Uint32(SDL_PIXELFORMAT_RGB888), Uint32(SDL_PIXELFORMAT_ARGB8888)})
+        for (const int k : {1, 2, 3}) {
+            SCOPED_TRACE(testing::Message() << SDL_GetPixelFormatName(format) << " at " << k);
+            BlitCanvas c(120 * k, 100 * k, format);  // the design 100 x 100 between bars 10 wide
+            ASSERT_TRUE(c.ok());
+            c.draw(list, Size(100, 100));
+            int wrong = 0;
+            for (int y = 0; y < 100 * k; ++y)
+                for (int x = 0; x < 120 * k; ++x) {
+                    const int dx = x / k - 10, dy = y / k;  // design pixels from the top-left
+                    Rgba want{0, 0, 0, 255};
+                    if (dx >= 0 && dx < 100 && dx + 7 < 60 && dy + 10 < 40) want = texel(dx + 7, dy + 10);
+                    if (dx >= 51 && dx < 100 && dy >= 57 && dy < 97) want = texel(dx - 51, dy - 57);
+                    wrong += !(c.at(x, y) == want);
+                }
+            EXPECT_EQ(wrong, 0);
+        }
 }
 
 // At a whole scale of 2 or more each texel is repeated, as the design-size frame enlarged pixel

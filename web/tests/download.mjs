@@ -17,14 +17,13 @@ export async function shippedBytes(build) {
   return n;
 }
 
-// Serves the build, opens the page in `context` and waits until the worker is active; returns the
-// bytes sent (headers included), the milliseconds from navigation to the game's first frame (the
-// splash) and to the menu, and the page's state on the first frame seen of each. `throttle` is a
-// link for Network.emulateNetworkConditions, with `cpu`, a slowdown of the processor.
-export async function firstVisit(context, openGame, throttle = null, build) {
+// Serves the build for one visit and counts the bytes it sends (bodies as written, status lines and
+// headers). With `holdRest` it answers no request for the second package ("zorvane-rest.data")
+// until `release()`; `held()` is how many such requests wait.
+export async function visitServer(build, {holdRest = false} = {}) {
   const server = await serve(build || (await import('./lib.mjs')).BUILD, 0, '127.0.0.1');
-  // Every response's body as written, and its status line and headers.
-  let sent = 0;
+  let sent = 0, released = !holdRest;
+  const waiting = [];
   server.on('request', (req, res) => {
     const count = (chunk) => { if (chunk && typeof chunk !== 'function') sent += Buffer.byteLength(chunk); };
     const write = res.write, end = res.end;
@@ -32,7 +31,50 @@ export async function firstVisit(context, openGame, throttle = null, build) {
     res.end = function (chunk, ...rest) { count(chunk); return end.call(this, chunk, ...rest); };
     res.on('finish', () => { if (res._header) sent += Buffer.byteLength(res._header); });
   });
-  const url = `http://127.0.0.1:${server.address().port}/`;
+  // The server's own handler answers after ours: a held request reaches it only when released.
+  const [answer] = server.listeners('request');
+  server.removeListener('request', answer);
+  server.on('request', (req, res) => {
+    if (!released && new URL(req.url, 'http://x').pathname === '/zorvane-rest.data') waiting.push([req, res]);
+    else answer.call(server, req, res);
+  });
+  return {
+    server, url: `http://127.0.0.1:${server.address().port}/`, sent: () => sent, held: () => waiting.length,
+    release: () => { released = true; for (const [req, res] of waiting.splice(0)) answer.call(server, req, res); },
+    close: () => { server.closeAllConnections?.(); server.close(); },
+  };
+}
+
+// Opens the page (already open in `context` or a new one) and waits, at most `waitMs`, until the
+// game runs; returns the page, its errors and the game's first snapshot (null if it never ran).
+export async function openUntilRunning(context, url, waitMs = 120000) {
+  const page = context.pages()[0] || await context.newPage();
+  const errors = [];
+  page.on('console', (m) => { if (m.type() === 'error') errors.push(m.text()); });
+  page.on('pageerror', (e) => errors.push(String(e)));
+  await page.goto(url);
+  for (const end = Date.now() + waitMs; ;) {
+    const s = await page.evaluate(() => (window.zorvane && window.zorvane.ready() ? window.zorvane.snapshot() : null));
+    if (s) return {page, errors, first: JSON.parse(s)};
+    if (Date.now() > end) return {page, errors, first: null};
+    await page.waitForTimeout(50);
+  }
+}
+
+export async function workerActive(page) {
+  return page.evaluate(async () => {
+    const r = await navigator.serviceWorker.getRegistration();
+    return !!(r && r.active && r.active.state === 'activated');
+  });
+}
+
+// One first visit: serves the build, opens the page in `context`, and returns the bytes sent (headers
+// included) once the service worker is active (with `worker`; it is registered once the rest is
+// in), the milliseconds from navigation to the game's first frame (the splash) and to the menu, and
+// the page's state on the first frame seen of each (`splash` is null when the game never ran).
+// `throttle` is a link for Network.emulateNetworkConditions, with `cpu`, a slowdown of the processor.
+export async function firstVisit(context, {throttle = null, build, worker = true} = {}) {
+  const visit = await visitServer(build);
   try {
     let started = 0;
     if (throttle) {
@@ -44,9 +86,9 @@ export async function firstVisit(context, openGame, throttle = null, build) {
       if (cpu) await cdp.send('Emulation.setCPUThrottlingRate', {rate: cpu});
       started = Date.now();
     }
-    const {page, errors} = await openGame(context, url);
+    const {page, errors, first: splash} = await openUntilRunning(context, visit.url);
     const ready = Date.now() - started;
-    const splash = await page.evaluate(() => JSON.parse(window.zorvane.snapshot()));
+    if (!splash) return {splash, errors};
     let menu = null;
     for (const end = Date.now() + 120000; !menu;) {
       const s = await page.evaluate(() => JSON.parse(window.zorvane.snapshot()));
@@ -55,19 +97,13 @@ export async function firstVisit(context, openGame, throttle = null, build) {
       else await page.waitForTimeout(100);
     }
     const menuAfter = Date.now() - started;
-    // (waitForFunction would take the predicate's promise for a true value.)
-    const end = Date.now() + 120000;
-    while (!(await page.evaluate(async () => {
-      const r = await navigator.serviceWorker.getRegistration();
-      return !!(r && r.active && r.active.state === 'activated');
-    }))) {
+    for (const end = Date.now() + 120000; worker && !(await workerActive(page));) {
       if (Date.now() > end) throw new Error('the service worker never became active');
       await page.waitForTimeout(200);
     }
-    return {sent, ready, menuAfter, splash, menu, errors};
+    return {sent: visit.sent(), ready, menuAfter, splash, menu, errors};
   } finally {
-    server.closeAllConnections?.();
-    server.close();
+    visit.close();
   }
 }
 
@@ -76,10 +112,10 @@ export const SLOW_LINK = {offline: false, latency: 150, downloadThroughput: 1.6e
 
 // The figures on that link.
 if (process.argv[1] === fileURLToPath(import.meta.url)) {
-  const {BUILD, launchPhone, openGame} = await import('./lib.mjs');
+  const {BUILD, launchPhone} = await import('./lib.mjs');
   const b = await launchPhone();
   try {
-    const {sent, ready, menuAfter, menu} = await firstVisit(b.context, openGame, SLOW_LINK);
+    const {sent, ready, menuAfter, menu} = await firstVisit(b.context, {throttle: SLOW_LINK});
     const copy = await shippedBytes(BUILD);
     console.log(`one compressed copy of the build: ${copy} bytes`);
     console.log(`first visit sent: ${sent} bytes; the game's first frame (the splash) after ${(ready / 1000).toFixed(1)} s, ` +

@@ -56,11 +56,15 @@ export function tempDir(name) {
   return fs.mkdtempSync(path.join(os.tmpdir(), `zorvane-${name}-`));
 }
 
-// Opens the page and records every console error and uncaught exception.
+// Opens the page and records every console error and uncaught exception. (Not the 404 of a
+// /favicon.ico: the game's page names its icon, and the browser asks for that file only on a page
+// without one, such as a test's page before the game, at a moment of its own choosing.)
 export async function openGame(context, url) {
   const page = context.pages()[0] || await context.newPage();
   const errors = [];
-  page.on('console', (m) => { if (m.type() === 'error') errors.push(m.text()); });
+  page.on('console', (m) => {
+    if (m.type() === 'error' && !/\/favicon\.ico$/.test(m.location().url)) errors.push(m.text());
+  });
   page.on('pageerror', (e) => errors.push(String(e)));
   await page.goto(url);
   await page.waitForFunction(() => window.zorvane && window.zorvane.ready(), null, {timeout: 30000});

@@ -31,7 +31,9 @@ test('the manifest, and a second visit with no network starts the game', {timeou
     assert.equal(manifest.name, 'Zorvane');
     assert.equal(manifest.orientation, 'portrait');
     assert.equal(manifest.display, 'fullscreen');
-    assert.deepEqual(manifest.icons.map((i) => i.sizes).sort(), ['192x192', '512x512']);
+    assert.deepEqual(manifest.icons.map((i) => `${i.sizes} ${i.purpose}`).sort(),
+                     ['192x192 any', '512x512 any', '512x512 maskable']);
+    assert.ok(manifest.screenshots.length >= 1 && manifest.screenshots.every((s) => s.form_factor === 'narrow' && s.label));
 
     // The worker has cached the whole game once it is active.
     await until(page, async () => {
@@ -43,6 +45,18 @@ test('the manifest, and a second visit with no network starts the game', {timeou
     await page.waitForFunction(() => window.zorvane && window.zorvane.ready(), null, {timeout: 30000});
     const menu = await toMenu(page);
     assert.ok(menu.buttons.length > 0, 'the menu is up with no network');
+    // The install sheet's pictures come from the worker's cache too (they are shipped), each a
+    // picture of the type and the size the manifest gives it.
+    const pictures = await page.evaluate(async (list) => Promise.all(list.map(async (p) => {
+      try {
+        const r = await fetch(p.src);
+        const bitmap = await createImageBitmap(await r.blob());
+        return `${p.src} ${r.headers.get('content-type')} ${bitmap.width}x${bitmap.height}`;
+      } catch (e) {
+        return `${p.src} ${e}`;
+      }
+    })), [...manifest.icons, ...manifest.screenshots]);
+    assert.deepEqual(pictures, [...manifest.icons, ...manifest.screenshots].map((p) => `${p.src} ${p.type} ${p.sizes}`));
     assert.deepEqual(errors, [], 'no console errors');
   } finally {
     await b.close();

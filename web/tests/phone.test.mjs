@@ -3,7 +3,7 @@
 import {test, before, after} from 'node:test';
 import assert from 'node:assert/strict';
 import {startServer, launchPhone, launchDesktop, openGame, snapshot, waitFor, toMenu, tapButton, tapAt, touch, toCss,
-        battleToResults} from './lib.mjs';
+        battleToResults, storageSaved} from './lib.mjs';
 
 let server, url;
 before(async () => ({server, url} = await startServer()));
@@ -180,9 +180,11 @@ test('a phone turned sideways and back, and a wide desktop window', {timeout: 12
 });
 
 // Headless chromium has no Screen Wake Lock: a stand-in records what the page asks of it, as
-// does navigator.vibrate.
+// does navigator.vibrate. A headless page is never hidden: the stand-in's `visibility` is what the
+// page reads, and `shown(visible)` turns the page away and back as a phone's home button does
+// (the browser lets go of the lock as the page hides).
 const phoneApis = () => {
-  window.cues = {held: false, requests: 0, vibrations: []};
+  window.cues = {held: false, requests: 0, vibrations: [], visibility: 'visible'};
   Object.defineProperty(navigator, 'wakeLock', {configurable: true, value: {
     request: async () => {
       window.cues.held = true;
@@ -191,6 +193,13 @@ const phoneApis = () => {
     },
   }});
   navigator.vibrate = (ms) => { window.cues.vibrations.push(ms); return true; };
+  Object.defineProperty(Document.prototype, 'visibilityState', {configurable: true, get: () => window.cues.visibility});
+  Object.defineProperty(Document.prototype, 'hidden', {configurable: true, get: () => window.cues.visibility !== 'visible'});
+  window.cues.show = (visible) => {
+    window.cues.visibility = visible ? 'visible' : 'hidden';
+    if (!visible) window.cues.held = false;
+    document.dispatchEvent(new Event('visibilitychange'));
+  };
 };
 const cues = (page) => page.evaluate(() => window.cues);
 
@@ -209,6 +218,16 @@ test('the screen stays awake in a battle, not when paused; vibration only with t
     await page.waitForFunction(() => !window.cues.held, null, {timeout: 5000});
     await tapAt(page, cdp, battle, [pause.x, pause.y]);
     await page.waitForFunction(() => window.cues.held, null, {timeout: 5000});
+    // Away from the page and back to the running battle: the lock is taken again.
+    const asked = (await cues(page)).requests;
+    await page.evaluate(() => window.cues.show(false));
+    await page.waitForTimeout(200);
+    await page.evaluate(() => window.cues.show(true));
+    await page.waitForFunction(() => window.cues.held, null, {timeout: 5000}).catch(() => {});
+    assert.ok((await cues(page)).held, 'the lock is taken again on coming back to the battle');
+    assert.equal((await cues(page)).requests, asked + 1, 'asked once more on coming back');
+    const back = await snapshot(page);
+    assert.ok(back.battle && !back.paused, 'the battle runs on');
 
     // Effects on: the plane's destruction asks for a vibration.
     await battleToResults(page);
@@ -228,6 +247,47 @@ test('the screen stays awake in a battle, not when paused; vibration only with t
     await tapButton(page, cdp, 'fight1.png');
     await battleToResults(page);
     assert.equal((await cues(page)).vibrations.length, before, 'no vibration with the effects off');
+    assert.deepEqual(errors, []);
+  } finally {
+    await b.close();
+  }
+});
+
+// The bomb: a short vibration as it goes off (120 ms, shorter than the plane's loss), with the
+// effects on; none with them off. The autopilot plays until it picks up a bomb, and the player's
+// tap on the bomb button sets it off.
+test('a bomb vibrates briefly with the effects on, not with them off', {timeout: 300000}, async () => {
+  const b = await launchPhone(undefined, phoneApis);
+  try {
+    const {page, errors, cdp} = await openGame(b.context, url + '?seed=12');
+    await toMenu(page);
+    for (const effects of [true, false]) {
+      await page.evaluate(() => { window.zorvane.autoplay(true); window.zorvane.speed(8); });
+      await waitFor(page, 'a bomb picked up', (s) => s.battle && s.battle.bigBoomCount > 0 && s.battle.plane.alive, 150000);
+      await page.evaluate(() => { window.zorvane.autoplay(false); window.zorvane.speed(1); });
+      const before = (await cues(page)).vibrations;
+      const held = (await snapshot(page)).battle.bigBoomCount;
+      await tapButton(page, cdp, 'boom.png');
+      await waitFor(page, 'the bomb going off', (s) => s.battle && s.battle.bigBoomCount === held - 1, 5000);
+      const after = (await cues(page)).vibrations;
+      assert.deepEqual(after.slice(before.length), effects ? [120] : [], `the bomb, effects ${effects ? 'on' : 'off'}`);
+      if (!effects) {
+        assert.deepEqual(after, [], 'nothing vibrates with the effects off');
+        break;
+      }
+      // The effects off from the menu's settings, kept, and a battle again.
+      await page.reload();
+      await page.waitForFunction(() => window.zorvane && window.zorvane.ready(), null, {timeout: 30000});
+      await toMenu(page);
+      await tapButton(page, cdp, 'set1.png');
+      const panel = await waitFor(page, 'the settings panel', (s) => s.overlays.includes('setLayer') && s.buttons.length === 4 && s.buttons[0].w === 64);
+      await tapAt(page, cdp, panel, [panel.buttons[3].x, panel.buttons[3].y]);
+      await waitFor(page, 'the effects off', (s) => s.gameData.effectOn === false);
+      await storageSaved(page);
+      await page.reload();
+      await page.waitForFunction(() => window.zorvane && window.zorvane.ready(), null, {timeout: 30000});
+      assert.equal((await toMenu(page)).gameData.effectOn, false);
+    }
     assert.deepEqual(errors, []);
   } finally {
     await b.close();

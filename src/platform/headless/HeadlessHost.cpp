@@ -163,7 +163,8 @@ bool HeadlessHost::screenshot(const std::string& path, std::string* why) {
         if (canvas->surface) canvas->sw.reset(SDL_CreateSoftwareRenderer(canvas->surface.get()));
         if (!canvas->sw) return fail(std::string("no software renderer (") + SDL_GetError() + ")");
         canvas->device =
-            std::make_unique<platform::sdl::SdlRenderer>(canvas->sw.get(), true, canvas->surface->format->format);
+            std::make_unique<platform::sdl::SdlRenderer>(canvas->sw.get(), true, canvas->surface->format->format,
+                                                         canvas->surface.get());
         canvas->renderer = std::make_unique<engine::Renderer>(*canvas->device);
         // The reference pictures: only the cuts that leave every pixel as it was (blits a whole
         // number of pixels a texel), no triangle drawn in parts.

@@ -3,7 +3,9 @@
 // blended or opaque.
 #include "platform/sdl/SdlRenderer.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/Log.h"
 #include "engine/Viewport.h"
@@ -29,14 +31,23 @@ Uint32 withAlpha(Uint32 format) {
     }
 }
 
+// Whether no pixel of an RGBA picture lets anything below show.
+bool opaque(const uint8_t* rgba, int width, int height) {
+    const size_t n = size_t(width) * size_t(height);
+    for (size_t i = 0; i < n; ++i)
+        if (rgba[i * 4 + 3] != 255) return false;
+    return true;
+}
+
 // Nearest whole pixel, halves up, the same for every edge, so rectangles that share an edge meet.
 float whole(float v) { return std::floor(v + 0.5f); }
 
 }  // namespace
 
-SdlRenderer::SdlRenderer(SDL_Renderer* renderer, bool blits, Uint32 outputFormat)
+SdlRenderer::SdlRenderer(SDL_Renderer* renderer, bool blits, Uint32 outputFormat, SDL_Surface* target)
     : renderer_(renderer), blits_(blits),
-      textureFormat_(blits ? withAlpha(outputFormat) : Uint32(SDL_PIXELFORMAT_RGBA32)) {}
+      textureFormat_(blits ? withAlpha(outputFormat) : Uint32(SDL_PIXELFORMAT_RGBA32)), outputFormat_(outputFormat),
+      target_(target) {}
 
 SdlRenderer::~SdlRenderer() {
     for (auto& [handle, held] : textures_) SDL_DestroyTexture(held.texture);
@@ -113,7 +124,13 @@ engine::TextureHandle SdlRenderer::uploadTexture(int width, int height, const ui
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
     const engine::TextureHandle handle = next_++;
-    textures_[handle] = Held{t, width, height};
+    Held& held = textures_[handle] = Held{t, width, height, {}};
+    if (blits_ && SDL_BYTESPERPIXEL(outputFormat_) == 4 && opaque(rgba, width, height)) {
+        held.rows.resize(size_t(width) * size_t(height));
+        if (SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_RGBA32, rgba, width * 4, outputFormat_, held.rows.data(),
+                              width * 4) != 0)
+            held.rows.clear();
+    }
     return handle;
 }
 
@@ -127,6 +144,11 @@ void SdlRenderer::releaseTexture(engine::TextureHandle handle) {
 const SdlRenderer::Held* SdlRenderer::find(engine::TextureHandle handle) const {
     auto it = textures_.find(handle);
     return it == textures_.end() ? nullptr : &it->second;
+}
+
+bool SdlRenderer::repeatsTexels(engine::TextureHandle handle) const {
+    const Held* held = find(handle);
+    return held && !held->rows.empty();
 }
 
 bool SdlRenderer::lookUp(engine::TextureHandle handle, SDL_Texture*& out) const {
@@ -204,6 +226,7 @@ void SdlRenderer::copy(const engine::RenderRect& r) {
     SDL_Texture* t = held->texture;
     // A tint or a fade is the texture's modulation for this copy only (triangles carry their own).
     const bool tinted = !(r.color == engine::Color4B());
+    if (r.opaque && !tinted && !held->rows.empty() && copyRows(*held, src, dst)) return;
     if (tinted) {
         SDL_SetTextureColorMod(t, r.color.r, r.color.g, r.color.b);
         SDL_SetTextureAlphaMod(t, r.color.a);
@@ -221,6 +244,56 @@ void SdlRenderer::copy(const engine::RenderRect& r) {
         SDL_SetTextureColorMod(t, 255, 255, 255);
         SDL_SetTextureAlphaMod(t, 255);
     }
+}
+
+bool SdlRenderer::copyRows(const Held& held, const SDL_Rect& src, const SDL_FRect& dst) {
+    SDL_Surface* out = target_;
+    if (!out) {
+        SDL_Window* window = SDL_RenderGetWindow(renderer_);
+        out = window ? SDL_GetWindowSurface(window) : nullptr;
+    }
+    int outW = 0, outH = 0;
+    SDL_GetRendererOutputSize(renderer_, &outW, &outH);
+    if (!out || out->format->format != outputFormat_ || out->w != outW || out->h != outH) return false;
+    if (src.x < 0 || src.y < 0 || src.x + src.w > held.width || src.y + src.h > held.height) return false;
+    const SDL_Rect d{int(dst.x), int(dst.y), int(dst.w), int(dst.h)};
+    const int k = d.w / src.w;
+    if (k < 1 || d.w != k * src.w || d.h != k * src.h) return false;  // SDL stretches it
+    const SDL_Rect bounds{0, 0, out->w, out->h};
+    SDL_Rect clip, part;
+    if (!SDL_IntersectRect(&area_, &bounds, &clip) || !SDL_IntersectRect(&d, &clip, &part)) return true;
+    SDL_RenderFlush(renderer_);  // what SDL holds of the frame lands first
+    if (SDL_MUSTLOCK(out) && SDL_LockSurface(out) != 0) return false;
+    const size_t bytes = size_t(part.w) * 4;
+    auto row = [&](int y) {
+        return reinterpret_cast<Uint32*>(static_cast<Uint8*>(out->pixels) + size_t(y) * size_t(out->pitch)) + part.x;
+    };
+    for (int y = part.y, bottom = part.y + part.h; y < bottom;) {
+        // One texel row: the output rows it covers here, the first written, the rest its copies.
+        const int rows = std::min(k - (y - d.y) % k, bottom - y);
+        const Uint32* in = held.rows.data() + size_t(src.y + (y - d.y) / k) * size_t(held.width) + size_t(src.x);
+        Uint32* o = row(y);
+        int x = part.x - d.x;
+        const int end = x + part.w;
+        if (k == 1) {
+            std::memcpy(o, in + x, bytes);
+        } else if (k == 2) {  // the window at twice the design: each texel a pair, stored at once
+            if (x & 1) *o++ = in[x++ >> 1];
+            const Uint32* texel = in + (x >> 1);
+            const int pairs = (end - x) >> 1;
+            for (int i = 0; i < pairs; ++i) {
+                const Uint64 v = Uint64(texel[i]) * 0x100000001ull;
+                std::memcpy(o + 2 * i, &v, 8);
+            }
+            if (x + 2 * pairs < end) o[2 * pairs] = texel[pairs];
+        } else {
+            for (; x < end; ++x) *o++ = in[x / k];
+        }
+        for (int i = 1; i < rows; ++i) std::memcpy(row(y + i), row(y), bytes);
+        y += rows;
+    }
+    if (SDL_MUSTLOCK(out)) SDL_UnlockSurface(out);
+    return true;
 }
 
 void SdlRenderer::endFrame() {
